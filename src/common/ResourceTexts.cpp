@@ -1,0 +1,119 @@
+#include "common/ResourceTexts.h"
+
+#include "platform/ProgramLocation.h"
+
+#include <QFile>
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace libraxis {
+namespace {
+
+constexpr std::string_view overrideFileName = "libraxis-texts.txt";
+
+bool unescape(std::string_view raw, std::string& out)
+{
+    out.clear();
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            out += raw[i];
+            continue;
+        }
+        if (++i == raw.size())
+            return false;
+        switch (raw[i]) {
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+std::string readCompiledIn()
+{
+    QFile file(QStringLiteral(":/libraxis/texts.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+} // namespace
+
+ResourceTexts ResourceTexts::parse(std::string_view content)
+{
+    ResourceTexts result;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        std::size_t end = content.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = content.size();
+        std::string_view line = content.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == '#')
+            continue;
+
+        const std::size_t tabPos = line.find('\t');
+        unsigned long id = 0;
+        std::string text;
+        bool ok = tabPos != std::string_view::npos && tabPos > 0;
+        if (ok) {
+            const auto [end, error] = std::from_chars(line.data(), line.data() + tabPos, id);
+            ok = error == std::errc() && end == line.data() + tabPos && unescape(line.substr(tabPos + 1), text);
+        }
+        if (!ok) {
+            ++result.malformed_;
+            continue;
+        }
+        result.texts_[id] = std::move(text);
+    }
+    return result;
+}
+
+void ResourceTexts::overrideWith(const ResourceTexts& other)
+{
+    for (const auto& [id, text] : other.texts_)
+        texts_[id] = text;
+}
+
+std::string ResourceTexts::text(unsigned long id) const
+{
+    const auto it = texts_.find(id);
+    return it == texts_.end() ? std::string() : it->second;
+}
+
+const ResourceTexts& ResourceTexts::program()
+{
+    static const ResourceTexts texts = [] {
+        ResourceTexts compiled = parse(readCompiledIn());
+        const std::string dir = platform::programDirectory();
+        if (!dir.empty())
+            compiled.overrideWith(parse(readFile(dir + "/" + std::string(overrideFileName))));
+        return compiled;
+    }();
+    return texts;
+}
+
+std::string LoadStringA(unsigned long id)
+{
+    return ResourceTexts::program().text(id);
+}
+
+} // namespace libraxis

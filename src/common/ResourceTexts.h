@@ -1,0 +1,47 @@
+#pragma once
+// The numbered texts of the program: messages, titles, prompts, column
+// headings, registry value names and file names, kept by resource id.
+//
+// The texts are compiled in (resources/texts.txt). A file of the same form
+// named `libraxis-texts.txt` beside the program overrides single texts, for
+// translations and site-specific wording.
+//
+// Form: one text per line, the decimal id, a tab, the text; `#` lines and empty
+// lines are comments; `\n`, `\t` and `\\` in a text stand for a line break, a
+// tab and a backslash.
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace libraxis {
+
+class ResourceTexts {
+public:
+    // Parses the texts of one file. A malformed line is skipped and counted, so
+    // one bad line in a translation does not hide every text after it.
+    static ResourceTexts parse(std::string_view content);
+
+    // Texts of `other` replace the texts of the same id.
+    void overrideWith(const ResourceTexts& other);
+
+    // The text, or the empty text for an id without one.
+    std::string text(unsigned long id) const;
+    bool contains(unsigned long id) const { return texts_.count(id) != 0; }
+    std::size_t size() const { return texts_.size(); }
+    std::size_t malformedLines() const { return malformed_; }
+    const std::map<unsigned long, std::string>& all() const { return texts_; }
+
+    // The program's texts: the compiled-in set with the override file applied.
+    static const ResourceTexts& program();
+
+private:
+    std::map<unsigned long, std::string> texts_;
+    std::size_t malformed_ = 0;
+};
+
+// The numbered text `id` of the program; empty when there is none.
+std::string LoadStringA(unsigned long id);
+
+} // namespace libraxis

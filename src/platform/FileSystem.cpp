@@ -1,0 +1,129 @@
+#include "platform/FileSystem.h"
+
+#include <QDir>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace libraxis::platform {
+namespace {
+
+std::atomic<FileSystem*> overrideFs{nullptr};
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { int fd = fd_; fd_ = -1; return fd; }
+private:
+    int fd_;
+};
+
+int writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+int copyContents(int from, int to)
+{
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            return 0;
+        if (int error = writeAll(to, buffer.data(), static_cast<std::size_t>(got)))
+            return error;
+    }
+}
+
+} // namespace
+
+int SystemFileSystem::copyFile(const std::string& source, const std::string& destination)
+{
+    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return errno;
+    struct stat info;
+    if (::fstat(in.get(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return EISDIR;
+
+    std::string temp = destination + ".XXXXXX";
+    FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
+    if (out.get() < 0)
+        return errno;
+    int error = copyContents(in.get(), out.get());
+    if (!error && ::fchmod(out.get(), (info.st_mode & 0777) | S_IWUSR) != 0)
+        error = errno;
+    if (!error && ::fsync(out.get()) != 0)
+        error = errno;
+    if (::close(out.release()) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temp.c_str(), destination.c_str()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(temp.c_str());
+    return error;
+}
+
+int SystemFileSystem::makeDirectory(const std::string& path)
+{
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int SystemFileSystem::setReadOnly(const std::string& path, bool readOnly)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return errno;
+    mode_t mode = info.st_mode & 07777;
+    mode = readOnly ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+    return ::chmod(path.c_str(), mode) == 0 ? 0 : errno;
+}
+
+FileSystem& fileSystem()
+{
+    static SystemFileSystem systemFs;
+    FileSystem* fs = overrideFs.load();
+    return fs ? *fs : systemFs;
+}
+
+void setFileSystem(FileSystem* fs)
+{
+    overrideFs.store(fs);
+}
+
+std::string temporaryDirectory()
+{
+    std::string dir = QDir::tempPath().toStdString();
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+} // namespace libraxis::platform

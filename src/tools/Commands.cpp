@@ -1,0 +1,192 @@
+#include "tools/Commands.h"
+
+#include "common/Branding.h"
+#include "common/ErrorCodes.h"
+#include "common/ResourceTexts.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace libraxis::tools {
+namespace {
+
+bool parseNumber(const std::string& text, unsigned long& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+const Command* findCommand(std::string_view name)
+{
+    for (const Command& command : commands())
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
+
+int printHelp(std::ostream& out)
+{
+    out << "Usage: lxstool COMMAND [ARGUMENTS]\n\nCommands:\n";
+    for (const Command& command : commands()) {
+        std::string line = "  " + std::string(command.name) + " " + std::string(command.usage);
+        if (line.size() < 40)
+            line.resize(40, ' ');
+        else
+            line += "  ";
+        out << line << command.summary << '\n';
+    }
+    out << "\nExit status: 0 on success, 1 when the operation fails, 2 for a usage error.\n";
+    return exitOk;
+}
+
+int textCommand(const Args& args)
+{
+    unsigned long id = 0;
+    if (args.size() != 1 || !parseNumber(args[0], id))
+        return usageError(*findCommand("text"));
+    if (!ResourceTexts::program().contains(id)) {
+        std::cerr << "lxstool: there is no text " << id << '\n';
+        return exitFailed;
+    }
+    std::cout << LoadStringA(id) << '\n';
+    return exitOk;
+}
+
+int errorCommand(const Args& args)
+{
+    unsigned long code = 0;
+    if (args.size() != 1 || !parseNumber(args[0], code) || code > 0xFFFF)
+        return usageError(*findCommand("error"));
+    std::cout << ErrorAsString(static_cast<ErrorCodes>(code)) << '\n';
+    return exitOk;
+}
+
+bool readWholeFile(const std::string& path, std::string& content)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    content = buffer.str();
+    return !in.bad();
+}
+
+// Writes beside the target and renames, keeping the input's permissions, so
+// that a branded program stays executable and a failed write leaves no half file.
+bool writeWholeFile(const std::string& path, const std::string& content, mode_t mode)
+{
+    const std::string temp = path + ".lxstool-tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(content.data(), static_cast<std::streamsize>(content.size())) || !out.flush()) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (::chmod(temp.c_str(), mode & 07777) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+int brandCommand(const Args& args)
+{
+    if (args.size() != 4)
+        return usageError(*findCommand("brand"));
+    const std::string& in = args[0];
+    const std::string& out = args[1];
+    const std::string& name = args[2];
+    const std::string& value = args[3];
+
+    const auto field = findBrandingField(name);
+    if (!field) {
+        std::cerr << "lxstool: unknown branding value " << name
+                  << "; use PRODUCTNAME, PROGRAMNAME, VENDORNAME, OWNERNAME, COMPANYNAME or CONTACTNAME\n";
+        return exitUsage;
+    }
+    std::string image;
+    struct stat info;
+    if (::stat(in.c_str(), &info) != 0 || !readWholeFile(in, image)) {
+        std::cerr << "lxstool: cannot read " << in << '\n';
+        return exitFailed;
+    }
+    switch (patchBrandingValue(image, name, value)) {
+    case BrandResult::Ok:
+        break;
+    case BrandResult::TooLong:
+        std::cerr << "lxstool: the value for " << field->name << " is " << value.size()
+                  << " characters long; at most " << field->longestValue() << " fit\n";
+        return exitFailed;
+    case BrandResult::NoBlock:
+        std::cerr << "lxstool: " << in << " holds no branding block, or more than one\n";
+        return exitFailed;
+    case BrandResult::UnknownName:
+        return exitUsage;
+    }
+    if (!writeWholeFile(out, image, info.st_mode)) {
+        std::cerr << "lxstool: cannot write " << out << '\n';
+        return exitFailed;
+    }
+    return exitOk;
+}
+
+int brandingCommand(const Args& args)
+{
+    if (!args.empty())
+        return usageError(*findCommand("branding"));
+    for (const BrandingField& field : brandingFields)
+        std::cout << field.name << '\t' << brandingValue(field.value) << '\n';
+    return exitOk;
+}
+
+} // namespace
+
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> list{
+        {"text", "ID", "print the numbered text ID", textCommand},
+        {"error", "CODE", "print the message of error code CODE", errorCommand},
+        {"brand", "IN OUT NAME VALUE", "copy a built binary with one branding value replaced", brandCommand},
+        {"branding", "", "print this program's branding values", brandingCommand},
+        {"help", "", "print this help", [](const Args&) { return printHelp(std::cout); }},
+    };
+    return list;
+}
+
+int reportError(unsigned code)
+{
+    std::cerr << "error " << code << ": " << ErrorAsString(static_cast<ErrorCodes>(code)) << '\n';
+    return exitFailed;
+}
+
+int usageError(const Command& command)
+{
+    std::cerr << "usage: lxstool " << command.name << ' ' << command.usage << '\n';
+    return exitUsage;
+}
+
+int runCommand(const Args& args)
+{
+    if (args.empty()) {
+        printHelp(std::cerr);
+        return exitUsage;
+    }
+    const std::string& name = args[0];
+    if (name == "--help" || name == "-h")
+        return printHelp(std::cout);
+    const Command* command = findCommand(name);
+    if (!command) {
+        std::cerr << "lxstool: unknown command '" << name << "'; run 'lxstool help' for the list\n";
+        return exitUsage;
+    }
+    return command->run(Args(args.begin() + 1, args.end()));
+}
+
+} // namespace libraxis::tools
