@@ -4,6 +4,7 @@
 #include "common/ErrorCodes.h"
 #include "common/ResourceTexts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -21,9 +22,15 @@ bool parseNumber(const std::string& text, unsigned long& value)
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
+std::vector<Command>& registry()
+{
+    static std::vector<Command> list;
+    return list;
+}
+
 const Command* findCommand(std::string_view name)
 {
-    for (const Command& command : commands())
+    for (const Command& command : registry())
         if (command.name == name)
             return &command;
     return nullptr;
@@ -146,17 +153,25 @@ int brandingCommand(const Args& args)
     return exitOk;
 }
 
+const CommandRegistration textRegistration{{"text", "ID", "print the numbered text ID", textCommand}};
+const CommandRegistration errorRegistration{{"error", "CODE", "print the message of error code CODE", errorCommand}};
+const CommandRegistration brandRegistration{
+    {"brand", "IN OUT NAME VALUE", "copy a built binary with one branding value replaced", brandCommand}};
+const CommandRegistration brandingRegistration{
+    {"branding", "", "print this program's branding values", brandingCommand}};
+const CommandRegistration helpRegistration{{"help", "", "print this help", [](const Args&) { return printHelp(std::cout); }}};
+
 } // namespace
 
-const std::vector<Command>& commands()
+CommandRegistration::CommandRegistration(Command command)
 {
-    static const std::vector<Command> list{
-        {"text", "ID", "print the numbered text ID", textCommand},
-        {"error", "CODE", "print the message of error code CODE", errorCommand},
-        {"brand", "IN OUT NAME VALUE", "copy a built binary with one branding value replaced", brandCommand},
-        {"branding", "", "print this program's branding values", brandingCommand},
-        {"help", "", "print this help", [](const Args&) { return printHelp(std::cout); }},
-    };
+    registry().push_back(std::move(command));
+}
+
+std::vector<Command> commands()
+{
+    std::vector<Command> list = registry();
+    std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
     return list;
 }
 

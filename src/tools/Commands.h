@@ -22,8 +22,14 @@ struct Command {
     std::function<int(const Args&)> run; // receives the arguments after the name
 };
 
-// Every command, in the order the help lists them.
-const std::vector<Command>& commands();
+// Every command, sorted by name.
+std::vector<Command> commands();
+
+// Each family of commands registers itself from its own source file:
+//   static const CommandRegistration registration{{"name", "ARGS", "summary", run}};
+struct CommandRegistration {
+    explicit CommandRegistration(Command command);
+};
 
 // Dispatches on the first argument.
 int runCommand(const Args& args);
