@@ -16,6 +16,26 @@ namespace {
 
 std::atomic<FileSystem*> overrideFs{nullptr};
 
+// The process's file creation mask, read without changing it (setting it to
+// read it would race with other threads creating files).
+mode_t currentUmask()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    mode_t mask = 022;
+    if (!status)
+        return mask;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = static_cast<mode_t>(value);
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -89,6 +109,56 @@ int SystemFileSystem::copyFile(const std::string& source, const std::string& des
     if (error)
         ::unlink(temp.c_str());
     return error;
+}
+
+int SystemFileSystem::writeFileAtomically(const std::string& path, std::string_view bytes)
+{
+    std::string temp = path + ".XXXXXX";
+    FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
+    if (out.get() < 0)
+        return errno;
+    // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    struct stat info;
+    const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : mode_t(0666 & ~currentUmask());
+    int error = writeAll(out.get(), bytes.data(), bytes.size());
+    if (!error && ::fchmod(out.get(), mode) != 0)
+        error = errno;
+    if (!error && ::fsync(out.get()) != 0)
+        error = errno;
+    if (::close(out.release()) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(temp.c_str());
+    return error;
+}
+
+int readWholeFile(const std::string& path, std::string& content)
+{
+    FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return errno;
+    struct stat info;
+    if (::fstat(in.get(), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    content.clear();
+    if (info.st_size > 0)
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            return 0;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 int SystemFileSystem::makeDirectory(const std::string& path)

@@ -90,11 +90,18 @@ public:
         return (failDirectory && path == *failDirectory) ? makeDirectoryError : real.makeDirectory(path);
     }
     int setReadOnly(const std::string& path, bool readOnly) override { return real.setReadOnly(path, readOnly); }
+    int writeFileAtomically(const std::string& path, std::string_view bytes) override
+    {
+        writes.push_back(path);
+        return writeError ? writeError : real.writeFileAtomically(path, bytes);
+    }
 
     int copyError = 0;
     std::optional<std::string> failDirectory;
     int makeDirectoryError = 0;
     std::vector<std::string> copies;
+    int writeError = 0;
+    std::vector<std::string> writes;
 
 private:
     platform::SystemFileSystem real;

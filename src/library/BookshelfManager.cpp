@@ -1,0 +1,360 @@
+#include "library/BookshelfManager.h"
+
+#include "common/CaseInsensitive.h"
+
+#include <charconv>
+#include <memory>
+
+namespace libraxis {
+
+unsigned BookshelfManager::_highestBookshelfNumber = 0;
+
+namespace {
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Raises the shelf's counters for a container read from the settings file:
+// copy indexes raise the user counter, so the copy counter starts afresh.
+void raiseIndexCounters(BookshelfRecord& shelf, int index)
+{
+    if (index > shelf.highestInternalIndex && index < USER_INDEX_OFFSET)
+        shelf.highestInternalIndex = index;
+    else if (index > shelf.highestUserIndex)
+        shelf.highestUserIndex = index;
+}
+
+} // namespace
+
+BookshelfManager::~BookshelfManager()
+{
+    categories.deleteAll();
+    shelves.deleteAll();
+}
+
+void BookshelfManager::setMacroPaths(const MacroPaths* paths)
+{
+    macroPaths_ = paths;
+    for (BookshelfRecord* shelf : shelves)
+        shelf->setMacroPaths(paths);
+}
+
+ErrorCodes BookshelfManager::readConfigFile(TextScanner& in, int version, int)
+{
+    if (version < static_cast<int>(INI_MODE_LINE))
+        return OldVersionError;
+    const unsigned lineVersion = static_cast<unsigned>(version);
+    while (in.good() && isDigit(in.peek())) {
+        auto category = std::make_unique<CategoryRecord>();
+        if (!category->read(in, lineVersion))
+            return OldVersionError; // the bookshelves are not read
+        categories.add(category.release());
+    }
+    while (in.good()) {
+        if (in.peek() == '[')
+            addBookshelf(readBookshelf(in, version));
+        else
+            in.ignore(260, endOfLine);
+    }
+    return NoError;
+}
+
+BookshelfRecord* BookshelfManager::readBookshelf(TextScanner& in, int version)
+{
+    auto* shelf = new BookshelfRecord;
+    shelf->setMacroPaths(macroPaths_);
+    in.get(); // "["
+    std::string header;
+    in.readField(header, ']', 259);
+    const std::size_t colon = header.find(':');
+    shelf->setSystemName(std::string_view(header).substr(0, colon));
+    if (colon != std::string::npos) {
+        const std::string_view rest = std::string_view(header).substr(colon + 1);
+        shelf->setDescription(rest.substr(0, rest.find(':')));
+    } else {
+        shelf->setDescription("");
+    }
+    in.ignore(10, endOfLine);
+
+    std::string line;
+    in.readLine(line, 259);
+    shelf->setDataFileName(line);
+    in.readLine(line, 259);
+    shelf->setBitmapName(line);
+
+    std::uint32_t number = 0;
+    if (in.readNumber(number)) {
+        shelf->bookshelfNumber = number;
+        if (number > _highestBookshelfNumber)
+            _highestBookshelfNumber = number;
+    }
+    in.ignore(5, tab);
+    std::string status;
+    in.readLine(status, 31);
+    shelf->active = !status.empty() && status.front() == 'a' ? 1 : 0;
+
+    shelf->highestInternalIndex = INVALID_DIR_INDEX;
+    readContainers(in, version, *shelf);
+    return shelf;
+}
+
+void BookshelfManager::readContainers(TextScanner& in, int version, BookshelfRecord& shelf)
+{
+    bool discarded = false;
+    while (!in.failed()) {
+        std::unique_ptr<FileContainerRecord> record;
+        if (version <= static_cast<int>(INI_SECURITY_LEVELS)) {
+            if (!isDigit(in.peek()))
+                break;
+            record = std::make_unique<DirectoryRecord>();
+        } else {
+            if (!isLetter(in.peek()))
+                break;
+            const int kind = in.get();
+            in.ignore(10, tab);
+            if (kind == 'A' || kind == 'a') {
+                record = std::make_unique<ArchiveRecord>();
+            } else if (kind == 'D' || kind == 'd') {
+                record = std::make_unique<DirectoryRecord>();
+            } else {
+                in.ignore(256, endOfLine);
+                continue;
+            }
+        }
+        if (!record->read(in, static_cast<unsigned>(version))) {
+            discarded = true;
+            continue; // the failed scanner ends the loop
+        }
+        if (record->index >= 0 && shelf.isIdInUse(static_cast<unsigned>(record->index))) {
+            discarded = true;
+            continue;
+        }
+        raiseIndexCounters(shelf, record->index);
+        shelf.containers.add(record.release());
+    }
+    shelf.containers.setChanged(discarded);
+}
+
+ErrorCodes BookshelfManager::writeConfigFile(std::string& out, int version) const
+{
+    for (const CategoryRecord* category : categories)
+        category->write(out);
+    for (const BookshelfRecord* shelf : shelves)
+        writeBookshelf(out, *shelf, version);
+    return NoError;
+}
+
+void BookshelfManager::writeBookshelf(std::string& out, const BookshelfRecord& shelf, int version) const
+{
+    if (!shelf.systemName.empty()) {
+        out += '[';
+        out += shelf.systemName;
+        out += ':';
+        out += shelf.description;
+        out += ']';
+        out += endOfLine;
+        out += shelf.dataFileName;
+        out += endOfLine;
+        out += shelf.bitmapName;
+        out += endOfLine;
+        char buffer[16];
+        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, shelf.bookshelfNumber).ptr);
+        out += tab;
+        out += shelf.active ? "active" : "deleted";
+        out += endOfLine;
+        for (const FileContainerRecord* container : shelf.containers) {
+            if (version >= static_cast<int>(INI_ARCHIVES))
+                container->write(out, static_cast<unsigned>(version));
+            else if (container->recordType == FileContainerRecord::directory)
+                static_cast<const DirectoryRecord*>(container)->writeUntagged(out);
+        }
+    }
+    out += endOfLine;
+}
+
+int BookshelfManager::needToSave() const
+{
+    for (const BookshelfRecord* shelf : shelves)
+        if (shelf->containers.isChanged())
+            return 1;
+    return 0;
+}
+
+ErrorCodes BookshelfManager::saveAllShelves()
+{
+    for (BookshelfRecord* shelf : shelves) {
+        if (!shelf->loaded || !shelf->isChanged())
+            continue;
+        if (const ErrorCodes result = shelf->save(); result != NoError)
+            return result;
+    }
+    return NoError;
+}
+
+int BookshelfManager::addBookshelf(BookshelfRecord* shelf)
+{
+    if (!shelf)
+        return 0;
+    shelf->setMacroPaths(macroPaths_);
+    shelves.add(shelf);
+    return 1;
+}
+
+int BookshelfManager::addBookshelf(BookshelfRecord* shelf, unsigned number)
+{
+    if (!shelf)
+        return 0;
+    shelf->setMacroPaths(macroPaths_);
+    shelves.addBefore(shelf, findBookshelf(number));
+    return 1;
+}
+
+BookshelfRecord* BookshelfManager::findBookshelf(unsigned number) const
+{
+    for (BookshelfRecord* shelf : shelves)
+        if (shelf->bookshelfNumber == number)
+            return shelf;
+    return nullptr;
+}
+
+BookshelfRecord* BookshelfManager::findBookshelf(std::string_view name) const
+{
+    for (BookshelfRecord* shelf : shelves)
+        if (iequals(shelf->systemName, name))
+            return shelf;
+    return nullptr;
+}
+
+unsigned BookshelfManager::getActiveBookshelfCount() const
+{
+    unsigned count = 0;
+    for (const BookshelfRecord* shelf : shelves)
+        count += shelf->active ? 1 : 0;
+    return count;
+}
+
+int BookshelfManager::setActiveBookshelf(BookshelfRecord* shelf)
+{
+    if (!shelf)
+        return 0;
+    activeBookshelf = shelf;
+    return 1;
+}
+
+PtrList<FileContainerRecord>* BookshelfManager::getContainerList(BookshelfRecord* shelf) const
+{
+    return shelf ? &shelf->containers : nullptr;
+}
+
+FileContainerRecord* BookshelfManager::getContainer(BookshelfRecord* shelf, int index) const
+{
+    if (!shelf)
+        return nullptr;
+    for (FileContainerRecord* container : shelf->containers)
+        if (container->index == index)
+            return container;
+    return nullptr;
+}
+
+template <typename Match>
+int BookshelfManager::findContainer(BookshelfRecord* shelf, std::string_view path, Match match) const
+{
+    if (!shelf || shelf->systemName.empty())
+        return -1;
+    for (const FileContainerRecord* container : shelf->containers)
+        if (match(*container) && iequals(container->containerPath(), path))
+            return container->index;
+    return -1;
+}
+
+int BookshelfManager::findDirectoryId(BookshelfRecord* shelf, std::string_view path) const
+{
+    return findContainer(shelf, path, [](const FileContainerRecord& c) {
+        return c.recordType == FileContainerRecord::directory;
+    });
+}
+
+int BookshelfManager::findArchiveId(BookshelfRecord* shelf, std::string_view path) const
+{
+    return findContainer(shelf, path, [](const FileContainerRecord& c) {
+        return c.recordType == FileContainerRecord::archive;
+    });
+}
+
+int BookshelfManager::findContainerId(BookshelfRecord* shelf, std::string_view path) const
+{
+    return findContainer(shelf, path, [](const FileContainerRecord&) { return true; });
+}
+
+int BookshelfManager::addContainerRecord(BookshelfRecord* shelf, FileContainerRecord* record, int internal)
+{
+    if (!shelf || !record)
+        return -1;
+    record->index = internal ? getNextInternalDirIndex(shelf) : getNextUserDirIndex(shelf);
+    shelf->containers.add(record);
+    return record->index;
+}
+
+int BookshelfManager::getNextInternalDirIndex(BookshelfRecord* shelf)
+{
+    if (!shelf)
+        return noBookshelfIndex;
+    // Internal indexes end at 99: an index of 100 or more would read back as a
+    // user index, so the hundred-and-first internal container gets the next
+    // user index instead, which stays unique and reads back the same.
+    if (shelf->highestInternalIndex >= USER_INDEX_OFFSET - 1)
+        return getNextUserDirIndex(shelf);
+    shelf->setChanged();
+    return ++shelf->highestInternalIndex;
+}
+
+int BookshelfManager::getNextUserDirIndex(BookshelfRecord* shelf)
+{
+    if (!shelf)
+        return noBookshelfIndex;
+    shelf->setChanged();
+    return ++shelf->highestUserIndex;
+}
+
+int BookshelfManager::getNextCopyDirIndex(BookshelfRecord* shelf)
+{
+    if (!shelf)
+        return noBookshelfIndex;
+    shelf->setChanged();
+    return ++shelf->highestCopyIndex;
+}
+
+CategoryRecord* BookshelfManager::findCategory(unsigned id) const
+{
+    for (CategoryRecord* category : categories)
+        if (category->id == id)
+            return category;
+    return nullptr;
+}
+
+int BookshelfManager::setActiveCategoryID(unsigned id)
+{
+    std::uint32_t position = 0;
+    for (const CategoryRecord* category : categories) {
+        if (category->id == id) {
+            activeCategoryPosition = position;
+            return 1;
+        }
+        ++position;
+    }
+    return 0;
+}
+
+unsigned BookshelfManager::getActiveCategoryID() const
+{
+    const CategoryRecord* category = getActiveCategory();
+    return category ? category->id : 0;
+}
+
+std::string BookshelfManager::getActiveCategoryName() const
+{
+    const CategoryRecord* category = getActiveCategory();
+    return category ? category->name : std::string();
+}
+
+} // namespace libraxis

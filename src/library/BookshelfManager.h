@@ -1,0 +1,103 @@
+#pragma once
+// The library: every bookshelf (deleted ones included), the categories, the
+// active bookshelf and the active category; read from and written to the
+// library section of the settings file (everything after "[Categories]").
+//
+// Library section: the category lines, then for each bookshelf
+//   [name:description]
+//   data file
+//   bitmap
+//   number<TAB>active|deleted
+//   its container lines (tagged "D"/"A" from settings version 8; untagged
+//   directory lines before)
+//   an empty line
+
+#include "common/ErrorCodes.h"
+#include "common/Macros.h"
+#include "common/PtrList.h"
+#include "common/TextScanner.h"
+#include "library/BookshelfRecord.h"
+#include "library/CategoryRecord.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace libraxis {
+
+class BookshelfManager {
+public:
+    // What the index allocators return when there is no bookshelf.
+    static constexpr int noBookshelfIndex = 32000;
+
+    BookshelfManager() = default;
+    ~BookshelfManager();
+    BookshelfManager(const BookshelfManager&) = delete;
+    BookshelfManager& operator=(const BookshelfManager&) = delete;
+
+    // The paths behind the path macros, handed to every bookshelf.
+    void setMacroPaths(const MacroPaths* paths);
+
+    ErrorCodes readConfigFile(TextScanner& in, int version, int = 0);
+    ErrorCodes writeConfigFile(std::string& out, int version) const;
+    int needToSave() const;
+    ErrorCodes saveAllShelves();
+
+    // Bookshelves.
+    int addBookshelf(BookshelfRecord* shelf);
+    int addBookshelf(BookshelfRecord* shelf, unsigned number);
+    unsigned getNextBookshelfNumber() { return ++_highestBookshelfNumber; }
+    BookshelfRecord* findBookshelf(unsigned number) const;
+    BookshelfRecord* findBookshelf(std::string_view name) const;
+    unsigned getTotalBookshelfCount() const { return shelves.count(); }
+    unsigned getActiveBookshelfCount() const;
+    int setActiveBookshelf(BookshelfRecord* shelf);
+    BookshelfRecord* getActiveBookshelf() const { return activeBookshelf; }
+    unsigned getActiveSystem() const { return activeBookshelf ? activeBookshelf->bookshelfNumber : 0; }
+    std::string getSystem() const { return activeBookshelf ? activeBookshelf->systemName : std::string(); }
+    std::string getDataFileName() const { return activeBookshelf ? activeBookshelf->dataFileName : std::string(); }
+
+    // Containers.
+    PtrList<FileContainerRecord>* getContainerList(BookshelfRecord* shelf) const;
+    PtrList<FileContainerRecord>* getActiveContainerList() const { return getContainerList(activeBookshelf); }
+    FileContainerRecord* getContainer(BookshelfRecord* shelf, int index) const;
+    FileContainerRecord* getContainer(int index) const { return getContainer(activeBookshelf, index); }
+    int findDirectoryId(BookshelfRecord* shelf, std::string_view path) const;
+    int findArchiveId(BookshelfRecord* shelf, std::string_view path) const;
+    int findContainerId(BookshelfRecord* shelf, std::string_view path) const;
+    int addContainerRecord(BookshelfRecord* shelf, FileContainerRecord* record, int internal);
+    int getNextInternalDirIndex(BookshelfRecord* shelf);
+    int getNextUserDirIndex(BookshelfRecord* shelf);
+    int getNextCopyDirIndex(BookshelfRecord* shelf);
+    int getNextInternalDirIndex() { return getNextInternalDirIndex(activeBookshelf); }
+    int getNextUserDirIndex() { return getNextUserDirIndex(activeBookshelf); }
+    int getNextCopyDirIndex() { return getNextCopyDirIndex(activeBookshelf); }
+
+    // Categories.
+    CategoryRecord* findCategory(unsigned id) const;
+    int setActiveCategoryID(unsigned id);
+    // The category at the active position; null while there are no categories.
+    CategoryRecord* getActiveCategory() const { return categories.getAt(activeCategoryPosition); }
+    unsigned getActiveCategoryID() const;
+    std::string getActiveCategoryName() const;
+
+    static unsigned highestBookshelfNumber() { return _highestBookshelfNumber; }
+    static void resetHighestBookshelfNumber() { _highestBookshelfNumber = 0; }
+
+    PtrList<BookshelfRecord> shelves;
+    PtrList<CategoryRecord> categories;
+    std::uint32_t activeCategoryPosition = 0;
+    BookshelfRecord* activeBookshelf = nullptr;
+
+private:
+    BookshelfRecord* readBookshelf(TextScanner& in, int version);
+    void readContainers(TextScanner& in, int version, BookshelfRecord& shelf);
+    void writeBookshelf(std::string& out, const BookshelfRecord& shelf, int version) const;
+    template <typename Match>
+    int findContainer(BookshelfRecord* shelf, std::string_view path, Match match) const;
+
+    const MacroPaths* macroPaths_ = nullptr;
+    static unsigned _highestBookshelfNumber;
+};
+
+} // namespace libraxis

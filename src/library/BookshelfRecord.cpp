@@ -1,0 +1,388 @@
+#include "library/BookshelfRecord.h"
+
+#include "common/CaseInsensitive.h"
+#include "platform/FileSystem.h"
+#include "platform/NativePath.h"
+
+#include <charconv>
+#include <unordered_set>
+#include <vector>
+
+namespace libraxis {
+
+unsigned long BookshelfRecord::_highestCmdId = 0;
+
+namespace {
+
+const MacroPaths noMacroPaths;
+
+} // namespace
+
+BookshelfRecord::BookshelfRecord() = default;
+
+BookshelfRecord::~BookshelfRecord()
+{
+    records.removeAll(); // a view of allRecords, which owns the entries
+    allRecords.deleteAll();
+    containers.deleteAll();
+}
+
+std::string BookshelfRecord::dataFilePath() const
+{
+    return platform::toNativePath(replaceMacros(dataFileName, macroPaths_ ? *macroPaths_ : noMacroPaths));
+}
+
+void BookshelfRecord::deleteAll()
+{
+    records.removeAll();
+    allRecords.deleteAll();
+    loaded = 0;
+    changed = 1;
+}
+
+void BookshelfRecord::removeAll()
+{
+    records.removeAll();
+    allRecords.removeAll();
+    changed = 1;
+}
+
+ErrorCodes BookshelfRecord::readHeader(TextScanner& in, int& fileVersion)
+{
+    std::string word;
+    in.readWord(word, 19);
+    ErrorCodes result = iequals(word, signature) ? NoError : LbsSignatureError;
+    std::int32_t number = 0;
+    if (!in.readNumber(number))
+        return LbsSignatureError; // no version: not a data file
+    fileVersion = number;
+    if (number > version)
+        result = LbsVersionError;
+    in.ignore(10, endOfLine);
+    return result;
+}
+
+ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
+{
+    if (fileVersion < static_cast<int>(LBS_GROUPS_LINKS_ETC_VERSION))
+        return OldVersionError;
+    const unsigned lineVersion = static_cast<unsigned>(fileVersion);
+    GroupRecord* openGroup = nullptr;
+    DBRecord* previous = nullptr;
+
+    while (!in.failed()) {
+        const int tag = in.getNonSpace();
+        switch (tag) {
+        case 'B': case 'b': case 'P': case 'p': case 'G': case 'g':
+        case 'X': case 'x': case 'Y': case 'y': {
+            in.get(); // the tab
+            DBRecord* entry = createEntryForTag(static_cast<char>(tag), this);
+            if (!entry->read(in, lineVersion)) {
+                delete entry;
+                previous = nullptr;
+                break; // the failed scanner ends the loop
+            }
+            entry->bookshelf = this;
+            entry->parentGroup = openGroup;
+            addRecord(entry);
+            if (entry->entryNumber > highestEntryNumber)
+                highestEntryNumber = entry->entryNumber;
+            previous = entry;
+            if (entry->isGroup())
+                openGroup = static_cast<GroupRecord*>(entry);
+            break;
+        }
+        case 'L': case 'l': {
+            std::int32_t number = 0;
+            if (in.readNumber(number) && previous && previous->recordType == DBRecord::book) {
+                auto* book = static_cast<BookRecord*>(previous);
+                if (book->isLink == 1)
+                    book->setLink(number);
+            }
+            break;
+        }
+        case 'E': case 'e':
+            if (openGroup) {
+                previous = openGroup;
+                openGroup = openGroup->parentGroup;
+            }
+            break;
+        default:
+            records.setChanged(false);
+            return in.atEof() ? NoError : LbsTagError;
+        }
+    }
+    changed = 0;
+    records.setChanged(false);
+    return NoError;
+}
+
+ErrorCodes BookshelfRecord::writeHeader(std::string& out) const
+{
+    out += signature;
+    out += ' ';
+    char buffer[16];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, LBS_CURRENT_VERSION).ptr);
+    out += endOfLine;
+    return NoError;
+}
+
+ErrorCodes BookshelfRecord::writeAllRecords(std::string& out) const
+{
+    for (const DBRecord* entry : records)
+        entry->write(out);
+    return NoError;
+}
+
+ErrorCodes BookshelfRecord::loadFromText(std::string_view text)
+{
+    TextScanner in(text);
+    int fileVersion = 0;
+    ErrorCodes result = readHeader(in, fileVersion);
+    if (result == NoError)
+        result = readAllRecords(in, fileVersion);
+    return result;
+}
+
+ErrorCodes BookshelfRecord::load()
+{
+    if (loaded)
+        return NoError;
+    deleteAll();
+    highestEntryNumber = 0;
+    std::string content;
+    const std::string path = dataFilePath();
+    if (path.empty() || platform::readWholeFile(path, content) != 0)
+        return LbsSignatureError;
+    const ErrorCodes result = loadFromText(content);
+    if (result == NoError)
+        loaded = 1;
+    return result;
+}
+
+ErrorCodes BookshelfRecord::save()
+{
+    std::string out;
+    // Roughly what a line of an entry takes, so a large shelf is built without regrowing.
+    out.reserve(64 + static_cast<std::size_t>(allRecords.count()) * 160);
+    writeHeader(out);
+    writeAllRecords(out);
+    const std::string path = dataFilePath();
+    if (path.empty() || platform::fileSystem().writeFileAtomically(path, out) != 0)
+        return LbsWriteError; // still changed: a later save tries again
+    changed = 0;
+    records.setChanged(false);
+    return NoError;
+}
+
+ErrorCodes BookshelfRecord::create(const std::string& name)
+{
+    dataFileName = name;
+    std::string out;
+    writeHeader(out);
+    const std::string path = dataFilePath();
+    const bool written = !path.empty() && platform::fileSystem().writeFileAtomically(path, out) == 0;
+    records.setChanged(true);
+    return written ? NoError : LbsWriteError;
+}
+
+PtrList<DBRecord>& BookshelfRecord::siblingsOf(DBRecord* entry)
+{
+    return entry->parentGroup ? entry->parentGroup->members : records;
+}
+
+void BookshelfRecord::addRecord(DBRecord* entry)
+{
+    if (!entry)
+        return;
+    siblingsOf(entry).add(entry);
+    allRecords.add(entry);
+    changed = 1;
+}
+
+void BookshelfRecord::addRecord(DBRecord* entry, DBRecord* before)
+{
+    if (!entry)
+        return;
+    siblingsOf(entry).addBefore(entry, before);
+    allRecords.add(entry);
+    changed = 1;
+}
+
+void BookshelfRecord::removeRecord(DBRecord* entry)
+{
+    if (!entry)
+        return;
+    allRecords.removeItem(entry);
+    siblingsOf(entry).removeItem(entry);
+    changed = 1;
+}
+
+void BookshelfRecord::deleteRecord(DBRecord* entry)
+{
+    if (!entry)
+        return;
+    siblingsOf(entry).removeItem(entry);
+    changed = 1;
+    if (!entry->isGroup()) {
+        allRecords.deleteItem(entry);
+        return;
+    }
+    // The group and everything below it, found without recursion (groups nest deeply).
+    std::unordered_set<const DBRecord*> doomed{entry};
+    std::vector<const GroupRecord*> pending{static_cast<const GroupRecord*>(entry)};
+    while (!pending.empty()) {
+        const GroupRecord* group = pending.back();
+        pending.pop_back();
+        for (const DBRecord* member : group->members) {
+            doomed.insert(member);
+            if (member->isGroup())
+                pending.push_back(static_cast<const GroupRecord*>(member));
+        }
+    }
+    std::vector<DBRecord*> keep;
+    keep.reserve(allRecords.count());
+    for (DBRecord* record : allRecords)
+        if (!doomed.count(record))
+            keep.push_back(record);
+    allRecords.removeAll();
+    for (DBRecord* record : keep)
+        allRecords.add(record);
+    for (const DBRecord* record : doomed)
+        delete record;
+}
+
+template <typename Predicate>
+DBRecord* BookshelfRecord::findFirst(Predicate predicate) const
+{
+    for (DBRecord* entry : allRecords)
+        if (predicate(*entry))
+            return entry;
+    return nullptr;
+}
+
+DBRecord* BookshelfRecord::findRecord(int entryNumber) const
+{
+    return findFirst([entryNumber](const DBRecord& e) { return e.entryNumber == entryNumber; });
+}
+
+DBRecord* BookshelfRecord::findRecord(std::string_view name) const
+{
+    return findFirst([name](const DBRecord& e) { return iequals(e.fileName, name); });
+}
+
+DBRecord* BookshelfRecord::findBook(std::string_view name) const
+{
+    return findFirst([name](const DBRecord& e) { return e.recordType == DBRecord::book && iequals(e.fileName, name); });
+}
+
+DBRecord* BookshelfRecord::findProgram(std::string_view name) const
+{
+    return findFirst(
+        [name](const DBRecord& e) { return e.recordType == DBRecord::program && iequals(e.fileName, name); });
+}
+
+DBRecord* BookshelfRecord::findExtractSingle(std::string_view name) const
+{
+    return findFirst(
+        [name](const DBRecord& e) { return e.recordType == DBRecord::extractSingle && iequals(e.fileName, name); });
+}
+
+DBRecord* BookshelfRecord::findExtractGroup(std::string_view name) const
+{
+    return findFirst(
+        [name](const DBRecord& e) { return e.recordType == DBRecord::extractGroup && iequals(e.fileName, name); });
+}
+
+GroupRecord* BookshelfRecord::findGroup(std::string_view title) const
+{
+    return static_cast<GroupRecord*>(
+        findFirst([title](const DBRecord& e) { return e.isGroup() && iequals(e.title, title); }));
+}
+
+FileContainerRecord* BookshelfRecord::getContainerRecord(unsigned index) const
+{
+    for (FileContainerRecord* container : containers)
+        if (container->index >= 0 && static_cast<unsigned>(container->index) == index)
+            return container;
+    return nullptr;
+}
+
+std::string BookshelfRecord::getArchive(unsigned index) const
+{
+    const FileContainerRecord* container = getContainerRecord(index);
+    return container && container->recordType == FileContainerRecord::archive ? container->containerPath()
+                                                                               : std::string();
+}
+
+std::string BookshelfRecord::getDirectory(unsigned index) const
+{
+    const FileContainerRecord* container = getContainerRecord(index);
+    return container && container->recordType == FileContainerRecord::directory ? container->containerPath()
+                                                                                 : std::string();
+}
+
+void BookshelfRecord::incrementHighestCopyIndex()
+{
+    ++highestCopyIndex;
+    changed = 1;
+}
+
+void BookshelfRecord::setHighestCopyIndex(unsigned index)
+{
+    highestCopyIndex = static_cast<std::int32_t>(index);
+    changed = 1;
+}
+
+void BookshelfRecord::setSystemName(std::string_view name) { systemName = name; changed = 1; }
+void BookshelfRecord::setDescription(std::string_view text) { description = text; changed = 1; }
+void BookshelfRecord::setBitmapName(std::string_view name) { bitmapName = name; changed = 1; }
+void BookshelfRecord::setDataFileName(std::string_view name) { dataFileName = name; changed = 1; }
+
+void BookshelfRecord::setCmdId()
+{
+    if (_highestCmdId == 0)
+        _highestCmdId = BASE_TOOL_BAR_CMD_ID;
+    else
+        ++_highestCmdId;
+    cmdId = _highestCmdId;
+    changed = 1;
+}
+
+void BookshelfRecord::setCmdId(unsigned long id)
+{
+    cmdId = id;
+    if (_highestCmdId < id)
+        _highestCmdId = id;
+    changed = 1;
+}
+
+ToolBarButton* BookshelfRecord::createToolBarButton(BookshelfToolBar& bar)
+{
+    removeToolBarButton(bar);
+    if (!active)
+        return nullptr;
+    const std::string bitmap = bitmapName.empty()
+        ? std::string()
+        : platform::toNativePath(replaceMacros(bitmapName, macroPaths_ ? *macroPaths_ : noMacroPaths));
+    toolBarButton = bar.createButton(cmdId, bitmap, systemName, description);
+    return toolBarButton;
+}
+
+void BookshelfRecord::removeToolBarButton(BookshelfToolBar& bar)
+{
+    if (!toolBarButton)
+        return;
+    bar.removeButton(toolBarButton);
+    toolBarButton = nullptr;
+}
+
+void BookshelfRecord::replaceBitmap(std::string_view name, BookshelfToolBar& bar)
+{
+    if (!toolBarButton)
+        return;
+    bitmapName = name;
+    createToolBarButton(bar);
+}
+
+} // namespace libraxis

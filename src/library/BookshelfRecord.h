@@ -1,0 +1,136 @@
+#pragma once
+// One bookshelf: its descriptive data, its container records and, once
+// loaded, its entries as a tree of groups, read from and saved to its data
+// file.
+//
+// Data file: the line "lxbooksdatafile 9", then one line per entry in tree
+// order (a group's line is followed by its members and an "E" line; a book
+// that is a link by its "L" line). Files of versions 3 to 9 are read; a file
+// newer than version 9 is refused; saving always writes version 9.
+
+#include "common/ErrorCodes.h"
+#include "common/Macros.h"
+#include "common/PtrList.h"
+#include "library/DBRecord.h"
+#include "library/FileContainerRecord.h"
+
+#include <cstdint>
+#include <string>
+
+namespace libraxis {
+
+// The toolbar that shows one button per bookshelf; the main window
+// implements it. Buttons are opaque to the library.
+class ToolBarButton;
+
+class BookshelfToolBar {
+public:
+    virtual ~BookshelfToolBar() = default;
+    // Creates a button with the command id, the bitmap file (macros replaced;
+    // empty for the standard bookshelf bitmap, which is also used when the
+    // file cannot be loaded), the text and the fly-over help.
+    virtual ToolBarButton* createButton(unsigned long cmdId, const std::string& bitmapPath,
+                                        const std::string& text, const std::string& flyOverText) = 0;
+    virtual void removeButton(ToolBarButton* button) = 0;
+};
+
+class BookshelfRecord {
+public:
+    static constexpr std::string_view signature = "lxbooksdatafile";
+
+    BookshelfRecord();
+    virtual ~BookshelfRecord();
+    BookshelfRecord(const BookshelfRecord&) = delete;
+    BookshelfRecord& operator=(const BookshelfRecord&) = delete;
+
+    // The paths behind the path macros of `dataFileName`; the library's.
+    void setMacroPaths(const MacroPaths* paths) { macroPaths_ = paths; }
+    // `dataFileName` with its macros replaced, as a native path.
+    std::string dataFilePath() const;
+
+    ErrorCodes load();
+    ErrorCodes save();
+    ErrorCodes create(const std::string& dataFileName);
+    void unload() { deleteAll(); }
+    void deleteAll();
+    void removeAll();
+
+    // Reading and writing the data file's content.
+    ErrorCodes readHeader(TextScanner& in, int& fileVersion);
+    ErrorCodes readAllRecords(TextScanner& in, int fileVersion);
+    ErrorCodes writeHeader(std::string& out) const;
+    ErrorCodes writeAllRecords(std::string& out) const;
+    // Loads from text in memory, as `load` does from the file.
+    ErrorCodes loadFromText(std::string_view text);
+
+    // The entry tree.
+    void addRecord(DBRecord* entry);
+    void addRecord(DBRecord* entry, DBRecord* before);
+    void removeRecord(DBRecord* entry);
+    void deleteRecord(DBRecord* entry);
+    DBRecord* findRecord(int entryNumber) const;
+    DBRecord* findRecord(std::string_view name) const;
+    DBRecord* findBook(std::string_view name) const;
+    DBRecord* findProgram(std::string_view name) const;
+    DBRecord* findExtractSingle(std::string_view name) const;
+    DBRecord* findExtractGroup(std::string_view name) const;
+    GroupRecord* findGroup(std::string_view title) const;
+
+    // Containers.
+    bool isIdInUse(unsigned index) const { return getContainerRecord(index) != nullptr; }
+    FileContainerRecord* getContainerRecord(unsigned index) const;
+    std::string getArchive(unsigned index) const;
+    std::string getDirectory(unsigned index) const;
+    void incrementHighestCopyIndex();
+    void setHighestCopyIndex(unsigned index);
+    int getHighestCopyIndex() const { return highestCopyIndex; }
+
+    // Descriptive data.
+    void setSystemName(std::string_view name);
+    void setDescription(std::string_view text);
+    void setBitmapName(std::string_view name);
+    void setDataFileName(std::string_view name);
+
+    bool isChanged() const { return changed || records.isChanged(); }
+    void setChanged() { changed = 1; }
+
+    // Toolbar button.
+    void setCmdId();
+    void setCmdId(unsigned long id);
+    ToolBarButton* createToolBarButton(BookshelfToolBar& bar);
+    void removeToolBarButton(BookshelfToolBar& bar);
+    void replaceBitmap(std::string_view name, BookshelfToolBar& bar);
+
+    // The highest command id handed out to any bookshelf.
+    static unsigned long highestCmdId() { return _highestCmdId; }
+    static void resetHighestCmdId() { _highestCmdId = 0; }
+
+    PtrList<DBRecord> records;    // the top-level entries; a view
+    PtrList<DBRecord> allRecords; // every entry; owns them
+    std::int32_t version = LBS_CURRENT_VERSION;
+    std::int32_t highestEntryNumber = 1;
+    PtrList<FileContainerRecord> containers;
+    std::string systemName = "None";
+    std::string bitmapName;
+    std::string description;
+    std::string dataFileName;
+    std::uint32_t bookshelfNumber = 0;
+    std::int32_t highestInternalIndex = INVALID_DIR_INDEX;
+    std::int32_t highestUserIndex = USER_INDEX_OFFSET;
+    std::int32_t highestCopyIndex = COPY_INDEX_OFFSET;
+    std::int32_t active = 1;
+    std::int32_t loaded = 0;
+    std::int32_t changed = 0;
+    unsigned long cmdId = 0;
+    ToolBarButton* toolBarButton = nullptr;
+
+private:
+    PtrList<DBRecord>& siblingsOf(DBRecord* entry);
+    template <typename Predicate>
+    DBRecord* findFirst(Predicate predicate) const;
+
+    const MacroPaths* macroPaths_ = nullptr;
+    static unsigned long _highestCmdId;
+};
+
+} // namespace libraxis

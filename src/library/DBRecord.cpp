@@ -1,0 +1,348 @@
+#include "library/DBRecord.h"
+
+#include "common/CaseInsensitive.h"
+#include "library/BookshelfRecord.h"
+#include "library/EntryFields.h"
+
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace libraxis {
+
+bool matchesPattern(std::string_view text, std::string_view pattern, int caseSensitive)
+{
+    auto same = [caseSensitive](char a, char b) {
+        return caseSensitive ? a == b : toLowerAscii(a) == toLowerAscii(b);
+    };
+    // Backtracking to the last "*" only keeps the match linear in practice.
+    std::size_t t = 0, p = 0;
+    std::size_t starP = std::string_view::npos, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], text[t])))) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starT = t;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool DBRecord::matchesTitle(std::string_view pattern, int caseSensitive) const
+{
+    return matchesPattern(title, pattern, caseSensitive);
+}
+
+bool DBRecord::matchesDescription(std::string_view pattern, int caseSensitive) const
+{
+    return matchesPattern(description, pattern, caseSensitive);
+}
+
+void DBRecord::write(std::string& out, unsigned /*version*/) const
+{
+    writeLine(out);
+    if (!isGroup())
+        return;
+    // Walked with an explicit stack: groups may nest thousands deep.
+    std::vector<std::pair<const GroupRecord*, std::uint32_t>> open{{static_cast<const GroupRecord*>(this), 0}};
+    while (!open.empty()) {
+        auto& [group, next] = open.back();
+        if (next >= group->members.count()) {
+            out += 'E';
+            out += endOfLine;
+            open.pop_back();
+            continue;
+        }
+        const DBRecord* member = group->members.getAt(next++);
+        member->writeLine(out);
+        if (member->isGroup())
+            open.emplace_back(static_cast<const GroupRecord*>(member), 0);
+    }
+}
+
+void DBRecord::write(std::ostream& out, unsigned version) const
+{
+    std::string text;
+    write(text, version);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// Book line: B, number, category, container, file, title, description, last
+// change, document number, revision, CD label, level, protection, compressed,
+// file type, status, link, maintain, extra-text flag [, extra text].
+template <typename Visitor, typename Self>
+void BookRecord::fields(Visitor& v, Self& self)
+{
+    v.number(self.entryNumber, LBS_GROUPS_LINKS_ETC_VERSION);
+    v.number(self.category, LBS_CATEGORY_VERSION);
+    v.number(self.containerIndex);
+    v.text(self.fileName);
+    v.text(self.title);
+    v.text(self.description);
+    v.text(self.lastChangeID, LBS_LAST_CHANGE_ID_VERSION);
+    v.text(self.pubNumber, LBS_GROUPS_LINKS_ETC_VERSION);
+    v.text(self.revision, LBS_GROUPS_LINKS_ETC_VERSION);
+    v.text(self.cdromLabel, LBS_CDROM_LABEL_VERSION);
+    v.security(self.securityLevel, LBS_SECURITY_LEVELS);
+    v.protection(self.protection, LBS_PROTECTED_FLAG_VERSION);
+    v.flag(self.compressed, LBS_PROTECTED_FLAG_VERSION);
+    v.fileType(self.fileType);
+    v.status(self.status);
+    v.flag(self.isLink, LBS_GROUPS_LINKS_ETC_VERSION);
+    v.flag(self.maintain, LBS_GROUPS_LINKS_ETC_VERSION);
+    v.flag(self.hasExtraText, LBS_GROUPS_LINKS_ETC_VERSION);
+    if (self.hasExtraText == 1)
+        v.text(self.extraText, LBS_GROUPS_LINKS_ETC_VERSION);
+}
+
+std::uint32_t BookRecord::iconFor(FileType type)
+{
+    switch (type) {
+    case FileType::doc: return 9;
+    case FileType::win: return 12;
+    default: return 5;
+    }
+}
+
+bool BookRecord::read(TextScanner& in, unsigned version, int)
+{
+    // Files before entry numbers were kept number their books in reading order.
+    if (version < LBS_GROUPS_LINKS_ETC_VERSION && bookshelf)
+        entryNumber = bookshelf->highestEntryNumber + 1;
+    FieldReader reader(in, version);
+    fields(reader, *this);
+    endLine(in);
+    icon = iconFor(fileType);
+    return !in.failed();
+}
+
+void BookRecord::writeLine(std::string& out) const
+{
+    out += 'B';
+    out += tab;
+    FieldWriter writer(out);
+    fields(writer, *this);
+    out += endOfLine;
+    if (isLink == 1) {
+        out += 'L';
+        out += tab;
+        writer.appendNumber(linkNumber);
+        out += endOfLine;
+    }
+}
+
+void BookRecord::setLink(std::int32_t number)
+{
+    isLink = number >= 1 ? 1 : 0;
+    linkNumber = number;
+}
+
+bool BookRecord::matchesPubNumber(std::string_view pattern, int caseSensitive) const
+{
+    return matchesPattern(pubNumber, pattern, caseSensitive);
+}
+
+bool BookRecord::matchesRevision(std::string_view pattern, int caseSensitive) const
+{
+    return matchesPattern(revision, pattern, caseSensitive);
+}
+
+// Program line: P, number, category, container, file, parameters, title,
+// description, last change, document number, revision, CD label, level,
+// protection, compressed, status, maintain.
+template <typename Visitor, typename Self>
+void ProgramRecord::fields(Visitor& v, Self& self)
+{
+    v.number(self.entryNumber);
+    v.number(self.category, LBS_CATEGORY_VERSION);
+    v.number(self.containerIndex);
+    v.text(self.fileName);
+    v.text(self.parameters, LBS_PROGRAM_PARAMETERS);
+    v.text(self.title);
+    v.text(self.description);
+    v.text(self.lastChangeID, LBS_LAST_CHANGE_ID_VERSION);
+    v.text(self.pubNumber);
+    v.text(self.revision);
+    v.text(self.cdromLabel, LBS_CDROM_LABEL_VERSION);
+    v.security(self.securityLevel, LBS_SECURITY_LEVELS);
+    v.protection(self.protection, LBS_PROTECTED_FLAG_VERSION);
+    v.flag(self.compressed, LBS_PROTECTED_FLAG_VERSION);
+    v.status(self.status);
+    v.flag(self.maintain);
+}
+
+bool ProgramRecord::read(TextScanner& in, unsigned version, int)
+{
+    if (version < LBS_GROUPS_LINKS_ETC_VERSION) {
+        in.fail(); // programs came with entry numbers
+        return false;
+    }
+    FieldReader reader(in, version);
+    fields(reader, *this);
+    endLine(in);
+    return !in.failed();
+}
+
+void ProgramRecord::writeLine(std::string& out) const
+{
+    out += 'P';
+    out += tab;
+    FieldWriter writer(out);
+    fields(writer, *this);
+    out += endOfLine;
+}
+
+// Group line: G, number, category, name, title, description, last change,
+// level, protection, status (no tab after it).
+template <typename Visitor, typename Self>
+void GroupRecord::fields(Visitor& v, Self& self)
+{
+    v.number(self.entryNumber);
+    v.number(self.category, LBS_CATEGORY_VERSION);
+    v.text(self.fileName);
+    v.text(self.title);
+    v.text(self.description);
+    v.text(self.lastChangeID, LBS_LAST_CHANGE_ID_VERSION);
+    v.security(self.securityLevel, LBS_SECURITY_LEVELS);
+    v.protection(self.protection, LBS_PROTECTED_FLAG_VERSION);
+    v.status(self.status, true);
+}
+
+bool GroupRecord::read(TextScanner& in, unsigned version, int)
+{
+    FieldReader reader(in, version);
+    fields(reader, *this);
+    endLine(in);
+    return !in.failed();
+}
+
+void GroupRecord::writeLine(std::string& out) const
+{
+    out += 'G';
+    out += tab;
+    FieldWriter writer(out);
+    fields(writer, *this);
+    out += endOfLine;
+}
+
+// Extract lines have no version conditions; the level is always the value.
+// X/Y, number, category, container, file, [target,] title, description, last
+// change, document number, revision, CD label, level, protection, compressed,
+// file type, status, maintain.
+template <typename Visitor, typename Self>
+void ExtractSingleRecord::fields(Visitor& v, Self& self)
+{
+    v.number(self.entryNumber);
+    v.number(self.category);
+    v.number(self.containerIndex);
+    v.text(self.fileName);
+    v.text(self.targetName);
+    v.text(self.title);
+    v.text(self.description);
+    v.text(self.lastChangeID);
+    v.text(self.pubNumber);
+    v.text(self.revision);
+    v.text(self.cdromLabel);
+    v.security(self.securityLevel, 0);
+    v.protection(self.protection);
+    v.flag(self.compressed);
+    v.fileType(self.fileType);
+    v.status(self.status);
+    v.flag(self.maintain);
+}
+
+bool ExtractSingleRecord::read(TextScanner& in, unsigned version, int)
+{
+    FieldReader reader(in, version);
+    fields(reader, *this);
+    endLine(in);
+    return !in.failed();
+}
+
+void ExtractSingleRecord::writeLine(std::string& out) const
+{
+    out += 'X';
+    out += tab;
+    FieldWriter writer(out);
+    fields(writer, *this);
+    out += endOfLine;
+}
+
+template <typename Visitor, typename Self>
+void ExtractGroupRecord::fields(Visitor& v, Self& self)
+{
+    v.number(self.entryNumber);
+    v.number(self.category);
+    v.number(self.containerIndex);
+    v.text(self.fileName);
+    v.text(self.title);
+    v.text(self.description);
+    v.text(self.lastChangeID);
+    v.text(self.pubNumber);
+    v.text(self.revision);
+    v.text(self.cdromLabel);
+    v.security(self.securityLevel, 0);
+    v.protection(self.protection);
+    v.flag(self.compressed);
+    v.fileType(self.fileType);
+    v.status(self.status);
+    v.flag(self.maintain);
+}
+
+bool ExtractGroupRecord::read(TextScanner& in, unsigned version, int)
+{
+    FieldReader reader(in, version);
+    fields(reader, *this);
+    endLine(in);
+    return !in.failed();
+}
+
+void ExtractGroupRecord::writeLine(std::string& out) const
+{
+    out += 'Y';
+    out += tab;
+    FieldWriter writer(out);
+    fields(writer, *this);
+    out += endOfLine;
+}
+
+ContainedFile* containedFile(DBRecord* entry)
+{
+    if (!entry)
+        return nullptr;
+    switch (entry->recordType) {
+    case DBRecord::book: return static_cast<BookRecord*>(entry);
+    case DBRecord::program: return static_cast<ProgramRecord*>(entry);
+    case DBRecord::extractSingle: return static_cast<ExtractSingleRecord*>(entry);
+    case DBRecord::extractGroup: return static_cast<ExtractGroupRecord*>(entry);
+    default: return nullptr;
+    }
+}
+
+const ContainedFile* containedFile(const DBRecord* entry)
+{
+    return containedFile(const_cast<DBRecord*>(entry));
+}
+
+DBRecord* createEntryForTag(char tag, BookshelfRecord* shelf)
+{
+    switch (toUpperAscii(tag)) {
+    case 'B': return new BookRecord(shelf);
+    case 'P': return new ProgramRecord(shelf);
+    case 'G': return new GroupRecord(shelf);
+    case 'X': return new ExtractSingleRecord(shelf);
+    case 'Y': return new ExtractGroupRecord(shelf);
+    default: return nullptr;
+    }
+}
+
+} // namespace libraxis

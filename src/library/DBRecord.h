@@ -1,0 +1,185 @@
+#pragma once
+// The entries of a bookshelf: books, programs, groups and the two kinds of
+// extract entries. Each reads and writes itself as one line of the bookshelf
+// data file; a book may add a link line, and a group is followed by its
+// members and an end line.
+
+#include "common/Constants.h"
+#include "common/PtrList.h"
+#include "common/TextScanner.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace libraxis {
+
+class BookshelfRecord;
+class GroupRecord;
+
+class DBRecord {
+public:
+    enum Status : std::int8_t { deleted = 0, present = -1 };
+    enum RecordType : std::uint16_t {
+        book = 256,
+        group = 512,
+        unusedKind = 1024, // has a display name but no record class
+        program = 2048,
+        extractSingle = 4096,
+        extractGroup = 8192,
+    };
+
+    static constexpr std::uint32_t defaultIcon = 9;
+
+    virtual ~DBRecord() = default;
+
+    // Reads the fields of the line after its tag and tab, with the file's
+    // version; true when the line was read completely.
+    virtual bool read(TextScanner& in, unsigned version, int extra = 0) = 0;
+    // Appends the entry's own line(s): a book its link line, a group only its
+    // own line (writeTree adds members and the end line).
+    virtual void writeLine(std::string& out) const = 0;
+    // The entry with everything below it, in file order.
+    void write(std::string& out, unsigned version = LBS_CURRENT_VERSION) const;
+    void write(std::ostream& out, unsigned version = LBS_CURRENT_VERSION) const;
+
+    // The one-letter tag of the line.
+    virtual char tag() const = 0;
+
+    bool matchesTitle(std::string_view pattern, int caseSensitive) const;
+    bool matchesDescription(std::string_view pattern, int caseSensitive) const;
+
+    bool isGroup() const { return recordType == group; }
+    bool isDeleted() const { return status == deleted; }
+
+    BookshelfRecord* bookshelf = nullptr;
+    std::int32_t entryNumber = 0;
+    std::string fileName;
+    std::string title;
+    std::string description;
+    std::int8_t status = present;
+    std::uint32_t icon = defaultIcon;
+    std::int32_t maintain = 1;
+    ProtectionType protection = 0;
+    std::uint32_t category = 0;
+    std::string lastChangeID;
+    SecurityLevel securityLevel = SecurityLevel::ga;
+    RecordType recordType;
+    GroupRecord* parentGroup = nullptr;
+
+protected:
+    explicit DBRecord(RecordType type, BookshelfRecord* shelf = nullptr) : bookshelf(shelf), recordType(type) {}
+    DBRecord(const DBRecord&) = default;
+    DBRecord& operator=(const DBRecord&) = default;
+
+    // Discards the rest of the line, as much as its format allows.
+    static void endLine(TextScanner& in) { in.ignore(10, endOfLine); }
+};
+
+// Wildcard match: "*" any run, "?" one character; both texts in lower case
+// unless `caseSensitive` is non-zero.
+bool matchesPattern(std::string_view text, std::string_view pattern, int caseSensitive);
+
+// Fields shared by the entries whose file lies in a container.
+struct ContainedFile {
+    std::int32_t containerIndex = 0;
+    std::string pubNumber;
+    std::string revision;
+    std::string cdromLabel;
+    std::int32_t compressed = 0;
+};
+
+class BookRecord final : public DBRecord, public ContainedFile {
+public:
+    explicit BookRecord(BookshelfRecord* shelf = nullptr) : DBRecord(book, shelf) { icon = iconFor(fileType); }
+    bool read(TextScanner& in, unsigned version, int extra = 0) override;
+    void writeLine(std::string& out) const override;
+    char tag() const override { return 'B'; }
+
+    bool matchesPubNumber(std::string_view pattern, int caseSensitive) const;
+    bool matchesRevision(std::string_view pattern, int caseSensitive) const;
+
+    // Applies a link line: a number of at least 1 makes the book a link.
+    void setLink(std::int32_t number);
+
+    static std::uint32_t iconFor(FileType type);
+
+    FileType fileType = FileType::doc;
+    std::int32_t isLink = 0;
+    std::int32_t hasExtraText = 0;
+    std::string extraText;
+    std::int32_t linkNumber = INVALID_LINK;
+
+private:
+    template <typename Visitor, typename Self>
+    static void fields(Visitor& v, Self& self);
+};
+
+class ProgramRecord final : public DBRecord, public ContainedFile {
+public:
+    explicit ProgramRecord(BookshelfRecord* shelf = nullptr) : DBRecord(program, shelf) { icon = 10; }
+    bool read(TextScanner& in, unsigned version, int extra = 0) override;
+    void writeLine(std::string& out) const override;
+    char tag() const override { return 'P'; }
+
+    std::string parameters;
+
+private:
+    template <typename Visitor, typename Self>
+    static void fields(Visitor& v, Self& self);
+};
+
+class GroupRecord final : public DBRecord {
+public:
+    explicit GroupRecord(BookshelfRecord* shelf = nullptr) : DBRecord(group, shelf) { icon = 3; }
+    // The members are owned by the bookshelf's list of all entries.
+    ~GroupRecord() override { members.removeAll(); }
+    bool read(TextScanner& in, unsigned version, int extra = 0) override;
+    void writeLine(std::string& out) const override;
+    char tag() const override { return 'G'; }
+
+    PtrList<DBRecord> members;
+
+private:
+    template <typename Visitor, typename Self>
+    static void fields(Visitor& v, Self& self);
+};
+
+class ExtractSingleRecord final : public DBRecord, public ContainedFile {
+public:
+    explicit ExtractSingleRecord(BookshelfRecord* shelf = nullptr) : DBRecord(extractSingle, shelf) { icon = 10; }
+    bool read(TextScanner& in, unsigned version, int extra = 0) override;
+    void writeLine(std::string& out) const override;
+    char tag() const override { return 'X'; }
+
+    FileType fileType = FileType::doc;
+    std::string targetName;
+
+private:
+    template <typename Visitor, typename Self>
+    static void fields(Visitor& v, Self& self);
+};
+
+class ExtractGroupRecord final : public DBRecord, public ContainedFile {
+public:
+    explicit ExtractGroupRecord(BookshelfRecord* shelf = nullptr) : DBRecord(extractGroup, shelf) { icon = 10; }
+    bool read(TextScanner& in, unsigned version, int extra = 0) override;
+    void writeLine(std::string& out) const override;
+    char tag() const override { return 'Y'; }
+
+    FileType fileType = FileType::doc;
+
+private:
+    template <typename Visitor, typename Self>
+    static void fields(Visitor& v, Self& self);
+};
+
+// The container fields of an entry kind that has them; null for groups.
+ContainedFile* containedFile(DBRecord* entry);
+const ContainedFile* containedFile(const DBRecord* entry);
+
+// A new entry of the kind the line tag names (either case); null for other tags.
+DBRecord* createEntryForTag(char tag, BookshelfRecord* shelf);
+
+} // namespace libraxis

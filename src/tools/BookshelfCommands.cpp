@@ -1,0 +1,87 @@
+// lxstool bookshelf: normalize a bookshelf data file, or print its entry tree.
+
+#include "library/BookshelfRecord.h"
+#include "tools/Commands.h"
+
+#include <iostream>
+#include <utility>
+#include <vector>
+
+namespace libraxis::tools {
+namespace {
+
+std::string_view kindName(const DBRecord& entry)
+{
+    switch (entry.recordType) {
+    case DBRecord::book: return "Book";
+    case DBRecord::group: return "Group";
+    case DBRecord::program: return "Program";
+    case DBRecord::extractSingle: return "Extract";
+    case DBRecord::extractGroup: return "Extract group";
+    default: return "Entry";
+    }
+}
+
+void printEntry(std::ostream& out, const DBRecord& entry, std::size_t depth)
+{
+    out << std::string(depth * 2, ' ') << kindName(entry) << ' ' << entry.entryNumber << ": " << entry.title << " ["
+        << entry.fileName << ']';
+    if (entry.recordType == DBRecord::book) {
+        const auto& book = static_cast<const BookRecord&>(entry);
+        if (book.isLink)
+            out << " -> " << book.linkNumber;
+    }
+    if (entry.isDeleted())
+        out << " (deleted)";
+    out << '\n';
+}
+
+void printTree(std::ostream& out, const BookshelfRecord& shelf)
+{
+    // (list, next position) per open level; groups may nest deeply.
+    std::vector<std::pair<const PtrList<DBRecord>*, std::uint32_t>> levels{{&shelf.records, 0}};
+    while (!levels.empty()) {
+        auto& [list, next] = levels.back();
+        if (next >= list->count()) {
+            levels.pop_back();
+            continue;
+        }
+        const DBRecord* entry = list->getAt(next++);
+        printEntry(out, *entry, levels.size() - 1);
+        if (entry->isGroup())
+            levels.emplace_back(&static_cast<const GroupRecord*>(entry)->members, 0);
+    }
+}
+
+int bookshelfCommand(const Args& args);
+
+const CommandRegistration registration{
+    {"bookshelf", "normalize IN OUT | tree FILE",
+     "rewrite a bookshelf data file in the current format, or print its entries", bookshelfCommand}};
+
+int bookshelfCommand(const Args& args)
+{
+    const Command usage{"bookshelf", "normalize IN OUT | bookshelf tree FILE", "", nullptr};
+    if (args.size() == 3 && args[0] == "normalize") {
+        BookshelfRecord shelf;
+        shelf.dataFileName = args[1];
+        if (const ErrorCodes result = shelf.load(); IsError(result))
+            return reportError(result);
+        shelf.dataFileName = args[2];
+        if (const ErrorCodes result = shelf.save(); IsError(result))
+            return reportError(result);
+        return exitOk;
+    }
+    if (args.size() == 2 && args[0] == "tree") {
+        BookshelfRecord shelf;
+        shelf.dataFileName = args[1];
+        if (const ErrorCodes result = shelf.load(); IsError(result))
+            return reportError(result);
+        printTree(std::cout, shelf);
+        return exitOk;
+    }
+    return usageError(usage);
+}
+
+} // namespace
+} // namespace libraxis::tools
