@@ -109,7 +109,10 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
             break;
         default:
             records.setChanged(false);
-            return in.atEof() ? NoError : LbsTagError;
+            if (!in.atEof())
+                return LbsTagError;
+            changed = 0; // the whole file was read: the shelf is as saved
+            return NoError;
         }
     }
     changed = 0;
@@ -136,6 +139,8 @@ ErrorCodes BookshelfRecord::writeAllRecords(std::string& out) const
 
 ErrorCodes BookshelfRecord::loadFromText(std::string_view text)
 {
+    deleteAll();
+    highestEntryNumber = 0;
     TextScanner in(text);
     int fileVersion = 0;
     ErrorCodes result = readHeader(in, fileVersion);
@@ -148,12 +153,12 @@ ErrorCodes BookshelfRecord::load()
 {
     if (loaded)
         return NoError;
-    deleteAll();
-    highestEntryNumber = 0;
     std::string content;
     const std::string path = dataFilePath();
-    if (path.empty() || platform::readWholeFile(path, content) != 0)
+    if (path.empty() || platform::readWholeFile(path, content) != 0) {
+        deleteAll();
         return LbsSignatureError;
+    }
     const ErrorCodes result = loadFromText(content);
     if (result == NoError)
         loaded = 1;

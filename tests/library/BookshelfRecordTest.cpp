@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include "library/BookshelfRecord.h"
+#include "support/TestSupport.h"
+
+#include <string>
+
+namespace libraxis {
+namespace {
+
+using test::readFile;
+using test::writeFile;
+
+const std::string version9 =
+    "lxbooksdatafile 9\n"
+    "B\t1\t2\t0\tlink.inf|Link Book|Points at 4|C1|D-1|A|CD1|16\t0\t0\t0\t-1\t1\t1\t0\t\n"
+    "L\t4\n"
+    "G\t2\t0\ttools|Tools Group|Tools|C1|16\t0\t-1\n"
+    "B\t4\t2\t1\tinner.inf|Inner|In the group|C1|D-2|B|CD1|64\t1\t1\t1\t-1\t0\t1\t1\textra|\n"
+    "G\t5\t0\tdeep|Deep|d||32\t0\t0\n"
+    "X\t6\t0\t3\tdata.bin|copy.bin|Data|d|C2||||16\t0\t0\t0\t-1\t1\t\n"
+    "E\n"
+    "E\n"
+    "P\t3\t0\t1\tsetup|-q|Setup|Installs|C3|P-1|1|CD2|128\t2\t1\t-1\t1\t\n"
+    "Y\t7\t0\t3\tlist.txt|Bundle|d|C2||||16\t0\t0\t0\t0\t1\t\n";
+
+ErrorCodes load(BookshelfRecord& shelf, const std::string& text)
+{
+    return shelf.loadFromText(text);
+}
+
+std::string saved(const BookshelfRecord& shelf)
+{
+    std::string out;
+    shelf.writeHeader(out);
+    shelf.writeAllRecords(out);
+    return out;
+}
+
+TEST(BookshelfFile, CurrentVersionRoundTripsByteForByteAndBuildsTheTree)
+{
+    BookshelfRecord shelf;
+    ASSERT_EQ(load(shelf, version9), NoError);
+    EXPECT_EQ(saved(shelf), version9);
+    EXPECT_EQ(shelf.allRecords.count(), 7u);
+    EXPECT_EQ(shelf.records.count(), 4u);
+    EXPECT_EQ(shelf.highestEntryNumber, 7);
+    EXPECT_FALSE(shelf.isChanged());
+
+    auto* group = shelf.findGroup("tools group");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(shelf.findGroup("tools"), nullptr) << "groups are found by title, not name";
+    EXPECT_EQ(group->members.count(), 2u);
+    EXPECT_EQ(shelf.findRecord(6)->parentGroup, shelf.findGroup("Deep"));
+    EXPECT_EQ(static_cast<BookRecord*>(shelf.findRecord(1))->linkNumber, 4);
+    EXPECT_EQ(shelf.findBook("INNER.INF"), shelf.findRecord(4));
+    EXPECT_EQ(shelf.findBook("setup"), nullptr);
+    EXPECT_EQ(shelf.findProgram("SETUP"), shelf.findRecord(3));
+    EXPECT_EQ(shelf.findExtractSingle("data.bin"), shelf.findRecord(6));
+    EXPECT_EQ(shelf.findExtractGroup("list.txt"), shelf.findRecord(7));
+    EXPECT_EQ(shelf.findRecord(std::string_view("deep")), shelf.findRecord(5)) << "deleted entries are found too";
+    EXPECT_EQ(shelf.findRecord(99), nullptr);
+}
+
+TEST(BookshelfFile, CrlfFileReadsAsItsLfTwin)
+{
+    std::string crlf;
+    for (char c : version9)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    BookshelfRecord shelf;
+    ASSERT_EQ(load(shelf, crlf), NoError);
+    EXPECT_EQ(saved(shelf), version9);
+}
+
+TEST(BookshelfFile, OlderVersionsConvertToTheCurrentFormat)
+{
+    const std::string version5 =
+        "lxbooksdatafile 5\n"
+        "B\t1\t3\t0\tguide.inf|Guide|d|D-1|A|CD1|2\t0\t-1\t1\t1\t0\t\n"
+        "L\t2\n"
+        "G\t2\t0\tg|Group|d|3\t-1\n"
+        "P\t3\t0\t1\tsetup|Setup|d|P|R|CD|1\t-1\t1\t\n"
+        "E\n";
+    const std::string expected =
+        "lxbooksdatafile 9\n"
+        "B\t1\t3\t0\tguide.inf|Guide|d||D-1|A|CD1|32\t0\t0\t0\t-1\t1\t1\t0\t\n"
+        "L\t2\n"
+        "G\t2\t0\tg|Group|d||64\t0\t-1\n"
+        "P\t3\t0\t1\tsetup||Setup|d||P|R|CD|128\t0\t0\t-1\t1\t\n"
+        "E\n";
+    BookshelfRecord shelf;
+    ASSERT_EQ(load(shelf, version5), NoError);
+    EXPECT_EQ(saved(shelf), expected);
+
+    // Version 3 books have no category or CD label; version 2 is too old.
+    BookshelfRecord v3;
+    ASSERT_EQ(load(v3, "LXBOOKSDATAFILE 3\nB\t8\t0\ta|A|d|P|R|0\t0\t-1\t0\t0\t0\t\n"), NoError);
+    EXPECT_EQ(v3.findRecord(8)->securityLevel, SecurityLevel::ga);
+    BookshelfRecord v2;
+    EXPECT_EQ(load(v2, "lxbooksdatafile 2\n"), OldVersionError);
+}
+
+TEST(BookshelfFile, HeaderAndTagErrors)
+{
+    const struct {
+        const char* text;
+        ErrorCodes result;
+        unsigned entries;
+    } cases[] = {
+        {"lxbooksdatafile 9\n", NoError, 0},
+        {"LXBooksDataFile 9\n", NoError, 0},
+        {"lxbooksdatafile 10\n", LbsVersionError, 0},
+        {"otherfile 10\n", LbsVersionError, 0},  // the version error replaces the signature error
+        {"otherfile 9\n", LbsSignatureError, 0},
+        {"lxbooksdatafile\n", LbsSignatureError, 0},
+        {"", LbsSignatureError, 0},
+        {"lxbooksdatafile 9\n\n\nB\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n\n", NoError, 1},
+        {"lxbooksdatafile 9\nB\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n7\tjunk\n"
+         "B\t2\t0\t0\tb|b|b|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n", LbsTagError, 1},
+        // An unreadable entry line ends the reading quietly with what came before.
+        {"lxbooksdatafile 9\nB\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\nB\tx\n"
+         "B\t2\t0\t0\tb|b|b|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n", NoError, 1},
+        // A file cut off in the middle of its last line.
+        {"lxbooksdatafile 9\nB\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\nB\t2\t0\t0\tb|b|b||", NoError, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        BookshelfRecord shelf;
+        EXPECT_EQ(load(shelf, c.text), c.result);
+        EXPECT_EQ(shelf.allRecords.count(), c.entries);
+        EXPECT_EQ(shelf.highestEntryNumber, static_cast<int>(c.entries));
+    }
+}
+
+TEST(BookshelfFile, GroupEndsAndLinkLines)
+{
+    BookshelfRecord shelf;
+    ASSERT_EQ(load(shelf,
+                   "lxbooksdatafile 9\n"
+                   "G\t1\t0\touter|Outer|d||16\t0\t-1\n"
+                   "G\t2\t0\tinner|Inner|d||16\t0\t-1\n"
+                   "E\nE\nE\n"  // the third end is ignored
+                   "G\t3\t0\tempty|Empty|d||16\t0\t-1\n"
+                   "E\n"
+                   "L\t9\n"  // after a group's end: no effect
+                   "P\t4\t0\t0\tp||P|d|||||16\t0\t0\t-1\t1\t\n"
+                   "L\t9\n"  // after a program: no effect
+                   "B\t5\t0\t0\tb|b|b|||||16\t0\t0\t0\t-1\t1\t1\t0\t\n"
+                   "L\t0\n"  // clears the book's link flag
+                   "B\t6\t0\t0\tc|c|c|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n"
+                   "L\t7\n"),  // the book is no link: ignored
+              NoError);
+    ASSERT_EQ(shelf.records.count(), 5u);
+    EXPECT_EQ(shelf.findRecord(2)->parentGroup, shelf.findRecord(1));
+    EXPECT_EQ(shelf.findRecord(3)->parentGroup, nullptr) << "the empty group is a sibling of the outer one";
+    EXPECT_EQ(shelf.findRecord(4)->parentGroup, nullptr);
+    auto* cleared = static_cast<BookRecord*>(shelf.findRecord(5));
+    EXPECT_EQ(cleared->isLink, 0);
+    EXPECT_EQ(cleared->linkNumber, 0);
+    auto* plain = static_cast<BookRecord*>(shelf.findRecord(6));
+    EXPECT_EQ(plain->isLink, 0);
+    EXPECT_EQ(plain->linkNumber, INVALID_LINK);
+    EXPECT_NE(saved(shelf).find("G\t3\t0\tempty|Empty|d||16\t0\t-1\nE\n"), std::string::npos);
+}
+
+TEST(BookshelfFile, DeeplyNestedGroupsLoadSaveAndDelete)
+{
+    std::string text = "lxbooksdatafile 9\n";
+    const int depth = 10000;
+    for (int i = 1; i <= depth; ++i)
+        text += "G\t" + std::to_string(i) + "\t0\tg|g|d||16\t0\t-1\n";
+    text += "B\t" + std::to_string(depth + 1) + "\t0\t0\tb|b|b|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n";
+    for (int i = 0; i < depth; ++i)
+        text += "E\n";
+    BookshelfRecord shelf;
+    ASSERT_EQ(load(shelf, text), NoError);
+    EXPECT_EQ(saved(shelf), text);
+    shelf.deleteRecord(shelf.findRecord(1));
+    EXPECT_EQ(shelf.allRecords.count(), 0u);
+    EXPECT_EQ(shelf.records.count(), 0u);
+}
+
+TEST(BookshelfTree, AddRemoveAndDeleteKeepBothListsInStep)
+{
+    BookshelfRecord shelf;
+    auto* first = new BookRecord(&shelf);
+    auto* group = new GroupRecord(&shelf);
+    auto* member = new BookRecord(&shelf);
+    member->parentGroup = group;
+    auto* front = new ProgramRecord(&shelf);
+    shelf.addRecord(first);
+    shelf.addRecord(group);
+    shelf.addRecord(member);
+    shelf.addRecord(front, first);
+    EXPECT_TRUE(shelf.changed);
+    EXPECT_EQ(shelf.records.getAt(0), front);
+    EXPECT_EQ(shelf.allRecords.getAt(3), front) << "all entries keep the order of adding";
+    EXPECT_EQ(group->members.getAt(0), member);
+
+    shelf.removeRecord(first);
+    EXPECT_EQ(shelf.allRecords.getIndexOf(first), PTRLIST_NOT_FOUND);
+    EXPECT_EQ(shelf.records.getIndexOf(first), PTRLIST_NOT_FOUND);
+    delete first;
+
+    shelf.deleteRecord(group); // and the member below it
+    EXPECT_EQ(shelf.allRecords.count(), 1u);
+    EXPECT_EQ(shelf.records.count(), 1u);
+}
+
+TEST(BookshelfFile, SaveReplacesTheFileAtomically)
+{
+    test::TempDir tmp;
+    test::ScopedRegistry registry;
+    writeFile(tmp / "Shelf.LBS", version9);
+    BookshelfRecord shelf;
+    shelf.dataFileName = tmp.path() + "\\shelf.lbs"; // stored in another case, with backslashes
+    ASSERT_EQ(shelf.load(), NoError);
+    EXPECT_EQ(shelf.load(), NoError) << "a loaded shelf is not read again";
+    shelf.findRecord(3)->title = "Setup 2";
+    shelf.setChanged();
+    {
+        test::FaultyFileSystem fs;
+        fs.writeError = ENOSPC;
+        EXPECT_EQ(shelf.save(), LbsWriteError);
+        EXPECT_TRUE(shelf.isChanged()) << "a failed save is tried again later";
+    }
+    EXPECT_EQ(readFile(tmp / "Shelf.LBS"), version9);
+    ASSERT_EQ(shelf.save(), NoError);
+    EXPECT_FALSE(shelf.isChanged());
+    EXPECT_NE(readFile(tmp / "Shelf.LBS").find("|Setup 2|"), std::string::npos);
+
+    // A data file whose directory is a regular file cannot be written.
+    writeFile(tmp / "plain", "x");
+    shelf.dataFileName = tmp / "plain/shelf.lbs";
+    EXPECT_EQ(shelf.save(), LbsWriteError);
+
+    BookshelfRecord missing;
+    missing.dataFileName = tmp / "missing.lbs";
+    EXPECT_EQ(missing.load(), LbsSignatureError);
+    EXPECT_FALSE(missing.loaded);
+
+    BookshelfRecord created;
+    EXPECT_EQ(created.create(tmp / "new.lbs"), NoError);
+    EXPECT_EQ(readFile(tmp / "new.lbs"), "lxbooksdatafile 9\n");
+    EXPECT_FALSE(created.loaded);
+}
+
+TEST(BookshelfFile, PathMacrosInTheDataFileName)
+{
+    test::TempDir tmp;
+    test::ScopedRegistry registry;
+    writeFile(tmp / "data/books.lbs", "lxbooksdatafile 9\n");
+    const MacroPaths paths{"", tmp.path(), ""};
+    BookshelfRecord shelf;
+    shelf.setMacroPaths(&paths);
+    shelf.dataFileName = "$+HOME.\\DATA\\books.lbs";
+    EXPECT_EQ(shelf.load(), NoError);
+}
+
+TEST(BookshelfCommandIds, FirstAddedShelfAndStartUpNumbering)
+{
+    BookshelfRecord::resetHighestCmdId();
+    BookshelfRecord added;
+    added.setCmdId();
+    EXPECT_EQ(added.cmdId, BASE_TOOL_BAR_CMD_ID);
+
+    BookshelfRecord::resetHighestCmdId();
+    BookshelfRecord shelves[3];
+    for (unsigned i = 0; i < 3; ++i)
+        shelves[i].setCmdId(BASE_TOOL_BAR_CMD_ID + i);
+    BookshelfRecord later;
+    later.setCmdId();
+    EXPECT_EQ(later.cmdId, 33027u);
+    shelves[0].setCmdId(33000);
+    EXPECT_EQ(BookshelfRecord::highestCmdId(), 33027u) << "a smaller id does not lower the highest";
+}
+
+class RecordingToolBar : public BookshelfToolBar {
+public:
+    ToolBarButton* createButton(unsigned long cmdId, const std::string& bitmapPath, const std::string& text,
+                                const std::string& flyOverText) override
+    {
+        created.push_back(std::to_string(cmdId) + "|" + bitmapPath + "|" + text + "|" + flyOverText);
+        return reinterpret_cast<ToolBarButton*>(created.size());
+    }
+    void removeButton(ToolBarButton*) override { ++removed; }
+    std::vector<std::string> created;
+    int removed = 0;
+};
+
+TEST(BookshelfToolBarButton, CreatedForActiveShelvesAndReplacedWithItsBitmap)
+{
+    test::ScopedRegistry registry;
+    RecordingToolBar bar;
+    BookshelfRecord shelf;
+    shelf.systemName = "Manuals";
+    shelf.description = "All manuals";
+    shelf.cmdId = 33030;
+    ASSERT_NE(shelf.createToolBarButton(bar), nullptr);
+    EXPECT_EQ(bar.created.back(), "33030||Manuals|All manuals");
+    shelf.replaceBitmap("/opt/lx/shelf.bmp", bar);
+    EXPECT_EQ(bar.removed, 1);
+    EXPECT_EQ(bar.created.back(), "33030|/opt/lx/shelf.bmp|Manuals|All manuals");
+    shelf.removeToolBarButton(bar);
+    EXPECT_EQ(bar.removed, 2);
+    shelf.replaceBitmap("/other.bmp", bar);
+    EXPECT_EQ(shelf.bitmapName, "/opt/lx/shelf.bmp") << "without a button nothing happens";
+    shelf.active = 0;
+    EXPECT_EQ(shelf.createToolBarButton(bar), nullptr);
+}
+
+} // namespace
+} // namespace libraxis
