@@ -11,6 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -76,5 +79,187 @@ inline bool isSpace(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
+
+// The scanner sits on the hot path of every file load; its members are
+// defined here so that the compiler can inline them into the field readers.
+
+
+inline int TextScanner::peek() const
+{
+    if (failed_ || pos_ >= data_.size())
+        return -1;
+    return static_cast<unsigned char>(data_[pos_]);
+}
+
+inline int TextScanner::get()
+{
+    if (failed_)
+        return -1;
+    if (pos_ >= data_.size()) {
+        eof_ = true;
+        return -1;
+    }
+    return static_cast<unsigned char>(data_[pos_++]);
+}
+
+inline void TextScanner::skipWhitespace()
+{
+    if (failed_)
+        return;
+    while (pos_ < data_.size() && isSpace(static_cast<unsigned char>(data_[pos_])))
+        ++pos_;
+    if (pos_ >= data_.size())
+        eof_ = true;
+}
+
+inline int TextScanner::getNonSpace()
+{
+    skipWhitespace();
+    return get();
+}
+
+inline bool TextScanner::readDigits(std::uint64_t& magnitude, bool& negative)
+{
+    skipWhitespace();
+    if (failed_ || pos_ >= data_.size()) {
+        failed_ = true;
+        return false;
+    }
+    negative = false;
+    if (data_[pos_] == '-' || data_[pos_] == '+') {
+        negative = data_[pos_] == '-';
+        ++pos_;
+    }
+    const std::size_t start = pos_;
+    magnitude = 0;
+    // Nineteen decimal digits always fit in 64 bits; a longer number is out of range.
+    const std::size_t end = data_.size() - pos_ > 19 ? pos_ + 19 : data_.size();
+    while (pos_ < end && static_cast<unsigned>(data_[pos_] - '0') < 10)
+        magnitude = magnitude * 10 + static_cast<unsigned>(data_[pos_++] - '0');
+    const bool tooLong = pos_ < data_.size() && static_cast<unsigned>(data_[pos_] - '0') < 10;
+    if (pos_ >= data_.size())
+        eof_ = true;
+    if (pos_ == start || tooLong) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+inline bool TextScanner::readNumber(std::int64_t& value)
+{
+    std::uint64_t magnitude = 0;
+    bool negative = false;
+    if (!readDigits(magnitude, negative))
+        return false;
+    constexpr std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (magnitude > limit + (negative ? 1 : 0)) {
+        failed_ = true;
+        return false;
+    }
+    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
+inline bool TextScanner::readNumber(std::int32_t& value)
+{
+    std::int64_t wide = 0;
+    if (!readNumber(wide))
+        return false;
+    if (wide < std::numeric_limits<std::int32_t>::min() || wide > std::numeric_limits<std::int32_t>::max()) {
+        failed_ = true;
+        return false;
+    }
+    value = static_cast<std::int32_t>(wide);
+    return true;
+}
+
+inline bool TextScanner::readNumber(std::uint32_t& value)
+{
+    std::uint64_t magnitude = 0;
+    bool negative = false;
+    if (!readDigits(magnitude, negative))
+        return false;
+    if ((negative && magnitude != 0) || magnitude > std::numeric_limits<std::uint32_t>::max()) {
+        failed_ = true;
+        return false;
+    }
+    value = static_cast<std::uint32_t>(magnitude);
+    return true;
+}
+
+inline bool TextScanner::readField(std::string& out, char delimiter, std::size_t maxLength)
+{
+    if (failed_) {
+        out.clear();
+        return false;
+    }
+    const std::size_t start = pos_;
+    const std::size_t limit = data_.size() - pos_ < maxLength ? data_.size() : pos_ + maxLength;
+    const void* hit = std::memchr(data_.data() + pos_, delimiter, limit - pos_);
+    if (hit) {
+        const std::size_t found = static_cast<std::size_t>(static_cast<const char*>(hit) - data_.data());
+        // Building a new string and moving it in is cheaper than assigning
+        // into one that may hold old text.
+        out = std::string(data_.data() + start, found - start);
+        pos_ = found + 1;
+        return true;
+    }
+    out = std::string(data_.data() + start, limit - start);
+    pos_ = limit;
+    if (pos_ >= data_.size()) {
+        eof_ = true;
+        if (pos_ == start)
+            failed_ = true; // nothing could be taken at all
+        return !failed_;
+    }
+    // The limit was reached and the next character is not the delimiter.
+    if (data_[pos_] == delimiter) {
+        ++pos_;
+        return true;
+    }
+    failed_ = true;
+    return false;
+}
+
+inline bool TextScanner::readLine(std::string& out, std::size_t maxLength)
+{
+    if (!readField(out, '\n', maxLength))
+        return false;
+    if (!out.empty() && out.back() == '\r')
+        out.pop_back();
+    return true;
+}
+
+inline void TextScanner::ignore(std::size_t count, char delimiter)
+{
+    if (failed_)
+        return;
+    while (count > 0) {
+        if (pos_ >= data_.size()) {
+            eof_ = true;
+            return;
+        }
+        --count;
+        if (data_[pos_++] == delimiter)
+            return;
+    }
+}
+
+inline bool TextScanner::readWord(std::string& out, std::size_t maxLength)
+{
+    out.clear();
+    skipWhitespace();
+    if (failed_ || pos_ >= data_.size()) {
+        failed_ = true;
+        return false;
+    }
+    while (pos_ < data_.size() && out.size() < maxLength && !isSpace(static_cast<unsigned char>(data_[pos_])))
+        out += data_[pos_++];
+    if (pos_ >= data_.size())
+        eof_ = true;
+    return true;
+}
+
 
 } // namespace libraxis
