@@ -1,0 +1,96 @@
+#include "app/ScriptedUserInterface.h"
+
+namespace libraxis {
+namespace {
+
+template <typename T, typename Fallback>
+T take(std::deque<T>& queue, Fallback fallback)
+{
+    if (queue.empty())
+        return fallback;
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
+
+class ScriptedProgress final : public ProgressWindow {
+public:
+    explicit ScriptedProgress(ScriptedUserInterface& ui) : ui_(ui) {}
+    void setStatusLine(const std::string& text) override { ui_.statusLines.push_back(text); }
+    void setRange(unsigned short, unsigned short) override {}
+    void setStep(unsigned short) override {}
+    void step() override { ++ui_.progressSteps; }
+    bool cancelled() const override
+    {
+        return ui_.cancelProgressAfterSteps != 0 && ui_.progressSteps >= ui_.cancelProgressAfterSteps;
+    }
+
+private:
+    ScriptedUserInterface& ui_;
+};
+
+} // namespace
+
+MessageResult ScriptedUserInterface::showMessage(const MessageRequest& request)
+{
+    messages.push_back(request);
+    return take(messageAnswers, request.style.defaultAnswer);
+}
+
+std::optional<std::string> ScriptedUserInterface::askLine(const LineRequest& request)
+{
+    lines.push_back(request);
+    return take(lineAnswers, std::optional<std::string>());
+}
+
+std::optional<ListAnswer> ScriptedUserInterface::chooseFromList(const ListRequest& request)
+{
+    lists.push_back(request);
+    return take(listAnswers, std::optional<ListAnswer>());
+}
+
+int ScriptedUserInterface::askTwoButtons(const TwoButtonRequest& request)
+{
+    questions.push_back(request);
+    return take(twoButtonAnswers, request.safeDefault);
+}
+
+std::unique_ptr<ProgressWindow> ScriptedUserInterface::openProgress(const std::string& title)
+{
+    progressTitles.push_back(title);
+    return std::make_unique<ScriptedProgress>(*this);
+}
+
+std::optional<std::string> ScriptedUserInterface::findBookshelfFile(const BookshelfFileRequest& request)
+{
+    bookshelfFiles.push_back(request);
+    return take(bookshelfFileAnswers, std::optional<std::string>());
+}
+
+std::optional<std::string> ScriptedUserInterface::askPassword()
+{
+    ++passwordRequests;
+    return take(passwordAnswers, std::optional<std::string>());
+}
+
+std::optional<std::string> ScriptedUserInterface::askNewPassword()
+{
+    ++newPasswordRequests;
+    return take(newPasswordAnswers, std::optional<std::string>());
+}
+
+std::optional<bool> ScriptedUserInterface::askLiteStartup(bool doNotShowAgain)
+{
+    liteStartupPresets.push_back(doNotShowAgain);
+    return take(liteStartupAnswers, std::optional<bool>());
+}
+
+std::vector<unsigned long> ScriptedUserInterface::messageIds() const
+{
+    std::vector<unsigned long> ids;
+    for (const MessageRequest& message : messages)
+        ids.push_back(message.textId);
+    return ids;
+}
+
+} // namespace libraxis

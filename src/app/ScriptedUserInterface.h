@@ -1,0 +1,55 @@
+#pragma once
+// A user interface for tests: answers come from queues the test fills, and
+// every request is recorded. A request without a queued answer takes its safe
+// default (as a run without a window does), so a test sees what was asked.
+
+#include "app/UserInterface.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace libraxis {
+
+class ScriptedUserInterface final : public UserInterface {
+public:
+    MessageResult showMessage(const MessageRequest& request) override;
+    std::optional<std::string> askLine(const LineRequest& request) override;
+    std::optional<ListAnswer> chooseFromList(const ListRequest& request) override;
+    int askTwoButtons(const TwoButtonRequest& request) override;
+    std::unique_ptr<ProgressWindow> openProgress(const std::string& title) override;
+    std::optional<std::string> findBookshelfFile(const BookshelfFileRequest& request) override;
+    std::optional<std::string> askPassword() override;
+    std::optional<std::string> askNewPassword() override;
+    std::optional<bool> askLiteStartup(bool doNotShowAgain) override;
+
+    // Answers, taken in order.
+    std::deque<MessageResult> messageAnswers;
+    std::deque<std::optional<std::string>> lineAnswers;
+    std::deque<std::optional<ListAnswer>> listAnswers;
+    std::deque<int> twoButtonAnswers;
+    std::deque<std::optional<std::string>> bookshelfFileAnswers;
+    std::deque<std::optional<std::string>> passwordAnswers;
+    std::deque<std::optional<std::string>> newPasswordAnswers;
+    std::deque<std::optional<bool>> liteStartupAnswers;
+    // The progress window reports "cancelled" from this step count on (never when 0).
+    unsigned cancelProgressAfterSteps = 0;
+
+    // What was shown.
+    std::vector<MessageRequest> messages;
+    std::vector<LineRequest> lines;
+    std::vector<ListRequest> lists;
+    std::vector<TwoButtonRequest> questions;
+    std::vector<BookshelfFileRequest> bookshelfFiles;
+    std::vector<std::string> progressTitles;
+    std::vector<std::string> statusLines;
+    unsigned passwordRequests = 0;
+    unsigned newPasswordRequests = 0;
+    std::vector<bool> liteStartupPresets;
+    unsigned progressSteps = 0;
+
+    // The ids of the numbered texts shown in message boxes, in order.
+    std::vector<unsigned long> messageIds() const;
+};
+
+} // namespace libraxis

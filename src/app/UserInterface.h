@@ -1,0 +1,130 @@
+#pragma once
+// The user-interface port: every message box, question and dialog that code
+// outside the windows needs goes through this interface. The Qt windows
+// implement it for interactive runs; NonInteractiveUserInterface serves the
+// unattended and package modes and lxstool; ScriptedUserInterface serves tests.
+//
+// Requests carry finished texts (macros replaced); every message box carries
+// the standard title (messageBoxTitle()).
+
+#include "common/ErrorCodes.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace libraxis {
+
+enum class MessageIcon { Information, Warning, Error, Question };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MessageResult { Ok, Cancel, Yes, No, Retry };
+
+struct MessageStyle {
+    MessageIcon icon = MessageIcon::Information;
+    MessageButtons buttons = MessageButtons::Ok;
+    // The answer a window preselects, and the one given when nobody can answer.
+    MessageResult defaultAnswer = MessageResult::Ok;
+
+    static MessageStyle information() { return {}; }
+    static MessageStyle warning() { return {MessageIcon::Warning, MessageButtons::Ok, MessageResult::Ok}; }
+    static MessageStyle error() { return {MessageIcon::Error, MessageButtons::Ok, MessageResult::Ok}; }
+    // A yes/no question answered "no" when nobody can answer.
+    static MessageStyle question(MessageResult safeDefault = MessageResult::No)
+    {
+        return {MessageIcon::Question, MessageButtons::YesNo, safeDefault};
+    }
+};
+
+struct MessageRequest {
+    std::string title;
+    std::string text;
+    MessageStyle style;
+    unsigned long textId = 0; // the numbered text shown, 0 for a literal text
+};
+
+// One-line entry: title and prompt, an optional preset entry.
+struct LineRequest {
+    std::string title;
+    std::string prompt; // empty: the window's own prompt
+    std::string entry;
+    unsigned long titleId = 0;
+};
+
+// A list of rows to pick from, with an optional check box.
+struct ListRequest {
+    std::string title;
+    std::vector<std::string> rows;
+    std::string checkLabel; // empty: no check box
+};
+
+struct ListAnswer {
+    std::vector<std::size_t> selected; // row numbers
+    bool checked = false;
+};
+
+// A question whose two buttons the opener names; the answer is 1 or 2.
+struct TwoButtonRequest {
+    std::string title;
+    std::string message;
+    std::string button1;
+    std::string button2;
+    int safeDefault = 2;
+};
+
+// Where a bookshelf's data file lies: texts for the window and a preset path.
+struct BookshelfFileRequest {
+    std::string title;
+    std::string description;
+    std::string message;
+    std::string entry;
+};
+
+// A progress window; the opener closes it by destroying it.
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+    virtual void setStatusLine(const std::string& text) = 0;
+    virtual void setRange(unsigned short low, unsigned short high) = 0;
+    virtual void setStep(unsigned short step) = 0;
+    virtual void step() = 0;
+    // Set when the user asked to stop; the opener tests it between its steps.
+    virtual bool cancelled() const = 0;
+    // Lets pending window events run, so that the Cancel button works during long loops.
+    virtual void processEvents() {}
+};
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    virtual MessageResult showMessage(const MessageRequest& request) = 0;
+    // The entry, or nothing when the window was cancelled.
+    virtual std::optional<std::string> askLine(const LineRequest& request) = 0;
+    virtual std::optional<ListAnswer> chooseFromList(const ListRequest& request) = 0;
+    virtual int askTwoButtons(const TwoButtonRequest& request) = 0;
+    virtual std::unique_ptr<ProgressWindow> openProgress(const std::string& title) = 0;
+    virtual std::optional<std::string> findBookshelfFile(const BookshelfFileRequest& request) = 0;
+
+    // The password window; nothing when cancelled.
+    virtual std::optional<std::string> askPassword() = 0;
+    // The change-password window: the new password in clear text, asked twice
+    // until both entries agree (text 10219 when they differ); nothing when cancelled.
+    virtual std::optional<std::string> askNewPassword() = 0;
+    // The lite-mode start-up window with its "do not show again" box preset;
+    // the box's state when closed with OK, nothing when cancelled.
+    virtual std::optional<bool> askLiteStartup(bool doNotShowAgain) = 0;
+};
+
+// The standard title of every message box: text 10265 with the program name.
+std::string messageBoxTitle();
+
+// Message boxes by literal text, numbered text or error code; the last form
+// replaces the internal macros selected by `macroFlags` in the code's text.
+MessageResult messageBox(UserInterface& ui, const std::string& text, MessageStyle style);
+MessageResult messageBox(UserInterface& ui, unsigned long textId, MessageStyle style);
+MessageResult messageBox(UserInterface& ui, ErrorCodes code, MessageStyle style);
+MessageResult messageBox(UserInterface& ui, ErrorCodes code, unsigned macroFlags, MessageStyle style);
+
+} // namespace libraxis
