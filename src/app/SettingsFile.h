@@ -1,0 +1,65 @@
+#pragma once
+// The settings file (the settings file name text 10302 in the bin directory):
+//
+//   Version 9
+//   WELCOME=<welcome file>          header lines, any order, each optional
+//   INIT=<splash text>
+//   MODE=<mode text>
+//   SEARCH=<path>|<name>|T|         one per PDF search index (T/F: enabled)
+//   [Categories]
+//   <the library section>
+//
+// Files of versions 5 to 9 are read; older ones have no header lines and are
+// refused by the library section; newer ones are refused.
+
+#include "common/Constants.h"
+#include "common/ErrorCodes.h"
+#include "common/PtrList.h"
+#include "library/BookshelfManager.h"
+
+#include <string>
+#include <string_view>
+
+namespace libraxis {
+
+// One PDF search index of the library. Only the path, the name and the
+// enabled flag are used; the other numbers are carried for the search
+// component.
+struct SearchIndexFileRecord {
+    std::string path; // may hold path macros
+    std::string name;
+    int first = 0;
+    int enabled = 0;
+    int second = 1;
+    int third = -1;
+};
+
+class SettingsFile {
+public:
+    static constexpr unsigned currentVersion = INI_INIT_LINE;
+    static constexpr std::size_t maxHeaderLine = 259;
+
+    // Reads the whole settings file from text: the header lines into this
+    // object (a MODE line also sets `mode`), the library section into `library`.
+    ErrorCodes read(std::string_view text, Mode& mode, BookshelfManager& library);
+    // The whole settings file in the current format. `modeText` is the text
+    // the MODE line is written with.
+    std::string write(const BookshelfManager& library, const std::string& modeText) const;
+
+    std::string welcomeFile;
+    int welcomeSet = 0;
+    std::string initText;
+    int initSet = 0;
+    Mode settingsMode = Mode::user;
+    int modeSet = 0;
+    PtrList<SearchIndexFileRecord> searchIndexes;
+    unsigned settingsVersion = currentVersion;
+
+private:
+    void readHeaderLine(std::string_view line, Mode& mode);
+};
+
+// The numbered text a mode is written with in the MODE line and the update log.
+unsigned long modeTextId(Mode mode);
+
+} // namespace libraxis

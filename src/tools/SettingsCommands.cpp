@@ -1,0 +1,37 @@
+// lxstool settings normalize: read a whole settings file (header lines and
+// library section) and write it back in the current format.
+
+#include "app/SettingsFile.h"
+#include "common/ResourceTexts.h"
+#include "platform/FileSystem.h"
+#include "platform/NativePath.h"
+#include "tools/Commands.h"
+
+namespace libraxis::tools {
+namespace {
+
+int settingsCommand(const Args& args)
+{
+    if (args.size() != 3 || args[0] != "normalize")
+        return usageError({"settings", "normalize IN OUT", "", nullptr});
+    std::string text;
+    const std::string in = platform::toNativePath(args[1]);
+    if (in.empty() || platform::readWholeFile(in, text) != 0)
+        return reportError(IniSignatureError);
+    SettingsFile settings;
+    BookshelfManager library;
+    Mode mode = Mode::user;
+    if (const ErrorCodes result = settings.read(text, mode, library); IsError(result))
+        return reportError(result);
+    const std::string out = settings.write(library, LoadStringA(modeTextId(settings.settingsMode)));
+    const std::string target = platform::toNativePath(args[2]);
+    if (target.empty() || platform::fileSystem().writeFileAtomically(target, out) != 0)
+        return reportError(IniWriteError);
+    return exitOk;
+}
+
+const CommandRegistration registration{
+    {"settings", "normalize IN OUT", "rewrite a settings file in the current format", settingsCommand}};
+
+} // namespace
+} // namespace libraxis::tools
