@@ -1,0 +1,59 @@
+#pragma once
+// The per-machine settings kept in the registry emulation under the program's
+// key: the IPF viewer command, the base paths, the CD drive, the notes
+// extension, the last update log and the view preferences; in lite mode, the
+// view preferences and two values per CD volume.
+
+#include "app/InstallationPaths.h"
+#include "app/UserInterface.h"
+#include "common/Constants.h"
+
+#include <cstdint>
+#include <string>
+
+namespace libraxis {
+
+// The five stored mode passwords, as the access control keeps them.
+struct StoredPasswords {
+    std::string maint;
+    std::string service;
+    std::string admin;
+    std::string distributor;
+    std::string internal;
+};
+
+class RegistrySettings {
+public:
+    static constexpr std::size_t maxStringValue = 260;
+
+    // Reads the values; in lite mode the lite settings instead. 0 when a
+    // required value was missing (and its message shown), 1 otherwise,
+    // also when the key cannot be opened (nothing is read then).
+    int restoreSettings(Mode mode, InstallationPaths& paths, UserInterface& ui);
+    // Writes every value in a fixed order, stopping at the first failure,
+    // which is shown. False on a failure.
+    bool saveSettings(Mode mode, const InstallationPaths& paths, const StoredPasswords& passwords,
+                      UserInterface& ui) const;
+
+    int restoreLiteSettings(InstallationPaths& paths);
+    bool saveLiteSettings() const;
+
+    std::string ipfViewerCommand = ".\\iview.exe";
+    std::string notesExtension = "txt";
+    std::string updateLogPath;
+    std::uint8_t sortSetting = 0;
+    std::uint8_t viewSetting = 1;
+    std::uint8_t accessFilterView = 1;
+    std::uint8_t iconTitleSetting = 0;
+    std::int32_t navigationSetting = 1;
+
+    // Lite mode: the CD's volume name and the two values kept for it.
+    std::string cdVolumeName;
+    std::int32_t liteWelcomeDone = 0; // value 10303: do not show the welcome again
+    std::int32_t liteWelcomeState = 0; // value 10359
+
+private:
+    void readViewPreferences(class RegistryReader& reader, Mode mode);
+};
+
+} // namespace libraxis

@@ -1,0 +1,65 @@
+#pragma once
+// The start-up sequence of a run: the command line, the mode, the settings
+// and passwords, and what the run does next (show the window, install a
+// release, apply a package list, or end). The windows take part through
+// StartupWindow; a run without a window uses the null one.
+
+#include "common/Constants.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace libraxis {
+
+class Application;
+
+// The first letter of the first argument picks the mode; C, N and P take an
+// install password, P first a package update list file.
+struct CommandLine {
+    std::optional<Mode> mode; // nothing: the settings file's mode stays
+    bool recordCDLabel = false;
+    bool installPasswordGiven = false;
+    std::string installPassword;
+    std::string packageListFile;
+    bool missingPackageList = false; // P without its list file
+};
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// Commands posted to the main window at the end of start-up.
+inline constexpr unsigned long installReleaseCommand = 31064;
+inline constexpr unsigned long packageUpdateCommand = 31079;
+
+enum class StartupOutcome {
+    End,            // start-up stopped; the program ends
+    Interactive,    // the window shows the initial bookshelf
+    InstallRelease, // command 31064 is posted
+    UpdatePackages, // command 31079 is posted
+};
+
+// What the main window does during start-up; nothing in a run without one.
+class StartupWindow {
+public:
+    virtual ~StartupWindow() = default;
+    virtual void show(bool /*visible*/) {}
+    virtual void showSplash(const std::string& /*firstLine*/, const std::string& /*secondLine*/,
+                            const std::string& /*bitmapPath*/, int /*seconds*/) {}
+    virtual void setFocus() {}
+    virtual void attachHelp(unsigned long /*helpLibrariesText*/) {}
+    virtual void setInitialState() {}
+};
+
+// The text ids of the splash's first line and the help libraries of a mode.
+unsigned long splashTextId(Mode mode);
+unsigned long helpLibrariesTextId(Mode mode);
+
+// The title a running copy is found by: the program name and " Documentation Manager".
+std::string windowTitle();
+
+// Runs the start-up steps on `app` with the program's arguments (without the
+// program name). `programPath` is the running program's full path.
+StartupOutcome runStartup(Application& app, StartupWindow& window, const std::string& programPath,
+                          const std::vector<std::string>& arguments);
+
+} // namespace libraxis
