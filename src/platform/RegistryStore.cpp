@@ -1,5 +1,7 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/FileSystem.h"
+
 #include "platform/Environment.h"
 
 #include <QByteArray>
@@ -8,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -795,14 +796,9 @@ std::vector<RegistryValue> RegistryStore::values(RegistryRoot root, std::string_
 
 bool RegistryStore::commitFile(const std::string& path, const std::string& bytes)
 {
-    QSaveFile out(qtPath(path));
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    // The system's file operations, not the replaceable ones: tests that make
+    // the library's saves fail do not mean the registry.
+    return SystemFileSystem().writeFileAtomically(path, bytes) == 0;
 }
 
 RegistryStore& defaultRegistryStore()

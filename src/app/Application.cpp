@@ -1,0 +1,163 @@
+#include "app/Application.h"
+
+#include "app/PdfSearchIndexes.h"
+#include "common/Branding.h"
+#include "common/CaseInsensitive.h"
+#include "common/FileUtil.h"
+#include "common/ResourceTexts.h"
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace libraxis {
+
+Application::Application(UserInterface& ui) : ui_(ui)
+{
+    library.setMacroPaths(&paths.macroPaths());
+}
+
+std::string Application::settingsFilePath() const
+{
+    return paths.nativePath(paths.getBinPath() + LoadStringA(10302));
+}
+
+ErrorCodes Application::loadIniFile(Mode& mode)
+{
+    std::string text;
+    ErrorCodes result = IniSignatureError;
+    const std::string path = settingsFilePath();
+    if (!path.empty() && platform::readWholeFile(path, text) == 0)
+        result = settings.read(text, mode, library);
+    if (!settings.searchIndexes.isEmpty())
+        CheckSearchIndexList();
+    if (IsError(result))
+        messageBox(ui_, result, MessageStyle::error());
+    return result;
+}
+
+ErrorCodes Application::saveIniFile()
+{
+    const std::string text = settings.write(library, access.getModeAsString(settings.settingsMode));
+    const std::string path = settingsFilePath();
+    if (path.empty() || platform::fileSystem().writeFileAtomically(path, text) != 0) {
+        messageBox(ui_, IniWriteError, MessageStyle::error());
+        return IniWriteError;
+    }
+    return NoError;
+}
+
+bool Application::saveSettings()
+{
+    if (!registry.saveSettings(access.mode(), paths, access.passwords().values(), ui_))
+        return false;
+    access.passwords().markSaved();
+    return true;
+}
+
+int Application::CheckSearchIndexList()
+{
+    return synchronizePdfSearchIndexes(settings.searchIndexes, paths);
+}
+
+void Application::setEnvironmentVariables()
+{
+    // The viewers expect the help and data directories in HELP (";" separated,
+    // as they always did) and, on this system, in front of the old PATH.
+    std::string base = paths.nativePath(paths.getAppBasePath());
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    const std::string help = base + "/help";
+    const std::string data = base + "/data";
+    ::setenv("HELP", (help + ";" + data + ";").c_str(), 1);
+    const std::string front = help + ":" + data;
+    const std::string oldPath = platform::environmentValue("PATH").value_or("");
+    if (oldPath.rfind(front, 0) != 0)
+        ::setenv("PATH", (oldPath.empty() ? front : front + ":" + oldPath).c_str(), 1);
+    ::setenv("IPF_PATH32", base.c_str(), 1);
+}
+
+std::string Application::getVidFileName() const
+{
+    return paths.nativePath(paths.getDataPath() + std::string(PROGRAMNAME()) + ".vid");
+}
+
+bool Application::liteStartup()
+{
+    // The installation data file of a CD: line 2 names the mode the CD grants,
+    // line 6 the password (scrambled) that must be given first.
+    const std::string installData = paths.nativePath(paths.getBinPath() + "install.dat");
+    std::string text;
+    if (platform::readWholeFile(installData, text) == 0) {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start <= text.size() && lines.size() < 6) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(std::move(line));
+            start = end + 1;
+        }
+        lines.resize(6);
+        const std::string password = lines[5].substr(0, 255);
+        if (!password.empty() && !LogIn(password, ui_))
+            return false;
+        const Mode granted = MapStringToMode(lines[1]);
+        if (settings.modeSet) {
+            if (granted > settings.settingsMode)
+                settings.settingsMode = granted;
+        } else {
+            settings.settingsMode = granted;
+            settings.modeSet = 1;
+        }
+    }
+    if (!registry.liteWelcomeDone && settings.welcomeSet) {
+        if (openWelcomeFile)
+            openWelcomeFile(settings.welcomeFile);
+        if (const auto doNotShowAgain = ui_.askLiteStartup(registry.liteWelcomeDone != 0))
+            registry.liteWelcomeDone = *doNotShowAgain ? 1 : 0;
+    }
+    return true;
+}
+
+void Application::recordCdLabelFromFile()
+{
+    const std::string cidFile = paths.nativePath(paths.getDataPath() + std::string(PROGRAMNAME()) + ".cid");
+    std::string text;
+    if (platform::readWholeFile(cidFile, text) != 0)
+        return;
+    std::string label = text.substr(0, text.find('\n'));
+    if (!label.empty() && label.back() == '\r')
+        label.pop_back();
+    std::remove(cidFile.c_str());
+    const std::string vidFile = getVidFileName();
+    if (!exists(vidFile))
+        return;
+    vid.setCDUniqueLabel(label);
+    if (IsNoError(vid.read(vidFile)))
+        vid.save();
+}
+
+bool Application::specialStartupProcessing(Mode mode)
+{
+    if (mode == Mode::lite)
+        return liteStartup();
+    if (IsInteractiveMode(mode)) {
+        const std::string vidFile = getVidFileName();
+        if (exists(vidFile) && IsNoError(vid.read(vidFile)) && iequals(vid.getCurrentStatus(), LoadStringA(10329)))
+            messageBox(ui_, 10329, MessageStyle::warning());
+    }
+    if (mode == Mode::unattended && recordCDLabel) {
+        // Recording the CD's label is all this run does.
+        recordCdLabelFromFile();
+        return false;
+    }
+    return true;
+}
+
+} // namespace libraxis

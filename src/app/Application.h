@@ -1,0 +1,78 @@
+#pragma once
+// The state of one run of the program and the operations that act on it.
+// The main window owns one; lxstool and the runs without a window use one
+// alone. Each concern has its own owner here:
+//   paths       the base directories and what the path macros stand for
+//   settings    the settings file's header lines (welcome, splash, mode, search indexes)
+//   registry    the per-machine values kept in the registry emulation
+//   access      the mode, the passwords and the processing type
+//   library     the bookshelves, their containers and the categories
+//   vid         the installation identity file
+
+#include "app/AccessControl.h"
+#include "app/InstallationPaths.h"
+#include "app/ModeView.h"
+#include "app/RegistrySettings.h"
+#include "app/SettingsFile.h"
+#include "app/UserInterface.h"
+#include "library/BookshelfManager.h"
+#include "release/VidFile.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace libraxis {
+
+class Application {
+public:
+    explicit Application(UserInterface& ui);
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    UserInterface& ui() { return ui_; }
+    // What the mode changes in the main window; nothing without one.
+    ModeView& modeView() { return modeView_ ? *modeView_ : nullModeView_; }
+    void setModeView(ModeView* view) { modeView_ = view; }
+
+    // Settings file and registry values.
+    std::string settingsFilePath() const;
+    ErrorCodes loadIniFile(Mode& mode);
+    ErrorCodes saveIniFile();
+    int restoreSettings(Mode mode) { return registry.restoreSettings(mode, paths, ui_); }
+    bool saveSettings();
+    // The PDF viewer's search-index keys made to match the library's indexes.
+    int CheckSearchIndexList();
+    // HELP, PATH and IPF_PATH32 for the viewers started from now on.
+    void setEnvironmentVariables();
+
+    std::string getVidFileName() const;
+    bool specialStartupProcessing(Mode mode);
+
+    // Commands posted for the main window to run once start-up is over.
+    void postCommand(unsigned long command) { postedCommands.push_back(command); }
+
+    InstallationPaths paths;
+    SettingsFile settings;
+    RegistrySettings registry;
+    AccessControl access;
+    BookshelfManager library;
+    VidFile vid;
+
+    bool recordCDLabel = false;
+    std::string packageUpdateListFile;
+    std::deque<unsigned long> postedCommands;
+    // Opens the lite-mode welcome file in its viewer; set by the viewing layer.
+    std::function<void(const std::string&)> openWelcomeFile;
+
+private:
+    bool liteStartup();
+    void recordCdLabelFromFile();
+
+    UserInterface& ui_;
+    ModeView* modeView_ = nullptr;
+    NullModeView nullModeView_;
+};
+
+} // namespace libraxis
