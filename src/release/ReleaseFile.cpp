@@ -1,0 +1,156 @@
+#include "release/ReleaseFile.h"
+
+#include "common/CaseInsensitive.h"
+#include "common/FileUtil.h"
+#include "release/TextFieldReader.h"
+#include "release/TextFileAccess.h"
+
+#include <memory>
+
+namespace libraxis {
+namespace {
+
+constexpr std::string_view signature = "lxsviewreleasefile";
+// Every field is read into a buffer of this many characters; a longer one
+// makes the file unreadable.
+constexpr std::size_t fieldLimit = 260;
+// Only this much of the rest of a line is skipped; anything beyond it is
+// read as the start of the next record.
+constexpr std::size_t restOfLineLimit = 10;
+
+void appendField(std::string& out, const std::string& field)
+{
+    out += field;
+    out += '|';
+}
+
+} // namespace
+
+ErrorCodes ReleaseFile::read(const std::string& path)
+{
+    std::string text;
+    switch (loadTextFile(path, maxFileBytes, text)) {
+    case TextFileLoad::Missing:
+        return FileNotFound;
+    case TextFileLoad::Unreadable:
+        return ReleaseReadError;
+    case TextFileLoad::Loaded:
+        break;
+    }
+    return readText(text);
+}
+
+ErrorCodes ReleaseFile::readText(std::string_view text)
+{
+    const std::string lfText = withLfLineEnds(text);
+    TextFieldReader in(lfText);
+    if (toLowerAscii(in.readWord()) != signature)
+        return ReleaseSignatureError;
+    // Versions up to 1 (0 and negative ones included) have the six fields of version 1.
+    const std::int32_t version = in.readSigned();
+    if (version > formatVersion)
+        return ReleaseVersionError;
+    in.ignore(restOfLineLimit, '\n');
+
+    records_.deleteAll();
+    while (in.good()) {
+        auto record = std::make_unique<ReleaseInfoRecord>();
+        // Once the text has ended, the remaining fields are left empty.
+        const auto field = [&in](std::string& value) {
+            if (in.good())
+                in.getField(value, '|', fieldLimit);
+        };
+        field(record->releaseID);
+        field(record->releaseDate);
+        field(record->prerequisiteID);
+        if (version >= 3)
+            field(record->upgradeChangeFile);
+        field(record->fullChangeFile);
+        if (record->upgradeChangeFile.empty())
+            record->upgradeChangeFile = record->fullChangeFile;
+        field(record->name);
+        if (version >= 2)
+            field(record->cdLocation);
+        field(record->volumeLabel);
+        if (version >= 4)
+            field(record->siteID);
+        if (record->cdLocation.empty())
+            record->cdLocation = record->volumeLabel;
+        // A record whose last field has no "|" before the end of the text is dropped.
+        if (in.good())
+            records_.add(record.release());
+        in.ignore(restOfLineLimit, '\n');
+    }
+    return in.failedBeforeEnd() ? ReleaseReadError : NoError;
+}
+
+std::string ReleaseFile::toText() const
+{
+    std::string out;
+    out += signature;
+    out += '\t';
+    out += std::to_string(formatVersion);
+    out += '\n';
+    for (const ReleaseInfoRecord* r : records_) {
+        appendField(out, r->releaseID);
+        appendField(out, r->releaseDate);
+        appendField(out, r->prerequisiteID);
+        appendField(out, r->upgradeChangeFile);
+        appendField(out, r->fullChangeFile);
+        appendField(out, r->name);
+        appendField(out, r->cdLocation);
+        appendField(out, r->volumeLabel);
+        appendField(out, r->siteID);
+        out += '\n';
+    }
+    return out;
+}
+
+ErrorCodes ReleaseFile::write(const std::string& path) const
+{
+    return saveFileAtomically(path, toText()) ? NoError : ReleaseWriteError;
+}
+
+ReleaseFile::ReleaseInfoRecord* ReleaseFile::findReleaseId(std::string_view id) const
+{
+    for (ReleaseInfoRecord* r : records_)
+        if (StringsMatch(r->releaseID, id))
+            return r;
+    return nullptr;
+}
+
+ReleaseFile::ReleaseInfoRecord* ReleaseFile::findPreReqId(std::string_view id) const
+{
+    for (ReleaseInfoRecord* r : records_)
+        if (StringsMatch(r->prerequisiteID, id))
+            return r;
+    return nullptr;
+}
+
+int ReleaseFile::addRelease(const ReleaseInfoRecord* record, const ReleaseFile& other)
+{
+    if (record == nullptr || findReleaseId(record->releaseID) != nullptr)
+        return 0;
+    auto* added = new ReleaseInfoRecord(*record);
+    records_.addBefore(added, records_.getAt(0));
+
+    // Each step copies a record of `other` that matches no record here, and
+    // the copy then stops any later step at that release, so the walk ends
+    // even when `other` holds a cycle; the bound only makes that plain.
+    ReleaseInfoRecord* last = added;
+    std::string prerequisite = record->prerequisiteID;
+    for (std::uint32_t step = 0; step < other.records().count() && !prerequisite.empty(); ++step) {
+        if (findReleaseId(prerequisite) != nullptr)
+            break;
+        const ReleaseInfoRecord* base = other.findReleaseId(prerequisite);
+        if (base == nullptr)
+            break;
+        auto* copy = new ReleaseInfoRecord(*base);
+        records_.addAfter(copy, last);
+        last = copy;
+        prerequisite = base->prerequisiteID;
+    }
+    return 1;
+}
+
+} // namespace libraxis
