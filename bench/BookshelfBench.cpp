@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -154,18 +155,32 @@ long residentKiB()
     return 0;
 }
 
-// Resident memory a loaded bookshelf takes, reported as a counter.
+// Resident memory a loaded bookshelf takes, reported as a counter. The load
+// runs in a forked child, so memory the benchmark kept from earlier runs (or
+// glibc's tunables) cannot hide it.
 void BM_LoadedMemory(benchmark::State& state)
 {
     const std::string& path = bookshelfFile(static_cast<int>(state.range(0)));
     long growth = 0;
     for (auto _ : state) {
-        const long before = residentKiB();
-        auto* shelf = new BookshelfRecord;
-        shelf->dataFileName = path;
-        shelf->load();
-        growth = residentKiB() - before;
-        delete shelf;
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            state.SkipWithError("pipe failed");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const long before = residentKiB();
+            auto* shelf = new BookshelfRecord;
+            shelf->dataFileName = path;
+            shelf->load();
+            const long grown = residentKiB() - before;
+            (void)!::write(pipeFds[1], &grown, sizeof grown);
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        if (::read(pipeFds[0], &growth, sizeof growth) != static_cast<ssize_t>(sizeof growth))
+            state.SkipWithError("no answer from the child");
+        ::close(pipeFds[0]);
+        ::waitpid(child, nullptr, 0);
     }
     state.counters["resident_MiB"] = static_cast<double>(growth) / 1024.0;
 }
