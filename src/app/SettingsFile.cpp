@@ -29,22 +29,6 @@ std::string_view nextField(std::string_view& rest)
 
 } // namespace
 
-unsigned long modeTextId(Mode mode)
-{
-    switch (mode) {
-    case Mode::unattended: return 10020;
-    case Mode::package: return 10370;
-    case Mode::user: return 10007;
-    case Mode::admin: return 10011;
-    case Mode::lite: return 10008;
-    case Mode::distributor: return 10025;
-    case Mode::internal: return 10024;
-    case Mode::service: return 10009;
-    case Mode::maint: return 10010;
-    default: return 10012;
-    }
-}
-
 void SettingsFile::readHeaderLine(std::string_view line, Mode& mode)
 {
     switch (line.empty() ? '\0' : line.front()) {

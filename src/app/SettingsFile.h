@@ -43,7 +43,7 @@ public:
     // object (a MODE line also sets `mode`), the library section into `library`.
     ErrorCodes read(std::string_view text, Mode& mode, BookshelfManager& library);
     // The whole settings file in the current format. `modeText` is the text
-    // the MODE line is written with.
+    // the MODE line is written with (AccessControl::getModeAsString).
     std::string write(const BookshelfManager& library, const std::string& modeText) const;
 
     std::string welcomeFile;
@@ -58,8 +58,5 @@ public:
 private:
     void readHeaderLine(std::string_view line, Mode& mode);
 };
-
-// The numbered text a mode is written with in the MODE line and the update log.
-unsigned long modeTextId(Mode mode);
 
 } // namespace libraxis

@@ -1,8 +1,8 @@
 // lxstool settings normalize: read a whole settings file (header lines and
 // library section) and write it back in the current format.
 
+#include "app/AccessControl.h"
 #include "app/SettingsFile.h"
-#include "common/ResourceTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "tools/Commands.h"
@@ -23,7 +23,7 @@ int settingsCommand(const Args& args)
     Mode mode = Mode::user;
     if (const ErrorCodes result = settings.read(text, mode, library); IsError(result))
         return reportError(result);
-    const std::string out = settings.write(library, LoadStringA(modeTextId(settings.settingsMode)));
+    const std::string out = settings.write(library, AccessControl::getModeAsString(settings.settingsMode));
     const std::string target = platform::toNativePath(args[2]);
     if (target.empty() || platform::fileSystem().writeFileAtomically(target, out) != 0)
         return reportError(IniWriteError);

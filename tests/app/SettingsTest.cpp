@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/AccessControl.h"
 #include "app/InstallationPaths.h"
 #include "app/PdfSearchIndexes.h"
 #include "app/RegistryKey.h"
@@ -109,13 +110,13 @@ TEST_F(SettingsFileTest, ModeTextsWrittenReadBack)
         out.modeSet = 1;
         out.settingsMode = written;
         BookshelfManager lib;
-        const std::string text = out.write(lib, LoadStringA(modeTextId(written)));
+        const std::string text = out.write(lib, AccessControl::getModeAsString(written));
         SettingsFile in;
         Mode mode = Mode::admin;
         ASSERT_EQ(in.read(text, mode, lib), NoError);
         EXPECT_EQ(mode, written) << value;
     }
-    EXPECT_EQ(modeTextId(static_cast<Mode>(9)), 10012u);
+    EXPECT_EQ(AccessControl::getModeAsString(static_cast<Mode>(9)), LoadStringA(10012));
 }
 
 TEST(InstallationPathsTest, BaseDirectoryFromTheProgramPath)
