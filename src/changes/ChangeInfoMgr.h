@@ -1,0 +1,61 @@
+#pragma once
+// A change-information file in memory: the header texts of the release it
+// belongs to and its change commands in file order.
+//
+// File layout: the signature line "lifdatafileversion N", one header line of
+// four "|"-ended fields (release ID, release date, minimum VID level,
+// description), then one line per command. Reading stops at the end of the
+// file or at the first line that begins with "[".
+
+#include "changes/LIFCommands.h"
+#include "common/ErrorCodes.h"
+#include "common/PtrList.h"
+#include "common/TextScanner.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace libraxis {
+
+class ChangeInfoMgr {
+public:
+    ChangeInfoMgr();
+
+    // Reads the whole file. 0, or 500 (missing, unreadable, wrong signature),
+    // 503 (newer version; no command read) or 501 (the text failed before its
+    // end; the commands read so far stay).
+    ErrorCodes read(const std::string& fileName);
+    // The signature and header lines only; the same codes.
+    ErrorCodes readHeaderOnly(const std::string& fileName);
+    // The whole file from its text.
+    ErrorCodes readFromText(std::string_view text);
+    // Signature and header from the start of `in`.
+    ErrorCodes readHeader(TextScanner& in);
+
+    void dump(std::ostream& out) const;
+    // Empties the four header texts and deletes every command.
+    void reset();
+
+    // The file in the current format: signature, header, every command's line.
+    std::string normalized() const;
+
+    std::string releaseID;
+    std::string releaseDate;
+    std::string minVIDLevel; // release ID that must already be installed; empty: none
+    std::string releaseDescription;
+    int supportedVersion = static_cast<int>(LIF_EXTRACT_SINGLE);
+    int fileVersion = 0;
+    PtrList<LIFCommands> commands;
+
+private:
+    void readCommands(TextScanner& in);
+};
+
+// The command a keyword at the scanner's position names, with the keyword
+// consumed; nullptr when the words name none (the scanner then stands where
+// the words ended). Only the first letters of the words are looked at.
+std::unique_ptr<LIFCommands> createCommandFromKeyword(TextScanner& in);
+
+} // namespace libraxis
