@@ -3,6 +3,7 @@
 #include "common/CaseInsensitive.h"
 #include "common/Constants.h"
 #include "common/Macros.h"
+#include "common/Wildcard.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
@@ -38,31 +39,6 @@ bool isDirectory(const std::string& nativePath)
 {
     struct stat info;
     return ::stat(nativePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Wildcard match with backtracking to the last "*" only: linear in practice,
-// never exponential.
-bool wildcardMatch(std::string_view name, std::string_view pattern)
-{
-    std::size_t n = 0, p = 0;
-    std::size_t starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || toLowerAscii(pattern[p]) == toLowerAscii(name[n]))) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
 }
 
 // Removes trailing characters that belong to `set`.

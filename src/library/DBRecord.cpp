@@ -1,6 +1,6 @@
 #include "library/DBRecord.h"
 
-#include "common/CaseInsensitive.h"
+#include "common/Wildcard.h"
 #include "library/BookshelfRecord.h"
 #include "library/EntryFields.h"
 
@@ -12,29 +12,7 @@ namespace libraxis {
 
 bool matchesPattern(std::string_view text, std::string_view pattern, int caseSensitive)
 {
-    auto same = [caseSensitive](char a, char b) {
-        return caseSensitive ? a == b : toLowerAscii(a) == toLowerAscii(b);
-    };
-    // Backtracking to the last "*" only keeps the match linear in practice.
-    std::size_t t = 0, p = 0;
-    std::size_t starP = std::string_view::npos, starT = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], text[t])))) {
-            ++t;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starT = t;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
+    return wildcardMatch(text, pattern, caseSensitive != 0);
 }
 
 bool DBRecord::matchesTitle(std::string_view pattern, int caseSensitive) const

@@ -32,6 +32,9 @@ TEST(StringsMatch, WildcardsOnlyWhenThePatternHasAQuestionMark)
         {"ABC", "*?D", false},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*?c", false},
         {"", "", true},
+        // A "*" in the name is an ordinary character; in the pattern it stays a wildcard.
+        {"a*bc", "a*?", true},
+        {"x*", "?*", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
