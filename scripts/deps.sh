@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite
   libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libstorm-dev # an independent DCL implode codec, for the tests and benchmarks only
   xdg-utils shared-mime-info
 )
 

@@ -1,0 +1,461 @@
+// The DCL implode compressor.
+//
+// The format's codes are fixed, so the exact number of bits of every literal
+// and every match is known in advance. The compressor therefore parses
+// optimally: for a block of input it finds, at every position, the nearest
+// match of each length, and then chooses by dynamic programming the series
+// of literals and matches that codes the block in the fewest bits. A long
+// match is taken as it comes, which keeps repetitive data fast.
+//
+// Matches of three bytes and more are found with hash chains: every
+// position is linked to the previous position whose next three bytes hash
+// alike, and the nearest few are compared. For matches of two bytes (allowed
+// only 256 bytes back) the two latest positions of each byte pair are kept.
+//
+// Input is read into a fixed window of just under 64 KiB that keeps 4096
+// bytes of history, so positions fit in 16 bits and the tables stay small
+// enough for the processor's caches. Memory use (about 180 KiB) does not
+// depend on the size of the input.
+
+#include "release/DclCodec.h"
+#include "release/DclTables.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace libraxis::dcl {
+namespace {
+
+using namespace detail;
+
+constexpr auto kLengthEncoding = lengthEncodeTable();
+// The bits of each match length alone, small enough to stay in the cache.
+constexpr auto kLengthCost = [] {
+    std::array<std::uint8_t, kEndOfStream + 1> cost{};
+    for (std::size_t length = 0; length < cost.size(); ++length)
+        cost[length] = static_cast<std::uint8_t>(kLengthEncoding[length].count);
+    return cost;
+}();
+
+// Positions are kept as 16-bit indices into the window.
+constexpr std::size_t kWindowCapacity = 65536 - 16;
+// Data is moved to the front in steps of whole dictionaries, so that the
+// position-indexed ring of chain links keeps its meaning.
+constexpr std::size_t kSlideUnit = kMaxDictionary;
+// Match comparisons and hashing read up to 8 bytes past the data.
+constexpr std::size_t kReadSlack = 16;
+
+// Chains link the positions whose next three bytes hash alike; only the
+// nearest ones are followed. Matches of two bytes (allowed only 256 bytes
+// back) come from a small table that keeps the two latest positions of each
+// hashed byte pair.
+constexpr unsigned kChainHashBits = 14;
+constexpr unsigned kPairHashBits = 12;
+// How many chain links the match search follows at most.
+constexpr unsigned kMaxChain = 8;
+// A match at least this long ends the block and is taken as it is: longer
+// matches gain little from the search and parsing at every position inside.
+constexpr unsigned kNiceLength = 12;
+// Positions parsed together; the lookahead the window needs is one block
+// plus the longest match.
+constexpr std::size_t kBlockSize = 4096;
+
+constexpr std::size_t kOutputSize = 16 * 1024;
+
+// Little-endian loads: the first byte is the lowest, which the pair test and
+// the length count (trailing zero bits of a difference) rely on.
+inline std::uint32_t load32(const std::uint8_t* p)
+{
+    std::uint32_t value;
+    std::memcpy(&value, p, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = __builtin_bswap32(value);
+    return value;
+}
+
+inline std::uint64_t load64(const std::uint8_t* p)
+{
+    std::uint64_t value;
+    std::memcpy(&value, p, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = __builtin_bswap64(value);
+    return value;
+}
+
+struct Match {
+    unsigned length = 0; // 0: none
+    unsigned distance = 0;
+};
+
+// Collects the bit stream in a fixed buffer and hands it to the write
+// callback whenever the buffer fills. After the first refusal it writes
+// nothing more; the caller asks failed().
+class BitWriter {
+public:
+    explicit BitWriter(const WriteCallback& write) : write_(write) {}
+
+    void putByte(std::uint8_t byte) { buffer_[length_++] = byte; }
+    // Up to 32 bits, least significant first.
+    void putBits(std::uint32_t bits, unsigned count)
+    {
+        pending_ |= std::uint64_t(bits) << pendingCount_;
+        pendingCount_ += count;
+        if (pendingCount_ >= 32) {
+            for (int i = 0; i < 4; ++i)
+                buffer_[length_ + i] = static_cast<std::uint8_t>(pending_ >> (8 * i));
+            length_ += 4;
+            pending_ >>= 32;
+            pendingCount_ -= 32;
+            if (length_ + 4 > kOutputSize)
+                flush();
+        }
+    }
+    // Pads the last byte with zero bits and writes everything out.
+    void finish()
+    {
+        for (; pendingCount_ > 0; pendingCount_ = pendingCount_ > 8 ? pendingCount_ - 8 : 0) {
+            buffer_[length_++] = static_cast<std::uint8_t>(pending_);
+            pending_ >>= 8;
+        }
+        flush();
+    }
+    bool failed() const { return failed_; }
+
+private:
+    void flush()
+    {
+        if (length_ != 0 && !failed_)
+            failed_ = !write_(reinterpret_cast<const char*>(buffer_), length_);
+        length_ = 0;
+    }
+
+    const WriteCallback& write_;
+    std::uint8_t buffer_[kOutputSize];
+    std::size_t length_ = 0;
+    std::uint64_t pending_ = 0;
+    unsigned pendingCount_ = 0;
+    bool failed_ = false;
+};
+
+class Imploder {
+public:
+    Imploder(const ReadCallback& read, const WriteCallback& write, bool asciiLiterals, unsigned dictionaryBits)
+        : read_(read), output_(write), asciiLiterals_(asciiLiterals), dictionaryBits_(dictionaryBits),
+          dictionarySize_(1u << (dictionaryBits + 6))
+    {
+        std::memset(chainHead_, 0, sizeof chainHead_);
+        std::memset(prev_, 0, sizeof prev_);
+        std::memset(pairHead_, 0, sizeof pairHead_);
+        std::memset(window_, 0, kReadSlack);
+    }
+
+    Result run();
+
+private:
+    // Makes `lookahead` bytes from `position` available unless the input
+    // ends first, moving the data to the front when the window is full.
+    // Returns the (possibly moved) position.
+    std::size_t fill(std::size_t position, std::size_t lookahead);
+    void slide(std::size_t distance);
+
+    static unsigned hash3(const std::uint8_t* p)
+    {
+        return ((load32(p) & 0xFFFFFFu) * 2654435761u) >> (32 - kChainHashBits);
+    }
+    static unsigned hashPair(const std::uint8_t* p)
+    {
+        return ((load32(p) & 0xFFFFu) * 2654435761u) >> (32 - kPairHashBits);
+    }
+    void insert(std::size_t position, unsigned chainHash, unsigned pair)
+    {
+        prev_[position % kMaxDictionary] = chainHead_[chainHash];
+        chainHead_[chainHash] = static_cast<std::uint16_t>(position);
+        pairHead_[pair][1] = pairHead_[pair][0];
+        pairHead_[pair][0] = static_cast<std::uint16_t>(position);
+    }
+    // Links every position before `position` into the tables.
+    void insertUpTo(std::size_t position);
+    // The distance of the nearest match of length 2 (0 if none) and, in
+    // `longer`, the nearest match of every greater length among the chain's
+    // first candidates: each entry is longer and farther than the one
+    // before. Returns the number of entries.
+    unsigned findMatches(std::size_t position, unsigned& pairDistance, Match* longer);
+    unsigned matchLength(std::size_t earlier, std::size_t position, unsigned limit) const;
+
+    // Codes window_[start, start + n) for some n > 0 and returns n.
+    std::size_t codeBlock(std::size_t start);
+
+    unsigned literalCost(std::uint8_t byte) const { return asciiLiterals_ ? 1u + kAsciiCodeLengths[byte] : 9u; }
+    unsigned distanceCost(unsigned length, unsigned distance) const
+    {
+        const unsigned lowBits = length == 2 ? 2 : dictionaryBits_;
+        return kDistanceCodeLengths[(distance - 1) >> lowBits] + lowBits;
+    }
+    void putLiteral(std::uint8_t byte)
+    {
+        if (asciiLiterals_)
+            output_.putBits(std::uint32_t(kAsciiCodes[byte]) << 1, 1 + kAsciiCodeLengths[byte]);
+        else
+            output_.putBits(std::uint32_t(byte) << 1, 9);
+    }
+    void putMatch(unsigned length, unsigned distance);
+
+    const ReadCallback& read_;
+    BitWriter output_;
+    const bool asciiLiterals_;
+    const unsigned dictionaryBits_;
+    const unsigned dictionarySize_;
+
+    std::uint8_t window_[kWindowCapacity + kReadSlack];
+    std::size_t end_ = 0; // window_[0, end_) holds data
+    bool inputEnded_ = false;
+    std::size_t inserted_ = 0; // positions before this one are in the hash tables
+
+    std::uint16_t chainHead_[1u << kChainHashBits];
+    std::uint16_t prev_[kMaxDictionary]; // chain link of each position, indexed modulo 4096
+    std::uint16_t pairHead_[1u << kPairHashBits][2];
+
+    // The cheapest known way to reach each position of the block: its price
+    // in bits and the last step, a literal (length 1) or a match.
+    struct Arrival {
+        std::uint32_t price;
+        std::uint16_t length;
+        std::uint16_t distance;
+    };
+    Arrival arrivals_[kBlockSize + 1];
+    std::uint16_t path_[kBlockSize]; // step lengths of the chosen path, last first
+    Match matches_[kMaxMatch];
+};
+
+std::size_t Imploder::fill(std::size_t position, std::size_t lookahead)
+{
+    if (inputEnded_ || end_ - position >= lookahead)
+        return position;
+    if (end_ + lookahead > kWindowCapacity) {
+        const std::size_t keepFrom = position > kMaxDictionary ? position - kMaxDictionary : 0;
+        const std::size_t distance = keepFrom / kSlideUnit * kSlideUnit;
+        slide(distance);
+        position -= distance;
+    }
+    while (end_ < kWindowCapacity) {
+        const std::size_t room = kWindowCapacity - end_;
+        const std::size_t delivered = read_(reinterpret_cast<char*>(window_ + end_), room);
+        if (delivered == 0) {
+            inputEnded_ = true;
+            break;
+        }
+        end_ += delivered < room ? delivered : room;
+    }
+    std::memset(window_ + end_, 0, kReadSlack);
+    return position;
+}
+
+void Imploder::slide(std::size_t distance)
+{
+    std::memmove(window_, window_ + distance, end_ - distance);
+    end_ -= distance;
+    inserted_ -= distance;
+    // Links older than the window become 0: a real position, merely a
+    // useless candidate, because every candidate's bytes are compared.
+    const auto rebase = [distance](std::uint16_t& entry) {
+        entry = entry >= distance ? static_cast<std::uint16_t>(entry - distance) : 0;
+    };
+    for (auto& entry : chainHead_)
+        rebase(entry);
+    for (auto& entry : prev_)
+        rebase(entry);
+    for (auto& bucket : pairHead_)
+        for (auto& entry : bucket)
+            rebase(entry);
+}
+
+void Imploder::insertUpTo(std::size_t position)
+{
+    // A position is linked in once four bytes of data follow it; a later
+    // position with a match of three or more always has that.
+    const std::size_t hashable = end_ >= 3 ? end_ - 3 : 0;
+    const std::size_t stop = position < hashable ? position : hashable;
+    for (std::size_t i = inserted_; i < stop; ++i)
+        insert(i, hash3(window_ + i), hashPair(window_ + i));
+    if (stop > inserted_)
+        inserted_ = stop;
+}
+
+unsigned Imploder::matchLength(std::size_t earlier, std::size_t position, unsigned limit) const
+{
+    unsigned length = 0;
+    while (length < limit) {
+        const std::uint64_t difference = load64(window_ + earlier + length) ^ load64(window_ + position + length);
+        if (difference != 0) {
+            length += static_cast<unsigned>(std::countr_zero(difference)) / 8;
+            return length < limit ? length : limit;
+        }
+        length += 8;
+    }
+    return limit;
+}
+
+unsigned Imploder::findMatches(std::size_t position, unsigned& pairDistance, Match* longer)
+{
+    pairDistance = 0;
+    const std::size_t available = end_ - position;
+    if (available < kMinMatch)
+        return 0;
+    const unsigned limit = available < kMaxMatch ? static_cast<unsigned>(available) : kMaxMatch;
+    insertUpTo(position);
+
+    const std::uint8_t* const here = window_ + position;
+    const unsigned pair = hashPair(here);
+    for (const std::size_t pairCandidate : pairHead_[pair]) {
+        if (pairCandidate < position && position - pairCandidate <= kMaxDistanceOfLength2 &&
+            load32(window_ + pairCandidate) << 16 == load32(here) << 16) {
+            pairDistance = static_cast<unsigned>(position - pairCandidate);
+            break;
+        }
+    }
+    if (limit < 3)
+        return 0;
+
+    const std::size_t oldest = position > dictionarySize_ ? position - dictionarySize_ : 0;
+    unsigned count = 0;
+    unsigned bestLength = 2; // a match recorded from here on must be longer
+    const unsigned chainHash = hash3(here);
+    std::size_t candidate = chainHead_[chainHash];
+    if (available >= 4) {
+        insert(position, chainHash, pair);
+        inserted_ = position + 1;
+    }
+    for (unsigned chain = kMaxChain; chain != 0 && bestLength < limit && candidate < position && candidate >= oldest;
+         --chain) {
+        // The byte just past the best length decides most candidates at once.
+        if (window_[candidate + bestLength] == here[bestLength]) {
+            const unsigned length = matchLength(candidate, position, limit);
+            if (length > bestLength) {
+                bestLength = length;
+                longer[count++] = {length, static_cast<unsigned>(position - candidate)};
+            }
+        }
+        const std::size_t next = prev_[candidate % kMaxDictionary];
+        if (next >= candidate)
+            break;
+        candidate = next;
+    }
+    if (count != 0 && longer[0].distance <= kMaxDistanceOfLength2 &&
+        (pairDistance == 0 || longer[0].distance < pairDistance))
+        pairDistance = longer[0].distance;
+    return count;
+}
+
+void Imploder::putMatch(unsigned length, unsigned distance)
+{
+    const LengthEncoding& lengthCode = kLengthEncoding[length];
+    const unsigned lowBits = length == 2 ? 2 : dictionaryBits_;
+    const unsigned back = distance - 1;
+    const unsigned high = back >> lowBits;
+    const std::uint32_t distanceBits =
+        kDistanceCodes[high] | ((back & ((1u << lowBits) - 1)) << kDistanceCodeLengths[high]);
+    output_.putBits(lengthCode.bits | (distanceBits << lengthCode.count),
+                    lengthCode.count + kDistanceCodeLengths[high] + lowBits);
+}
+
+std::size_t Imploder::codeBlock(std::size_t start)
+{
+    const std::size_t available = end_ - start;
+    std::size_t blockLength = available < kBlockSize ? available : kBlockSize;
+    // Arrivals are made known as steps reach them: a block often ends early
+    // at a long match.
+    arrivals_[0].price = 0;
+    std::size_t reached = 0;
+    const auto reach = [this, &reached](std::size_t to) {
+        for (; reached < to; ++reached)
+            arrivals_[reached + 1].price = std::numeric_limits<std::uint32_t>::max();
+    };
+    const auto relax = [this](std::size_t to, std::uint32_t price, unsigned length, unsigned distance) {
+        if (price < arrivals_[to].price)
+            arrivals_[to] = {price, static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
+    };
+
+    Match taken; // a long match that ends the block
+    for (std::size_t i = 0; i < blockLength; ++i) {
+        const std::size_t position = start + i;
+        const std::uint32_t price = arrivals_[i].price;
+        unsigned pairDistance = 0;
+        const unsigned count = findMatches(position, pairDistance, matches_);
+        if (count != 0 && matches_[count - 1].length >= kNiceLength) {
+            taken = matches_[count - 1];
+            blockLength = i;
+            break;
+        }
+        const std::size_t room = blockLength - i;
+        const std::size_t longest = count != 0 ? matches_[count - 1].length : pairDistance != 0 ? 2 : 1;
+        reach(i + (longest < room ? longest : room));
+        relax(i + 1, price + literalCost(window_[position]), 1, 0);
+        if (pairDistance != 0 && room >= 2)
+            relax(i + 2, price + kLengthCost[2] + distanceCost(2, pairDistance), 2, pairDistance);
+        unsigned length = 3;
+        for (unsigned m = 0; m < count; ++m) {
+            const unsigned distance = matches_[m].distance;
+            const std::uint32_t base = price + distanceCost(3, distance);
+            const unsigned last = matches_[m].length < room ? matches_[m].length : static_cast<unsigned>(room);
+            for (; length <= last; ++length)
+                relax(i + length, base + kLengthCost[length], length, distance);
+        }
+    }
+
+    std::size_t steps = 0;
+    for (std::size_t at = blockLength; at > 0; at -= arrivals_[at].length)
+        path_[steps++] = static_cast<std::uint16_t>(at);
+    std::size_t position = start;
+    while (steps > 0) {
+        const Arrival& step = arrivals_[path_[--steps]];
+        if (step.length == 1)
+            putLiteral(window_[position]);
+        else
+            putMatch(step.length, step.distance);
+        position += step.length;
+    }
+    if (taken.length != 0) {
+        putMatch(taken.length, taken.distance);
+        position += taken.length;
+    }
+    return position - start;
+}
+
+Result Imploder::run()
+{
+    output_.putByte(asciiLiterals_ ? 1 : 0);
+    output_.putByte(static_cast<std::uint8_t>(dictionaryBits_));
+    std::size_t position = 0;
+    for (;;) {
+        position = fill(position, kBlockSize + kMaxMatch);
+        if (position >= end_ || output_.failed())
+            break;
+        position += codeBlock(position);
+    }
+    const LengthEncoding& endCode = kLengthEncoding[kEndOfStream];
+    output_.putBits(endCode.bits, endCode.count);
+    output_.finish();
+    return output_.failed() ? Result::WriteFailed : Result::Ok;
+}
+
+} // namespace
+
+Result implode(const ReadCallback& read, const WriteCallback& write, LiteralMode mode, unsigned dictionarySize)
+{
+    if (mode != LiteralMode::Binary && mode != LiteralMode::Ascii)
+        return Result::InvalidLiteralMode;
+    unsigned dictionaryBits = 0;
+    switch (dictionarySize) {
+    case 1024: dictionaryBits = 4; break;
+    case 2048: dictionaryBits = 5; break;
+    case 4096: dictionaryBits = 6; break;
+    default: return Result::InvalidDictionarySize;
+    }
+    // The window, tables and buffers are too big for a thread's stack.
+    auto imploder = std::make_unique<Imploder>(read, write, mode == LiteralMode::Ascii, dictionaryBits);
+    return imploder->run();
+}
+
+} // namespace libraxis::dcl
