@@ -8,7 +8,8 @@ T take(std::deque<T>& queue, Fallback fallback)
 {
     if (queue.empty())
         return fallback;
-    T answer = std::move(queue.front());
+    // Copied, not moved: gcc 12 mistakes a moved-from optional for uninitialized.
+    T answer = queue.front();
     queue.pop_front();
     return answer;
 }
