@@ -41,11 +41,13 @@ int printHelp(std::ostream& out)
     out << "Usage: lxstool COMMAND [ARGUMENTS]\n\nCommands:\n";
     for (const Command& command : commands()) {
         std::string line = "  " + std::string(command.name) + " " + std::string(command.usage);
-        if (line.size() < 40)
+        if (line.size() < 40) {
             line.resize(40, ' ');
-        else
-            line += "  ";
-        out << line << command.summary << '\n';
+            out << line << command.summary << '\n';
+        } else {
+            // A long usage gets its own line; the summary follows, indented.
+            out << line << '\n' << std::string(40, ' ') << command.summary << '\n';
+        }
     }
     out << "\nExit status: 0 on success, 1 when the operation fails, 2 for a usage error.\n";
     return exitOk;
