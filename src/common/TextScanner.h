@@ -77,7 +77,8 @@ private:
 
 inline bool isSpace(int c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    // Every white-space character is at most a blank: one compare rejects the rest.
+    return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
 }
 
 // The scanner sits on the hot path of every file load; its members are
@@ -199,9 +200,7 @@ inline bool TextScanner::readField(std::string& out, char delimiter, std::size_t
     const void* hit = std::memchr(data_.data() + pos_, delimiter, limit - pos_);
     if (hit) {
         const std::size_t found = static_cast<std::size_t>(static_cast<const char*>(hit) - data_.data());
-        // Building a new string and moving it in is cheaper than assigning
-        // into one that may hold old text.
-        out = std::string(data_.data() + start, found - start);
+        out.assign(data_.data() + start, found - start);
         pos_ = found + 1;
         return true;
     }
