@@ -10,6 +10,30 @@
 
 namespace libraxis {
 
+namespace {
+
+// The line of an entry whose fields need nothing beyond their list.
+template <typename Entry>
+bool readEntryLine(Entry& entry, TextScanner& in, unsigned version)
+{
+    FieldReader reader(in, version);
+    Entry::fields(reader, entry);
+    in.ignore(10, endOfLine); // the rest of the line, as much as the format allows
+    return !in.failed();
+}
+
+template <typename Entry>
+void writeEntryLine(const Entry& entry, std::string& out)
+{
+    out += entry.tag();
+    out += tab;
+    FieldWriter writer(out);
+    Entry::fields(writer, entry);
+    out += endOfLine;
+}
+
+} // namespace
+
 bool matchesPattern(std::string_view text, std::string_view pattern, int caseSensitive)
 {
     return wildcardMatch(text, pattern, caseSensitive != 0);
@@ -96,24 +120,18 @@ bool BookRecord::read(TextScanner& in, unsigned version, int)
     // Files before entry numbers were kept number their books in reading order.
     if (version < LBS_GROUPS_LINKS_ETC_VERSION && bookshelf)
         entryNumber = bookshelf->highestEntryNumber + 1;
-    FieldReader reader(in, version);
-    fields(reader, *this);
-    endLine(in);
+    const bool complete = readEntryLine(*this, in, version);
     icon = iconFor(fileType);
-    return !in.failed();
+    return complete;
 }
 
 void BookRecord::writeLine(std::string& out) const
 {
-    out += 'B';
-    out += tab;
-    FieldWriter writer(out);
-    fields(writer, *this);
-    out += endOfLine;
+    writeEntryLine(*this, out);
     if (isLink == 1) {
         out += 'L';
         out += tab;
-        writer.appendNumber(linkNumber);
+        FieldWriter(out).appendNumber(linkNumber);
         out += endOfLine;
     }
 }
@@ -164,19 +182,12 @@ bool ProgramRecord::read(TextScanner& in, unsigned version, int)
         in.fail(); // programs came with entry numbers
         return false;
     }
-    FieldReader reader(in, version);
-    fields(reader, *this);
-    endLine(in);
-    return !in.failed();
+    return readEntryLine(*this, in, version);
 }
 
 void ProgramRecord::writeLine(std::string& out) const
 {
-    out += 'P';
-    out += tab;
-    FieldWriter writer(out);
-    fields(writer, *this);
-    out += endOfLine;
+    writeEntryLine(*this, out);
 }
 
 // Group line: G, number, category, name, title, description, last change,
@@ -197,19 +208,12 @@ void GroupRecord::fields(Visitor& v, Self& self)
 
 bool GroupRecord::read(TextScanner& in, unsigned version, int)
 {
-    FieldReader reader(in, version);
-    fields(reader, *this);
-    endLine(in);
-    return !in.failed();
+    return readEntryLine(*this, in, version);
 }
 
 void GroupRecord::writeLine(std::string& out) const
 {
-    out += 'G';
-    out += tab;
-    FieldWriter writer(out);
-    fields(writer, *this);
-    out += endOfLine;
+    writeEntryLine(*this, out);
 }
 
 // Extract lines have no version conditions; the level is always the value.
@@ -240,19 +244,12 @@ void ExtractSingleRecord::fields(Visitor& v, Self& self)
 
 bool ExtractSingleRecord::read(TextScanner& in, unsigned version, int)
 {
-    FieldReader reader(in, version);
-    fields(reader, *this);
-    endLine(in);
-    return !in.failed();
+    return readEntryLine(*this, in, version);
 }
 
 void ExtractSingleRecord::writeLine(std::string& out) const
 {
-    out += 'X';
-    out += tab;
-    FieldWriter writer(out);
-    fields(writer, *this);
-    out += endOfLine;
+    writeEntryLine(*this, out);
 }
 
 template <typename Visitor, typename Self>
@@ -278,19 +275,12 @@ void ExtractGroupRecord::fields(Visitor& v, Self& self)
 
 bool ExtractGroupRecord::read(TextScanner& in, unsigned version, int)
 {
-    FieldReader reader(in, version);
-    fields(reader, *this);
-    endLine(in);
-    return !in.failed();
+    return readEntryLine(*this, in, version);
 }
 
 void ExtractGroupRecord::writeLine(std::string& out) const
 {
-    out += 'Y';
-    out += tab;
-    FieldWriter writer(out);
-    fields(writer, *this);
-    out += endOfLine;
+    writeEntryLine(*this, out);
 }
 
 ContainedFile* containedFile(DBRecord* entry)

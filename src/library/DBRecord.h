@@ -72,9 +72,6 @@ protected:
     explicit DBRecord(RecordType type, BookshelfRecord* shelf = nullptr) : bookshelf(shelf), recordType(type) {}
     DBRecord(const DBRecord&) = default;
     DBRecord& operator=(const DBRecord&) = default;
-
-    // Discards the rest of the line, as much as its format allows.
-    static void endLine(TextScanner& in) { in.ignore(10, endOfLine); }
 };
 
 // Wildcard match: "*" any run, "?" one character; both texts in lower case
@@ -111,7 +108,7 @@ public:
     std::string extraText;
     std::int32_t linkNumber = INVALID_LINK;
 
-private:
+    // The fields of the line after its tag, in order, for a reading or a writing visitor.
     template <typename Visitor, typename Self>
     static void fields(Visitor& v, Self& self);
 };
@@ -125,7 +122,7 @@ public:
 
     std::string parameters;
 
-private:
+    // The fields of the line after its tag, in order, for a reading or a writing visitor.
     template <typename Visitor, typename Self>
     static void fields(Visitor& v, Self& self);
 };
@@ -141,7 +138,7 @@ public:
 
     PtrList<DBRecord> members;
 
-private:
+    // The fields of the line after its tag, in order, for a reading or a writing visitor.
     template <typename Visitor, typename Self>
     static void fields(Visitor& v, Self& self);
 };
@@ -156,7 +153,7 @@ public:
     FileType fileType = FileType::doc;
     std::string targetName;
 
-private:
+    // The fields of the line after its tag, in order, for a reading or a writing visitor.
     template <typename Visitor, typename Self>
     static void fields(Visitor& v, Self& self);
 };
@@ -170,7 +167,7 @@ public:
 
     FileType fileType = FileType::doc;
 
-private:
+    // The fields of the line after its tag, in order, for a reading or a writing visitor.
     template <typename Visitor, typename Self>
     static void fields(Visitor& v, Self& self);
 };

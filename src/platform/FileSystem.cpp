@@ -80,6 +80,30 @@ int copyContents(int from, int to)
     }
 }
 
+// Replaces `path` with what `fill` writes to a temporary file beside it: the
+// file gets `mode`, is flushed to disk and renamed over `path`, so a failure
+// at any step leaves the previous file whole (and no temporary file behind).
+template <typename Fill>
+int replaceFile(const std::string& path, mode_t mode, Fill fill)
+{
+    std::string temp = path + ".XXXXXX";
+    FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
+    if (out.get() < 0)
+        return errno;
+    int error = fill(out.get());
+    if (!error && ::fchmod(out.get(), mode) != 0)
+        error = errno;
+    if (!error && ::fsync(out.get()) != 0)
+        error = errno;
+    if (::close(out.release()) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(temp.c_str());
+    return error;
+}
+
 } // namespace
 
 int SystemFileSystem::copyFile(const std::string& source, const std::string& destination)
@@ -92,46 +116,16 @@ int SystemFileSystem::copyFile(const std::string& source, const std::string& des
         return errno;
     if (!S_ISREG(info.st_mode))
         return EISDIR;
-
-    std::string temp = destination + ".XXXXXX";
-    FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0)
-        return errno;
-    int error = copyContents(in.get(), out.get());
-    if (!error && ::fchmod(out.get(), (info.st_mode & 0777) | S_IWUSR) != 0)
-        error = errno;
-    if (!error && ::fsync(out.get()) != 0)
-        error = errno;
-    if (::close(out.release()) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temp.c_str(), destination.c_str()) != 0)
-        error = errno;
-    if (error)
-        ::unlink(temp.c_str());
-    return error;
+    return replaceFile(destination, (info.st_mode & 0777) | S_IWUSR,
+                       [&in](int out) { return copyContents(in.get(), out); });
 }
 
 int SystemFileSystem::writeFileAtomically(const std::string& path, std::string_view bytes)
 {
-    std::string temp = path + ".XXXXXX";
-    FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0)
-        return errno;
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat info;
     const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : mode_t(0666 & ~currentUmask());
-    int error = writeAll(out.get(), bytes.data(), bytes.size());
-    if (!error && ::fchmod(out.get(), mode) != 0)
-        error = errno;
-    if (!error && ::fsync(out.get()) != 0)
-        error = errno;
-    if (::close(out.release()) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error)
-        ::unlink(temp.c_str());
-    return error;
+    return replaceFile(path, mode, [bytes](int out) { return writeAll(out, bytes.data(), bytes.size()); });
 }
 
 int readWholeFile(const std::string& path, std::string& content)
