@@ -217,17 +217,18 @@ void GroupRecord::writeLine(std::string& out) const
 }
 
 // Extract lines have no version conditions; the level is always the value.
-// X/Y, number, category, container, file, [target,] title, description, last
-// change, document number, revision, CD label, level, protection, compressed,
-// file type, status, maintain.
-template <typename Visitor, typename Self>
-void ExtractSingleRecord::fields(Visitor& v, Self& self)
+// X/Y, number, category, container, file, [target (X only),] title,
+// description, last change, document number, revision, CD label, level,
+// protection, compressed, file type, status, maintain.
+template <bool withTarget, typename Visitor, typename Self>
+void extractFields(Visitor& v, Self& self)
 {
     v.number(self.entryNumber);
     v.number(self.category);
     v.number(self.containerIndex);
     v.text(self.fileName);
-    v.text(self.targetName);
+    if constexpr (withTarget)
+        v.text(self.targetName);
     v.text(self.title);
     v.text(self.description);
     v.text(self.lastChangeID);
@@ -240,6 +241,12 @@ void ExtractSingleRecord::fields(Visitor& v, Self& self)
     v.fileType(self.fileType);
     v.status(self.status);
     v.flag(self.maintain);
+}
+
+template <typename Visitor, typename Self>
+void ExtractSingleRecord::fields(Visitor& v, Self& self)
+{
+    extractFields<true>(v, self);
 }
 
 bool ExtractSingleRecord::read(TextScanner& in, unsigned version, int)
@@ -255,22 +262,7 @@ void ExtractSingleRecord::writeLine(std::string& out) const
 template <typename Visitor, typename Self>
 void ExtractGroupRecord::fields(Visitor& v, Self& self)
 {
-    v.number(self.entryNumber);
-    v.number(self.category);
-    v.number(self.containerIndex);
-    v.text(self.fileName);
-    v.text(self.title);
-    v.text(self.description);
-    v.text(self.lastChangeID);
-    v.text(self.pubNumber);
-    v.text(self.revision);
-    v.text(self.cdromLabel);
-    v.security(self.securityLevel, 0);
-    v.protection(self.protection);
-    v.flag(self.compressed);
-    v.fileType(self.fileType);
-    v.status(self.status);
-    v.flag(self.maintain);
+    extractFields<false>(v, self);
 }
 
 bool ExtractGroupRecord::read(TextScanner& in, unsigned version, int)

@@ -103,13 +103,13 @@ VidFile::VidFile()
     changeIDs_.init(1000);
 }
 
-ErrorCodes VidFile::read(const std::string& path)
+namespace {
+
+// The text of an identity file: 10003 when it does not exist, 201 when it
+// cannot be read or is too large.
+ErrorCodes loadVidText(const std::string& path, std::string& text)
 {
-    if (loaded_ && iequals(path, fileName_))
-        return NoError;
-    loaded_ = false;
-    std::string text;
-    switch (loadTextFile(path, maxFileBytes, text)) {
+    switch (loadTextFile(path, VidFile::maxFileBytes, text)) {
     case TextFileLoad::Missing:
         return FileNotFound;
     case TextFileLoad::Unreadable:
@@ -117,6 +117,19 @@ ErrorCodes VidFile::read(const std::string& path)
     case TextFileLoad::Loaded:
         break;
     }
+    return NoError;
+}
+
+} // namespace
+
+ErrorCodes VidFile::read(const std::string& path)
+{
+    if (loaded_ && iequals(path, fileName_))
+        return NoError;
+    loaded_ = false;
+    std::string text;
+    if (const ErrorCodes loaded = loadVidText(path, text); loaded != NoError)
+        return loaded;
     const ErrorCodes result = readText(text, ReadScope::Whole);
     if (result == NoError) {
         fileName_ = path;
@@ -130,14 +143,8 @@ ErrorCodes VidFile::readDList(const std::string& path)
     if (loaded_)
         return NoError;
     std::string text;
-    switch (loadTextFile(path, maxFileBytes, text)) {
-    case TextFileLoad::Missing:
-        return FileNotFound;
-    case TextFileLoad::Unreadable:
-        return VidReadError;
-    case TextFileLoad::Loaded:
-        break;
-    }
+    if (const ErrorCodes loaded = loadVidText(path, text); loaded != NoError)
+        return loaded;
     const ErrorCodes result = readText(text, ReadScope::DistributionList);
     if (result == NoError)
         fileName_ = path;
