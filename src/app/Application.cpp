@@ -84,6 +84,11 @@ std::string Application::getVidFileName() const
     return paths.nativePath(paths.getDataPath() + std::string(PROGRAMNAME()) + ".vid");
 }
 
+SearchDataSource Application::searchDataSource() const
+{
+    return chooseSearchDataSource(paths.nativePath(paths.getDataPath()));
+}
+
 bool Application::liteStartup()
 {
     // The installation data file of a CD: line 2 names the mode the CD grants,

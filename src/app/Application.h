@@ -17,6 +17,7 @@
 #include "app/UserInterface.h"
 #include "library/BookshelfManager.h"
 #include "release/VidFile.h"
+#include "search/SearchDataSource.h"
 
 #include <deque>
 #include <functional>
@@ -48,6 +49,9 @@ public:
     void setEnvironmentVariables();
 
     std::string getVidFileName() const;
+    // Where the search database lives: the configured ODBC data source, else
+    // the embedded file in the installation's data directory.
+    SearchDataSource searchDataSource() const;
     bool specialStartupProcessing(Mode mode);
 
     // Commands posted for the main window to run once start-up is over.

@@ -1,0 +1,63 @@
+#include "search/SearchHits.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <tuple>
+
+namespace libraxis {
+
+std::string likePatternFor(const std::string& wildcardPattern)
+{
+    std::string like;
+    like.reserve(wildcardPattern.size());
+    for (char c : wildcardPattern) {
+        switch (c) {
+        case '*': like += '%'; break;
+        case '?': like += '_'; break;
+        case '%':
+        case '_':
+        case '\\':
+            like += '\\';
+            like += c;
+            break;
+        default: like += c;
+        }
+    }
+    return like;
+}
+
+std::vector<SearchHit> findSearchHits(SearchstringsDatastore& store, const std::string& wildcardPattern)
+{
+    static const std::string statement =
+        "SELECT SearchStrings.Name, MapStringsToBooks.Bookshelf, MapStringsToBooks.Book, MapStringsToBooks.Page, "
+        "MapStringsToBooks.Offset, MapStringsToBooks.Length FROM SearchStrings INNER JOIN MapStringsToBooks "
+        "ON MapStringsToBooks.StringID = SearchStrings.Id WHERE UPPER(SearchStrings.Name) LIKE UPPER(?) ESCAPE '\\'";
+    QSqlQuery& query = store.prepared(statement);
+    const std::string like = likePatternFor(wildcardPattern);
+    query.bindValue(0, QString::fromLatin1(like.data(), static_cast<qsizetype>(like.size())));
+    if (!query.exec())
+        throw IDAAccessError("Error occurred during select. " + query.lastError().text().toStdString());
+    std::vector<SearchHit> hits;
+    while (query.next()) {
+        SearchHit hit;
+        hit.string = query.value(0).toString().toLatin1().toStdString();
+        hit.bookshelf = query.value(1).toLongLong();
+        hit.book = query.value(2).toLongLong();
+        hit.page = query.value(3).toLongLong();
+        hit.offset = query.value(4).toLongLong();
+        hit.length = query.value(5).toLongLong();
+        hits.push_back(std::move(hit));
+    }
+    query.finish();
+    // Sorted here rather than by ORDER BY: engines order text by their own collations.
+    std::sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) {
+        return std::tie(a.string, a.bookshelf, a.book, a.page, a.offset) <
+               std::tie(b.string, b.bookshelf, b.book, b.page, b.offset);
+    });
+    return hits;
+}
+
+} // namespace libraxis

@@ -1,0 +1,218 @@
+#include "search/SearchstringsDatastore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <regex>
+
+namespace libraxis {
+
+namespace {
+
+SearchstringsDatastore* defaultStore = nullptr;
+std::atomic<int> connectionCounter{0};
+
+std::string errorText(const QSqlError& error)
+{
+    return error.text().toStdString();
+}
+
+bool hasTable(const QStringList& tables, const char* name)
+{
+    for (const QString& table : tables)
+        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+SearchstringsDatastore::SearchstringsDatastore(SearchDataSource source)
+    : source_(std::move(source)),
+      connectionName_(QStringLiteral("libraxis-search-%1").arg(connectionCounter.fetch_add(1)))
+{
+    if (!defaultStore)
+        defaultStore = this;
+}
+
+SearchstringsDatastore::~SearchstringsDatastore()
+{
+    disconnect();
+    if (defaultStore == this)
+        defaultStore = nullptr;
+}
+
+SearchstringsDatastore* SearchstringsDatastore::defaultDatastore()
+{
+    return defaultStore;
+}
+
+QSqlDatabase SearchstringsDatastore::database() const
+{
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+bool SearchstringsDatastore::isConnected() const
+{
+    return QSqlDatabase::contains(connectionName_) && database().isOpen();
+}
+
+void SearchstringsDatastore::connect()
+{
+    if (isConnected())
+        return;
+    const bool odbc = source_.kind == SearchDataSource::Kind::Odbc;
+    const QString driver = odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE");
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw IDAConnectionError("The database driver " + driver.toStdString() + " is not installed; the " +
+                                 source_.describe() + " cannot be opened.");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName_);
+        if (odbc) {
+            db.setDatabaseName(QString::fromStdString(source_.odbcName));
+        } else {
+            const QFileInfo file(QString::fromStdString(source_.databaseFile));
+            QDir().mkpath(file.absolutePath());
+            db.setDatabaseName(file.absoluteFilePath());
+            // Another program may hold the file for a moment (a search window, a second desktop).
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        }
+        if (!db.open()) {
+            const std::string reason = errorText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName_);
+            throw IDAConnectionError("The " + source_.describe() + " cannot be opened: " + reason);
+        }
+        quoteOffset_ = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+        if (!odbc) {
+            // A commit after each change stays cheap: the write-ahead log is
+            // synced at checkpoints, and a crash loses at most the last commits.
+            QSqlQuery pragma(db);
+            pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
+    }
+    try {
+        createMissingTables();
+        beginTransaction();
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void SearchstringsDatastore::createMissingTables()
+{
+    QSqlDatabase db = database();
+    const QStringList tables = db.tables();
+    const std::string offset = column("Offset");
+    std::vector<std::string> statements;
+    if (!hasTable(tables, "SearchStrings")) {
+        statements.push_back("CREATE TABLE SearchStrings (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(50), Count INTEGER)");
+    }
+    if (!hasTable(tables, "MapStringsToBooks")) {
+        statements.push_back("CREATE TABLE MapStringsToBooks (StringID INTEGER NOT NULL, Bookshelf INTEGER, Book INTEGER, "
+                             "Page INTEGER, " + offset + " INTEGER, Length INTEGER)");
+        statements.push_back("CREATE INDEX MapStringsToBooksByString ON MapStringsToBooks (StringID)");
+        statements.push_back("CREATE INDEX MapStringsToBooksByBook ON MapStringsToBooks (Bookshelf, Book)");
+    }
+    for (const std::string& statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromStdString(statement)))
+            throw IDAConnectionError("The search tables cannot be created in the " + source_.describe() + ": " +
+                                     errorText(query.lastError()));
+    }
+}
+
+void SearchstringsDatastore::beginTransaction()
+{
+    QSqlDatabase db = database();
+    if (db.driver()->hasFeature(QSqlDriver::Transactions) && !db.transaction())
+        throw IDAConnectionError("The " + source_.describe() + " refused to start a transaction: " +
+                                 errorText(db.lastError()));
+}
+
+void SearchstringsDatastore::commit()
+{
+    if (!isConnected())
+        throw IDAAccessError("The search database is not connected.");
+    QSqlDatabase db = database();
+    if (db.driver()->hasFeature(QSqlDriver::Transactions)) {
+        if (!db.commit())
+            throw IDAAccessError("Error occurred during commit. " + errorText(db.lastError()));
+        beginTransaction();
+    }
+}
+
+void SearchstringsDatastore::rollback()
+{
+    if (!isConnected())
+        return;
+    QSqlDatabase db = database();
+    if (db.driver()->hasFeature(QSqlDriver::Transactions)) {
+        db.rollback();
+        beginTransaction();
+    }
+}
+
+void SearchstringsDatastore::disconnect()
+{
+    statements_.clear();
+    if (!QSqlDatabase::contains(connectionName_))
+        return;
+    {
+        QSqlDatabase db = database();
+        if (db.isOpen()) {
+            // Work that was not committed is given up, as a closed connection would.
+            if (db.driver()->hasFeature(QSqlDriver::Transactions))
+                db.rollback();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+std::string SearchstringsDatastore::column(const char* name) const
+{
+    if (quoteOffset_ && std::string_view(name) == "Offset")
+        return "\"Offset\"";
+    return name;
+}
+
+std::string SearchstringsDatastore::adaptStatement(const std::string& statement) const
+{
+    if (!quoteOffset_)
+        return statement;
+    static const std::regex offsetWord("\\bOffset\\b");
+    return std::regex_replace(statement, offsetWord, "\"Offset\"");
+}
+
+QSqlQuery& SearchstringsDatastore::prepared(const std::string& statement)
+{
+    if (!isConnected())
+        throw IDAAccessError("The search database is not connected.");
+    auto found = statements_.find(statement);
+    if (found != statements_.end())
+        return found->second;
+    QSqlQuery query(database());
+    if (!query.prepare(QString::fromStdString(adaptStatement(statement))))
+        throw IDAAccessError(errorText(query.lastError()));
+    return statements_.emplace(statement, std::move(query)).first->second;
+}
+
+void SearchstringsDatastore::executeSQL(const std::string& statement, const std::vector<long long>& values)
+{
+    QSqlQuery& query = prepared(statement);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), QVariant(static_cast<qlonglong>(values[i])));
+    if (!query.exec())
+        throw IDAAccessError(errorText(query.lastError()));
+    query.finish();
+}
+
+} // namespace libraxis

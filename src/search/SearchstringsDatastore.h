@@ -1,0 +1,63 @@
+#pragma once
+// The connection to the search database. Each user builds one, connects,
+// works, commits after each change and disconnects. The first one built
+// becomes the default data store of the row classes while it lives.
+//
+// Statements are prepared once per connection and reused; every value is
+// bound, never pasted into the statement text.
+
+#include "search/DataAccessErrors.h"
+#include "search/SearchDataSource.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace libraxis {
+
+class SearchstringsDatastore {
+public:
+    explicit SearchstringsDatastore(SearchDataSource source);
+    ~SearchstringsDatastore();
+    SearchstringsDatastore(const SearchstringsDatastore&) = delete;
+    SearchstringsDatastore& operator=(const SearchstringsDatastore&) = delete;
+
+    // Opens the data source and creates the two tables when they are missing.
+    // Throws IDAConnectionError with the driver's text when that fails.
+    void connect();
+    void disconnect();
+    bool isConnected() const;
+    // Ends the present transaction and starts the next one.
+    void commit();
+    void rollback();
+
+    // Runs a statement of the caller's own whose "?" parameters are bound to
+    // the numbers given, in order. Throws IDAAccessError with the driver's text.
+    void executeSQL(const std::string& statement, const std::vector<long long>& values = {});
+
+    const SearchDataSource& source() const { return source_; }
+    // A column name as this engine needs it written (PostgreSQL reserves "Offset").
+    std::string column(const char* name) const;
+    // The statement text with every reserved column name quoted for this engine.
+    std::string adaptStatement(const std::string& statement) const;
+
+    // A prepared query for the statement text, ready for binding; prepared once.
+    QSqlQuery& prepared(const std::string& statement);
+    QSqlDatabase database() const;
+
+    static SearchstringsDatastore* defaultDatastore();
+
+private:
+    void createMissingTables();
+    void beginTransaction();
+
+    SearchDataSource source_;
+    QString connectionName_;
+    bool quoteOffset_ = false;
+    std::map<std::string, QSqlQuery> statements_;
+};
+
+} // namespace libraxis
