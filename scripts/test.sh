@@ -11,6 +11,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=$(nproc)
 
+# The search database tests run on the embedded SQLite file and on a
+# throw-away PostgreSQL server reached through ODBC; the server goes with the run.
+pg_env=$("$root/scripts/pg-test-server.sh" start)
+eval "$pg_env"
+trap '"$root/scripts/pg-test-server.sh" stop "$LIBRAXIS_TEST_PG_DIR"' EXIT
+
 echo "== normal build"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"

@@ -197,10 +197,13 @@ QSqlQuery& SearchstringsDatastore::prepared(const std::string& statement)
     if (!isConnected())
         throw IDAAccessError("The search database is not connected.");
     auto found = statements_.find(statement);
-    if (found != statements_.end())
+    if (found != statements_.end()) {
+        lastStatement_ = found->second.lastQuery().toStdString();
         return found->second;
+    }
+    lastStatement_ = adaptStatement(statement);
     QSqlQuery query(database());
-    if (!query.prepare(QString::fromStdString(adaptStatement(statement))))
+    if (!query.prepare(QString::fromStdString(lastStatement_)))
         throw IDAAccessError(errorText(query.lastError()));
     return statements_.emplace(statement, std::move(query)).first->second;
 }

@@ -46,6 +46,8 @@ public:
 
     // A prepared query for the statement text, ready for binding; prepared once.
     QSqlQuery& prepared(const std::string& statement);
+    // The text of the statement last asked for, as the engine received it.
+    const std::string& lastStatement() const { return lastStatement_; }
     QSqlDatabase database() const;
 
     static SearchstringsDatastore* defaultDatastore();
@@ -58,6 +60,7 @@ private:
     QString connectionName_;
     bool quoteOffset_ = false;
     std::map<std::string, QSqlQuery> statements_;
+    std::string lastStatement_;
 };
 
 } // namespace libraxis
