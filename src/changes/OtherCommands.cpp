@@ -53,7 +53,9 @@ void CommentCmd::fields(Visitor& v, Self&)
 int CommentCmd::read(TextScanner& in, unsigned)
 {
     if (in.readField(comment, '\n', 260) || in.atEof()) {
-        if (!comment.empty() && comment.back() == '\r')
+        // Every carriage return before the line feed belongs to the line end
+        // ("\r\r\n" from a file converted twice), never to the comment.
+        while (!comment.empty() && comment.back() == '\r')
             comment.pop_back();
         if (comment.size() > 259)
             in.fail();

@@ -56,7 +56,7 @@ public:
     bool readTextField(std::string& out) { return readField(out, '|', 259); }
 
     // The rest of the line, up to `maxLength` characters, without its line
-    // end; a carriage return before the line feed is dropped.
+    // end; carriage returns before the line feed are dropped.
     bool readLine(std::string& out, std::size_t maxLength);
 
     // Discards up to `count` characters, stopping after `delimiter`.
@@ -225,7 +225,9 @@ inline bool TextScanner::readLine(std::string& out, std::size_t maxLength)
 {
     if (!readField(out, '\n', maxLength))
         return false;
-    if (!out.empty() && out.back() == '\r')
+    // Files converted to CRLF twice end their lines with several carriage
+    // returns; none of them is content, or a rewrite would lose one per pass.
+    while (!out.empty() && out.back() == '\r')
         out.pop_back();
     return true;
 }

@@ -207,6 +207,17 @@ TEST(ChangeInfoFile, NormalizesOlderFilesToTheCurrentVersion)
                                     "File Copy C||a|b|r|0\n");
 }
 
+TEST(ChangeInfoFile, NormalizingTwiceChangesNothingMore)
+{
+    // Lines ending in several carriage returns (a file converted to CRLF twice).
+    const std::string text = "lifdatafileversion 9\r\r\nR|D|M|\r\r\n* note\r\r\r\nFile Copy C||a|b|r|1\r\r\n";
+    ChangeInfoMgr first;
+    ASSERT_EQ(first.readFromText(text), NoError);
+    ChangeInfoMgr second;
+    ASSERT_EQ(second.readFromText(first.normalized()), NoError);
+    EXPECT_EQ(second.normalized(), first.normalized());
+}
+
 TEST(ChangeInfoFile, DumpsHeaderAndDescriptions)
 {
     ChangeInfoMgr changes;
