@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-dev
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc unixodbc
-  postgresql odbc-postgresql # a throw-away server for the search database tests
+  postgresql odbc-postgresql sqlite3 # a throw-away server and a second client for the search database tests
   libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libstorm-dev # an independent DCL implode codec, for the tests and benchmarks only
