@@ -22,12 +22,12 @@ std::string errorText(const QSqlError& error)
     return error.text().toStdString();
 }
 
-bool hasTable(const QStringList& tables, const char* name)
+// Asked of the table itself: a driver's table list may span every schema of
+// the database, while statements only see the connection's own.
+bool hasTable(const QSqlDatabase& db, const char* name)
 {
-    for (const QString& table : tables)
-        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    QSqlQuery probe(db);
+    return probe.exec(QStringLiteral("SELECT 1 FROM %1 WHERE 1 = 0").arg(QLatin1String(name)));
 }
 
 } // namespace
@@ -109,13 +109,12 @@ void SearchstringsDatastore::connect()
 void SearchstringsDatastore::createMissingTables()
 {
     QSqlDatabase db = database();
-    const QStringList tables = db.tables();
     const std::string offset = column("Offset");
     std::vector<std::string> statements;
-    if (!hasTable(tables, "SearchStrings")) {
+    if (!hasTable(db, "SearchStrings")) {
         statements.push_back("CREATE TABLE SearchStrings (Id INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(50), Count INTEGER)");
     }
-    if (!hasTable(tables, "MapStringsToBooks")) {
+    if (!hasTable(db, "MapStringsToBooks")) {
         statements.push_back("CREATE TABLE MapStringsToBooks (StringID INTEGER NOT NULL, Bookshelf INTEGER, Book INTEGER, "
                              "Page INTEGER, " + offset + " INTEGER, Length INTEGER)");
         statements.push_back("CREATE INDEX MapStringsToBooksByString ON MapStringsToBooks (StringID)");
