@@ -91,10 +91,13 @@ void SearchstringsDatastore::connect()
         quoteOffset_ = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
         if (!odbc) {
             // A commit after each change stays cheap: the write-ahead log is
-            // synced at checkpoints, and a crash loses at most the last commits.
+            // synced at checkpoints only, and a crash loses at most the last
+            // commits, never the file. Checkpoints every 10,000 pages (40 MB of
+            // log) keep the syncs rare during a long change file.
             QSqlQuery pragma(db);
             pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
         }
     }
     try {
