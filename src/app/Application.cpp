@@ -7,6 +7,7 @@
 #include "common/ResourceTexts.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "viewing/ViewerConfiguration.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,29 @@ namespace libraxis {
 Application::Application(UserInterface& ui) : ui_(ui)
 {
     library.setMacroPaths(&paths.macroPaths());
+    openWelcomeFile = [this](const std::string& file) {
+        viewers.ViewFile(paths.nativePath(paths.getAppBasePath()), paths.replaceMacros(file), 0, 1, nullptr);
+    };
+}
+
+int Application::loadViewers(Mode mode)
+{
+    return libraxis::loadViewers(viewers, mode, registry.ipfViewerCommand, paths);
+}
+
+std::string Application::GetFavoritesFileName() const
+{
+    return paths.nativePath(paths.getDataPath() + std::string(PROGRAMNAME()) + ".fav");
+}
+
+ViewingContext Application::viewingContext()
+{
+    ViewingContext context{ui_, paths, library, vid, viewers, temporaryFiles, favorites};
+    context.mode = access.mode();
+    context.vidFileName = getVidFileName();
+    context.favoritesFileName = GetFavoritesFileName();
+    context.notesExtension = registry.notesExtension.empty() ? std::string("txt") : registry.notesExtension;
+    return context;
 }
 
 std::string Application::settingsFilePath() const

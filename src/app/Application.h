@@ -8,6 +8,8 @@
 //   access      the mode, the passwords and the processing type
 //   library     the bookshelves, their containers and the categories
 //   vid         the installation identity file
+//   viewers     the viewer registry; temporaryFiles the copies and plug-in
+//               files shown from the temporary directory; favorites
 
 #include "app/AccessControl.h"
 #include "app/InstallationPaths.h"
@@ -18,6 +20,7 @@
 #include "library/BookshelfManager.h"
 #include "release/VidFile.h"
 #include "search/SearchDataSource.h"
+#include "viewing/ViewingContext.h"
 
 #include <deque>
 #include <functional>
@@ -63,6 +66,16 @@ public:
     AccessControl access;
     BookshelfManager library;
     VidFile vid;
+    ViewerManager viewers;
+    TemporaryFiles temporaryFiles;
+    FavoritesFileManager favorites;
+
+    // Fills the viewer registry for the mode (IPF viewer command from the registry settings).
+    int loadViewers(Mode mode);
+    // The favorites file: the data path, the program name and ".fav".
+    std::string GetFavoritesFileName() const;
+    // What the viewing operations (opening, favorites, comments, notes) work on.
+    ViewingContext viewingContext();
 
     bool recordCDLabel = false;
     std::string packageUpdateListFile;

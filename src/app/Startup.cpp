@@ -45,6 +45,7 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
     window.show(interactive);
     app.restoreSettings(mode);
     app.setEnvironmentVariables();
+    app.loadViewers(mode);
     if (interactive) {
         window.showSplash(splash, "", app.paths.getBinPath() + "splash.bmp", 7);
         window.setFocus();

@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <atomic>
@@ -26,6 +27,12 @@ void prepare(QProcess& process, const ProcessRequest& request)
     process.setArguments(toQStringList(request.arguments));
     if (!request.workingDirectory.empty())
         process.setWorkingDirectory(QString::fromStdString(request.workingDirectory));
+    if (!request.environment.empty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : request.environment)
+            environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        process.setProcessEnvironment(environment);
+    }
 }
 
 } // namespace

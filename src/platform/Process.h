@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace libraxis::platform {
@@ -12,6 +13,9 @@ struct ProcessRequest {
     std::string program;             // path or name looked up in PATH
     std::vector<std::string> arguments;
     std::string workingDirectory;    // empty: the current one
+    // Variables set in the child's environment on top of the program's own;
+    // the program's environment itself is left as it is.
+    std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 class ProcessLauncher {

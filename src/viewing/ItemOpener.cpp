@@ -1,0 +1,413 @@
+#include "viewing/ItemOpener.h"
+
+#include "common/CaseInsensitive.h"
+#include "common/FileUtil.h"
+#include "common/Macros.h"
+#include "common/ResourceTexts.h"
+#include "library/BookshelfRecord.h"
+#include "platform/FileSystem.h"
+#include "platform/NativePath.h"
+#include "release/LcpFile.h"
+#include "viewing/ExtractList.h"
+
+#include <sys/stat.h>
+
+namespace libraxis {
+namespace {
+
+constexpr unsigned long fileNotFoundText = 10299;
+constexpr unsigned long noViewerText = 10269;
+constexpr unsigned long copyFailedText = 10281;
+constexpr unsigned long insertCdText = 10301;
+constexpr unsigned long unknownCdText = 11037;
+constexpr unsigned long destinationOutsideText = 10395;
+constexpr const char* locationPrompt = "Location unless modified by user";
+
+bool isOpenable(const DBRecord& entry)
+{
+    switch (entry.recordType) {
+    case DBRecord::book:
+    case DBRecord::program:
+    case DBRecord::extractSingle:
+    case DBRecord::extractGroup:
+        return true;
+    default:
+        return false;
+    }
+}
+
+FileType fileTypeOf(const DBRecord& entry)
+{
+    switch (entry.recordType) {
+    case DBRecord::book:
+        return static_cast<const BookRecord&>(entry).fileType;
+    case DBRecord::extractSingle:
+        return static_cast<const ExtractSingleRecord&>(entry).fileType;
+    case DBRecord::extractGroup:
+        return static_cast<const ExtractGroupRecord&>(entry).fileType;
+    default:
+        return FileType::doc;
+    }
+}
+
+std::string nativeOf(const std::string& path)
+{
+    const std::string native = platform::toNativePath(path);
+    return native.empty() ? path : native;
+}
+
+// Each ";"-separated part of an environment text, its macros replaced, as a
+// path of this system.
+std::string nativeSearchPath(const std::string& text, const InstallationPaths& paths)
+{
+    std::string result;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find(';', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string part = paths.replaceMacros(text.substr(pos, end - pos));
+        if (!result.empty() || pos > 0)
+            result += ';';
+        result += part.empty() ? part : nativeOf(part);
+        pos = end + 1;
+    }
+    return result;
+}
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
+}
+
+// A program without an extension that may be run starts itself, as the
+// launchers start ".exe" files elsewhere.
+Viewer* launcherForProgram(const std::string& path)
+{
+    static Launcher launcher("");
+    const std::string native = nativeOf(path);
+    return ViewerManager::extensionOf(native).empty() && isExecutableFile(native) ? &launcher : nullptr;
+}
+
+// True when an existing component on the way from `location` to `destination`
+// is a symbolic link, which could lead the write elsewhere.
+bool passesThroughLink(const std::string& location, const std::string& destination)
+{
+    std::string path = nativeOf(location);
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    std::size_t pos = 0;
+    while (pos < destination.size()) {
+        std::size_t end = destination.find_first_of("\\/", pos);
+        if (end == std::string::npos)
+            end = destination.size();
+        const std::string component = destination.substr(pos, end - pos);
+        pos = end + 1;
+        if (component.empty() || component == ".")
+            continue;
+        path += "/" + component;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return false; // from here on nothing exists yet
+        if (S_ISLNK(info.st_mode))
+            return true;
+    }
+    return false;
+}
+
+// The location field's preset for a single file: the local base path up to
+// its last separator.
+std::string singleLocationPreset(const std::string& localBase)
+{
+    const std::size_t separator = localBase.find_last_of("\\/");
+    return separator == std::string::npos ? std::string(".") : localBase.substr(0, separator);
+}
+
+// For a group: the "temp" directory of the local base path's drive; a path of
+// this system has no drive, and its temporary directory stands in.
+std::string groupLocationPreset(const std::string& localBase)
+{
+    if (platform::hasDrivePrefix(localBase)) {
+        const std::size_t separator = localBase.find('\\');
+        return separator == std::string::npos ? std::string(".") : localBase.substr(0, separator) + "\\temp";
+    }
+    std::string temp = platform::temporaryDirectory();
+    while (temp.size() > 1 && temp.back() == '/')
+        temp.pop_back();
+    return temp.empty() ? std::string(".") : temp;
+}
+
+std::string withSeparator(std::string location)
+{
+    if (location.empty() || (location.back() != '\\' && location.back() != '/'))
+        location += platform::hasDrivePrefix(location) || location.find('\\') != std::string::npos ? '\\' : '/';
+    return location;
+}
+
+} // namespace
+
+int OpenFunc(DBRecord* entry, ItemOpener& opener)
+{
+    return opener.openItem(entry);
+}
+
+bool ItemOpener::locate(DBRecord& entry, const ContainedFile& file, Located& located)
+{
+    FileContainerRecord* container = ctx_.library.getContainer(entry.bookshelf, file.containerIndex);
+    if (!container)
+        return false;
+    const bool inDirectory = container->recordType == FileContainerRecord::directory;
+    const std::string composed = inDirectory ? container->containerPath() + entry.fileName : container->containerPath();
+    std::string environment = composed;
+    located.path = ctx_.paths.replaceMacros(composed);
+
+    if (entry.recordType == DBRecord::book) {
+        const auto& book = static_cast<const BookRecord&>(entry);
+        if (book.isLink && entry.bookshelf) {
+            if (const DBRecord* linked = entry.bookshelf->findRecord(book.linkNumber)) {
+                environment += ";";
+                const ContainedFile* linkedFile = containedFile(linked);
+                const FileContainerRecord* linkedContainer =
+                    linkedFile ? ctx_.library.getContainer(entry.bookshelf, linkedFile->containerIndex) : nullptr;
+                if (linkedContainer && linkedContainer->recordType == FileContainerRecord::directory)
+                    environment += linkedContainer->containerPath();
+            }
+        }
+    }
+    // The viewer is a program of this system: it gets real paths, never macros.
+    located.environment = nativeSearchPath(environment, ctx_.paths);
+    return true;
+}
+
+int ItemOpener::LoadProperCD(const std::string& path, const std::string& givenLabel)
+{
+    std::string label = givenLabel;
+    if (containsMacro(label)) {
+        const std::string& vidFile = ctx_.vidFileName;
+        if (!exists(vidFile)) {
+            showText(ctx_.ui, fileNotFoundText, MessageStyle::warning(), {{"%s", vidFile}});
+            return 0;
+        }
+        const ErrorCodes read = ctx_.vid.readDList(vidFile);
+        if (read == FileNotFound) {
+            messageBox(ctx_.ui, replace(ErrorAsString(FileNotFound), "%s", vidFile), MessageStyle::warning());
+            return 0;
+        }
+        if (IsError(read))
+            return 0;
+        const std::string macro = extractMacro(label);
+        const DistributionID* distribution = ctx_.vid.findDistribution(macro);
+        if (!distribution) {
+            ctx_.ui.showMessage({messageBoxTitle(), ReplaceInternalMacros(LoadStringA(unknownCdText), REPLACE_PROGRAM_MACRO),
+                                 MessageStyle::warning(), unknownCdText});
+            return 0;
+        }
+        label = replace(label, macro, distribution->cdLocation);
+    }
+    const std::size_t colon = label.find(':');
+    const std::string first = colon == std::string::npos ? label : label.substr(0, colon);
+    const std::string second = colon == std::string::npos ? std::string() : label.substr(colon + 1);
+    for (;;) {
+        const std::string volume = GetVolumeName(path);
+        const bool matches = iequals(label, volume)
+                             || (colon != std::string::npos && (iequals(first, volume) || iequals(second, volume)));
+        if (matches) {
+            if (exists(path))
+                return 1;
+            showText(ctx_.ui, fileNotFoundText, MessageStyle::warning(), {{"%s", nativeOf(path)}});
+            return 0;
+        }
+        const MessageStyle okCancel{MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Cancel};
+        if (showText(ctx_.ui, insertCdText, okCancel, {{"%s1", first}, {"%s2", ctx_.paths.getCDRomDrive()}})
+            != MessageResult::Ok)
+            return 0;
+    }
+}
+
+bool ItemOpener::extract(const DBRecord& entry, Located& located)
+{
+    const std::string temp = platform::temporaryDirectory();
+    if (temp.empty())
+        return false;
+    // The copy's name comes from the bookshelf: it may not lead out of the
+    // temporary directory, where an older file of that name would be shown.
+    if (!isDestinationBelowLocation(entry.fileName)) {
+        messageBox(ctx_.ui, LcpCreateError, MessageStyle::warning());
+        return false;
+    }
+    const std::string copy = nativeOf(temp + entry.fileName);
+    if (!exists(copy)) {
+        LXSCompressedFile archive;
+        if (const ErrorCodes opened = archive.Open(located.path.c_str(), 1); IsError(opened))
+            messageBox(ctx_.ui, opened, MessageStyle::warning());
+        // Tried even after a failed open, so the user sees why the member is missing.
+        if (const ErrorCodes extracted = archive.ExtractFile(entry.fileName.c_str(), temp.c_str(), 0);
+            IsError(extracted))
+            messageBox(ctx_.ui, extracted, MessageStyle::warning());
+        archive.Close();
+    }
+    located.environment = temp;
+    located.path = copy;
+    ctx_.temporaryFiles.addExtractedCopy(copy);
+    return true;
+}
+
+Viewer* ItemOpener::viewerRule(const DBRecord& entry, const std::string& path) const
+{
+    if (fileTypeOf(entry) == FileType::win)
+        return nullptr;
+    // IPF help files may carry the extension "hlp": the IPF viewer shows them.
+    if (ViewerManager::extensionOf(path).substr(0, 3) == "hlp")
+        return ctx_.viewers.FindViewer("inf");
+    return nullptr;
+}
+
+int ItemOpener::showDocument(const Located& located, const std::string& params, Viewer* viewer)
+{
+    const int result = ctx_.viewers.ViewFile(located.environment, located.path, params, 0, 0, viewer);
+    if (result == -1) {
+        showText(ctx_.ui, noViewerText, MessageStyle::warning(), {{"%s", nativeOf(located.path)}});
+        return 0;
+    }
+    return 1;
+}
+
+void ItemOpener::extractSingle(const DBRecord& entry, const Located& located)
+{
+    const auto& single = static_cast<const ExtractSingleRecord&>(entry);
+    const auto location = ctx_.ui.askLine(
+        {"File Extraction Location", locationPrompt, singleLocationPreset(ctx_.paths.getLocalBasePath()), 135});
+    if (location) {
+        const std::string destination = withSeparator(*location) + single.targetName;
+        if (!isDestinationBelowLocation(single.targetName) || passesThroughLink(*location, single.targetName))
+            showText(ctx_.ui, destinationOutsideText, MessageStyle::error(),
+                     {{"%s1", single.targetName}, {"%s2", *location}});
+        else if (copyFile(located.path, destination) != 0)
+            showText(ctx_.ui, copyFailedText, MessageStyle::error(), {{"%s1", located.path}, {"%s2", destination}});
+    }
+    ThreadedViewer::start(&ctx_.viewers, located.environment, located.path, std::string(), 0,
+                          viewerRule(entry, located.path));
+}
+
+int ItemOpener::extractGroup(const Located& located)
+{
+    const auto answer = ctx_.ui.askLine(
+        {"Group Extraction Location", locationPrompt, groupLocationPreset(ctx_.paths.getLocalBasePath()), 135});
+    if (answer) {
+        const std::string location = withSeparator(*answer);
+        ExtractList list;
+        std::string text;
+        if (platform::readWholeFile(located.path, text) == 0
+            && readExtractList(text, list) != ExtractListStatus::Valid) {
+            messageBox(ctx_.ui, "Incorrect Extract List", MessageStyle::error());
+            return 0;
+        }
+        LXSCompressedFile archive;
+        const std::string& archivePath = located.archivePath;
+        if (const ErrorCodes opened = archive.Open(archivePath.c_str(), 1); IsError(opened))
+            messageBox(ctx_.ui, opened, MessageStyle::warning());
+        for (std::size_t i = 0; i < list.members.size(); ++i) {
+            const std::string& destination = list.destinations[i];
+            if (!isDestinationBelowLocation(destination) || passesThroughLink(location, destination)) {
+                showText(ctx_.ui, destinationOutsideText, MessageStyle::error(),
+                         {{"%s1", destination}, {"%s2", location}});
+                continue;
+            }
+            const std::string target = location + destination;
+            if (exists(target))
+                continue;
+            if (const ErrorCodes extracted = archive.ExtractFile(list.members[i].c_str(), target.c_str(), 1);
+                IsError(extracted))
+                messageBox(ctx_.ui, extracted, MessageStyle::warning());
+        }
+        archive.Close();
+    }
+    return 1;
+}
+
+int ItemOpener::openItem(DBRecord* entry)
+{
+    if (!entry || !isOpenable(*entry))
+        return 0;
+    const ContainedFile* file = containedFile(entry);
+    Located located;
+    if (!file || !locate(*entry, *file, located))
+        return 0;
+
+    if (!exists(located.path)) {
+        const std::string inProgramDirectory = ctx_.paths.getBinPath() + entry->fileName;
+        if (entry->recordType == DBRecord::program && exists(inProgramDirectory)) {
+            located.path = nativeOf(ctx_.paths.replaceMacros(inProgramDirectory));
+            located.environment = nativeOf(ctx_.paths.replaceMacros(ctx_.paths.getBinPath()));
+        } else if (isCdRomFile(located.path) && !file->cdromLabel.empty()) {
+            if (!LoadProperCD(located.path, file->cdromLabel))
+                return 1;
+        } else {
+            showText(ctx_.ui, fileNotFoundText, MessageStyle::warning(), {{"%s", nativeOf(located.path)}});
+            return 0;
+        }
+    }
+
+    const bool inArchive = file->compressed != 0;
+    located.archivePath = located.path;
+    if (inArchive && !extract(*entry, located))
+        return 0;
+
+    switch (entry->recordType) {
+    case DBRecord::book: {
+        auto& book = static_cast<BookRecord&>(*entry);
+        WriteTempFileForPlugIn(book, ctx_.mode, ctx_.temporaryFiles, ctx_.ui);
+        if (inArchive) {
+            ThreadedViewer::start(&ctx_.viewers, located.environment, located.path, std::string(), 0,
+                                  viewerRule(*entry, located.path));
+            return 1;
+        }
+        return showDocument(located, std::string(), viewerRule(*entry, located.path));
+    }
+    case DBRecord::program: {
+        const auto& program = static_cast<const ProgramRecord&>(*entry);
+        if (inArchive) {
+            ThreadedViewer::start(&ctx_.viewers, located.environment, located.path, program.parameters, 0, nullptr);
+            return 1;
+        }
+        return showDocument(located, program.parameters, launcherForProgram(located.path));
+    }
+    case DBRecord::extractSingle:
+        if (!inArchive)
+            return showDocument(located, std::string(), viewerRule(*entry, located.path));
+        extractSingle(*entry, located);
+        return 1;
+    case DBRecord::extractGroup: {
+        if (!inArchive)
+            return showDocument(located, std::string(), viewerRule(*entry, located.path));
+        if (!extractGroup(located))
+            return 0;
+        ThreadedViewer::start(&ctx_.viewers, located.environment, located.path, std::string(), 0,
+                              viewerRule(*entry, located.path));
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+int ItemOpener::OpenItem(FavoriteBookRecord* favorite)
+{
+    if (!favorite)
+        return 0;
+    BookshelfRecord* shelf = ctx_.library.findBookshelf(favorite->bookshelfNumber);
+    if (!shelf)
+        return 0;
+    if (!shelf->loaded && IsError(shelf->load()))
+        return 0;
+    DBRecord* entry = shelf->findRecord(static_cast<int>(favorite->entryNumber));
+    if (!entry)
+        return 0;
+    if (entry->recordType == DBRecord::book)
+        WriteTempPageFileForPlugIn(static_cast<const BookRecord&>(*entry), *favorite, ctx_.mode, ctx_.temporaryFiles,
+                                   ctx_.ui);
+    return openItem(entry);
+}
+
+} // namespace libraxis

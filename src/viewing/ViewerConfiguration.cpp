@@ -1,0 +1,119 @@
+#include "viewing/ViewerConfiguration.h"
+
+#include "common/CaseInsensitive.h"
+#include "common/FileUtil.h"
+#include "common/ResourceTexts.h"
+#include "platform/FileSystem.h"
+
+namespace libraxis {
+namespace {
+
+constexpr std::size_t maxField = 259;
+
+std::string trimTrailingBlanks(std::string text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    return text;
+}
+
+// The blanks of "name = command" belong to neither.
+std::string_view trimLeadingBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+} // namespace
+
+std::vector<ViewerConfigLine> readViewerConfiguration(std::string_view text, const MacroPaths& paths)
+{
+    std::vector<ViewerConfigLine> lines;
+    std::size_t pos = text.find('\n');
+    if (pos == std::string_view::npos)
+        return lines;
+    ++pos;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos)
+            continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos || equals > maxField || line.size() - equals - 1 > maxField)
+            break;
+        ViewerConfigLine entry{trimTrailingBlanks(std::string(line.substr(0, equals))),
+                               trimTrailingBlanks(replaceMacros(trimLeadingBlanks(line.substr(equals + 1)), paths))};
+        if (!entry.name.empty())
+            lines.push_back(std::move(entry));
+    }
+    return lines;
+}
+
+void registerConfiguredViewers(ViewerManager& viewers, const std::vector<ViewerConfigLine>& lines,
+                               std::string& ipfViewerCommand, const std::string& programDirectory)
+{
+    for (const ViewerConfigLine& line : lines) {
+        const bool ipf = iequals(line.name, "inf") || iequals(line.name, "hlp");
+        const std::string name = ipf ? std::string("inf") : line.name;
+        const std::string key = viewers.FindViewer(name) ? name + "-local" : name;
+        Viewer* viewer = nullptr;
+        if (ipf) {
+            viewer = new InfHlpViewer(key, line.command);
+            ipfViewerCommand = line.command;
+        } else if (iequals(line.name, "pdf")) {
+            viewer = new PdfViewer(key, line.command);
+        } else {
+            viewer = new Viewer(key, line.command);
+        }
+        viewer->setProgramDirectory(programDirectory);
+        viewers.add(viewer);
+    }
+}
+
+std::string baseHelpPath(const InstallationPaths& paths)
+{
+    std::string base = paths.nativePath(paths.getAppBasePath());
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base + "/help;" + base + "/data;";
+}
+
+int loadViewers(ViewerManager& viewers, Mode mode, std::string& ipfViewerCommand, const InstallationPaths& paths)
+{
+    InfHlpViewer::setBaseHelpPath(baseHelpPath(paths));
+    const std::string programDirectory = paths.nativePath(paths.getBinPath());
+    auto shellViewer = [&](const char* extension, const char* name, bool pdf) {
+        std::string command;
+        if (!FindShellCommand(extension, command))
+            return;
+        Viewer* viewer = pdf ? static_cast<Viewer*>(new PdfViewer(name, command)) : new Viewer(name, command);
+        viewers.add(viewer);
+    };
+    shellViewer(".pdf", "pdf", true);
+    shellViewer(".htm", "htm", false);
+    shellViewer(".html", "html", false);
+    // The text editor serves log files; ".txt" files find it through the shell look-up.
+    shellViewer(".txt", "log", false);
+    for (const char* extension : {"exe", "cmd", "bat"})
+        viewers.add(new Launcher(extension));
+    if (mode == Mode::lite) {
+        std::string text;
+        const std::string file = paths.nativePath(LoadStringA(10304));
+        if (!file.empty() && platform::readWholeFile(file, text) == 0)
+            registerConfiguredViewers(viewers, readViewerConfiguration(text, paths.macroPaths()), ipfViewerCommand,
+                                      programDirectory);
+    } else {
+        auto* ipf = new InfHlpViewer("inf", ipfViewerCommand);
+        ipf->setProgramDirectory(programDirectory);
+        viewers.add(ipf);
+    }
+    shellViewer(".hlp", "hlp", false);
+    return 1;
+}
+
+} // namespace libraxis

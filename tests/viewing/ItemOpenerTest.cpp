@@ -1,0 +1,452 @@
+#include "viewing/ItemOpener.h"
+
+#include "library/BookshelfRecord.h"
+#include "common/FileUtil.h"
+#include "release/LcpFile.h"
+#include "viewing/ViewingTestSupport.h"
+
+#include <sys/stat.h>
+
+namespace libraxis {
+namespace {
+
+using test::readFile;
+using test::writeFile;
+
+// A library of one bookshelf (number 3) whose containers and entries each test
+// adds, viewers that record their starts, and a desktop of its own.
+class Opening : public ::testing::Test {
+protected:
+    Opening()
+        : recorder(dir / "viewers"), context(ui, paths, library, vid, viewers, temporaryFiles, favorites)
+    {
+        paths.setAppBasePath(dir / "app");
+        paths.setLocalBasePath(dir / "local");
+        paths.setCDRomDrive(dir / "cd");
+        library.setMacroPaths(&paths.macroPaths());
+        shelf = new BookshelfRecord;
+        shelf->bookshelfNumber = 3;
+        shelf->systemName = "Manuals";
+        shelf->loaded = 1;
+        library.addBookshelf(shelf);
+        InfHlpViewer::setBaseHelpPath("");
+        viewers.add(new Viewer("pdf", recorder.program("reader")));
+        viewers.add(new Viewer("txt", recorder.program("editor")));
+        viewers.add(new Launcher("exe"));
+        viewers.add(new InfHlpViewer("inf", recorder.program("iview")));
+        viewers.add(new Viewer("hlp", recorder.program("winhelp")));
+        context.vidFileName = dir / "app/data/lxs.vid";
+    }
+
+    ~Opening() override
+    {
+        EXPECT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
+        temporaryFiles.deleteAll();
+    }
+
+    int directory(int index, const std::string& path)
+    {
+        shelf->containers.add(new DirectoryRecord(index, path));
+        return index;
+    }
+    int archive(int index, const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
+    {
+        LXSCompressedFile lcp;
+        EXPECT_EQ(lcp.Create(path.c_str()), NoError);
+        for (const auto& [name, content] : members) {
+            writeFile(dir / ("packing/" + name), content);
+            EXPECT_EQ(lcp.AddFile((dir / ("packing/" + name)).c_str(), 0), NoError);
+        }
+        lcp.Close();
+        shelf->containers.add(new ArchiveRecord(index, path));
+        return index;
+    }
+    template <typename Record>
+    Record* entry(int number, const std::string& fileName, int container, int compressed = 0)
+    {
+        auto* record = new Record(shelf);
+        record->entryNumber = number;
+        record->fileName = fileName;
+        record->title = "Title " + fileName;
+        record->containerIndex = container;
+        record->compressed = compressed;
+        shelf->addRecord(record);
+        return record;
+    }
+    std::vector<unsigned long> messageIds() const { return ui.script.messageIds(); }
+    std::string temp() const { return desktop.temporaryDirectory() + "/"; }
+
+    test::IsolatedDesktop desktop;
+    test::TempDir dir;
+    test::RecordingViewers recorder;
+    test::HookedUserInterface ui;
+    InstallationPaths paths;
+    BookshelfManager library;
+    VidFile vid;
+    ViewerManager viewers;
+    TemporaryFiles temporaryFiles;
+    FavoritesFileManager favorites;
+    ViewingContext context;
+    ItemOpener opener{context};
+    BookshelfRecord* shelf = nullptr;
+};
+
+TEST_F(Opening, ABookInADirectoryOpensWithoutAMessage)
+{
+    writeFile(dir / "books/Guide.pdf", "pdf");
+    auto* book = entry<BookRecord>(1, "GUIDE.pdf", directory(0, dir / "books/"));
+    EXPECT_EQ(opener.openItem(book), 1);
+    const auto records = recorder.waitFor(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].viewer, "reader");
+    EXPECT_EQ(records[0].arguments, std::vector<std::string>{dir / "books/Guide.pdf"});
+    EXPECT_TRUE(ui.script.messages.empty());
+}
+
+TEST_F(Opening, NothingOpensWithoutAFileAViewerOrAContainer)
+{
+    writeFile(dir / "books/notes.zzz", "?");
+    const int books = directory(0, dir / "books/");
+    auto* missing = entry<BookRecord>(1, "missing.pdf", books);
+    missing->cdromLabel = "DOCS1"; // a label does not matter on a hard disk
+    auto* noViewer = entry<BookRecord>(2, "notes.zzz", books);
+    auto* noContainer = entry<BookRecord>(3, "x.pdf", 77);
+    auto* group = new GroupRecord(shelf);
+    shelf->addRecord(group);
+
+    EXPECT_EQ(opener.openItem(missing), 0);
+    EXPECT_EQ(ui.script.messages.back().text, "The file " + dir.path() + "/books/missing.pdf was not found.");
+    EXPECT_EQ(opener.openItem(noViewer), 0);
+    EXPECT_EQ(ui.script.messages.back().text, "No viewer is available to show " + dir.path() + "/books/notes.zzz.");
+    EXPECT_EQ(opener.openItem(noContainer), 0);
+    EXPECT_EQ(opener.openItem(group), 0);
+    EXPECT_EQ(opener.openItem(nullptr), 0);
+    EXPECT_EQ(opener.openItemCmd(nullptr), 0);
+    EXPECT_EQ(messageIds(), (std::vector<unsigned long>{10299, 10269}));
+    EXPECT_EQ(ui.script.messages[0].style.icon, MessageIcon::Warning);
+    EXPECT_TRUE(recorder.records().empty());
+}
+
+TEST_F(Opening, ABookInAnArchiveIsExtractedOnceAndShownInAViewerThread)
+{
+    auto* book = entry<BookRecord>(1, "packed.pdf", archive(5, dir / "pack.lcp", {{"packed.pdf", "content"}}), 1);
+    EXPECT_EQ(opener.openItem(book), 1);
+    ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
+    const std::string copy = temp() + "packed.pdf";
+    EXPECT_EQ(readFile(copy), "content");
+    writeFile(copy, "reused"); // a second extraction would undo this
+    EXPECT_EQ(opener.openItem(book), 1);
+    const auto records = recorder.waitFor(2);
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& record : records)
+        EXPECT_EQ(record.arguments, std::vector<std::string>{copy});
+    EXPECT_EQ(readFile(copy), "reused");
+    EXPECT_EQ(temporaryFiles.extractedCopies(), std::vector<std::string>{copy});
+    EXPECT_TRUE(ui.script.messages.empty());
+}
+
+TEST_F(Opening, AnArchiveErrorIsShownAndTheViewerStillStarts)
+{
+    auto* book = entry<BookRecord>(1, "absent.pdf", archive(5, dir / "pack.lcp", {{"other.pdf", "x"}}), 1);
+    EXPECT_EQ(opener.openItem(book), 1);
+    EXPECT_EQ(messageIds(), std::vector<unsigned long>{ErrorTextId(LcpNotFoundError)});
+}
+
+TEST_F(Opening, AStoredNameLeadingOutOfTheTemporaryDirectoryIsRefused)
+{
+    writeFile(dir / "outside.pdf", "not from the archive");
+    auto* book = entry<BookRecord>(1, "..\\outside.pdf", archive(5, dir / "pack.lcp", {{"x.pdf", "x"}}), 1);
+    EXPECT_EQ(opener.openItem(book), 0);
+    EXPECT_EQ(messageIds(), std::vector<unsigned long>{ErrorTextId(LcpCreateError)});
+    EXPECT_TRUE(temporaryFiles.extractedCopies().empty());
+}
+
+TEST_F(Opening, ALinkedBookFindsItsLinkInTheSearchPath)
+{
+    writeFile(dir / "books/main.inf", "inf");
+    test::makeDirectories(dir / "app");
+    auto* book = entry<BookRecord>(1, "main.inf", directory(0, "$+HOME.\\..\\books\\"));
+    test::makeDirectories(dir / "app/more");
+    entry<BookRecord>(2, "other.inf", directory(1, "$+HOME.\\more\\"));
+    book->isLink = 1;
+    book->linkNumber = 2;
+    EXPECT_EQ(opener.openItem(book), 1);
+    const auto records = recorder.waitFor(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].viewer, "iview");
+    EXPECT_EQ(records[0].bookshelf, dir / "app/../books/main.inf;" + dir / "app/more/");
+}
+
+TEST_F(Opening, TheFileTypeDecidesWhichViewerShowsAHlpFile)
+{
+    writeFile(dir / "books/ipf.hlp", "ipf");
+    writeFile(dir / "books/win.hlp", "win");
+    const int books = directory(0, dir / "books/");
+    auto* ipf = entry<BookRecord>(1, "ipf.hlp", books);
+    ipf->fileType = FileType::hlp;
+    auto* win = entry<BookRecord>(2, "win.hlp", books);
+    win->fileType = FileType::win;
+    EXPECT_EQ(opener.openItem(ipf), 1);
+    EXPECT_EQ(opener.openItem(win), 1);
+    std::map<std::string, std::string> viewerOf;
+    for (const auto& record : recorder.waitFor(2))
+        viewerOf[record.arguments.at(0)] = record.viewer;
+    EXPECT_EQ(viewerOf[dir / "books/ipf.hlp"], "iview");
+    EXPECT_EQ(viewerOf[dir / "books/win.hlp"], "winhelp");
+}
+
+TEST_F(Opening, ProgramsStartWithTheirParameters)
+{
+    test::RecordingViewers programs(dir / "programs");
+    const std::string setup = programs.program("setup.exe");
+    const std::string bare = programs.program("tool");
+    const int directoryIndex = directory(0, dir / "programs/");
+    auto* withParameters = entry<ProgramRecord>(1, "setup.exe", directoryIndex);
+    withParameters->parameters = "a b  c d e  f g";
+    auto* withoutExtension = entry<ProgramRecord>(2, "tool", directoryIndex);
+    withoutExtension->parameters = "-x";
+    EXPECT_EQ(opener.openItem(withParameters), 1);
+    EXPECT_EQ(opener.openItem(withoutExtension), 1);
+    const auto records = programs.waitFor(2);
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& record : records) {
+        if (record.viewer == "setup.exe")
+            EXPECT_EQ(record.arguments, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+        else
+            EXPECT_EQ(record.arguments, std::vector<std::string>{"-x"});
+    }
+}
+
+TEST_F(Opening, AProgramMissingFromItsDirectoryStartsFromTheProgramDirectory)
+{
+    test::RecordingViewers programs(dir / "app/bin");
+    programs.program("helper.exe");
+    auto* program = entry<ProgramRecord>(1, "helper.exe", directory(0, dir / "elsewhere/"));
+    EXPECT_EQ(opener.openItem(program), 1);
+    EXPECT_EQ(programs.waitFor(1).size(), 1u);
+    EXPECT_TRUE(ui.script.messages.empty());
+}
+
+// The CD drive is a directory standing for it, with a label the test changes.
+class OpeningFromCd : public Opening {
+protected:
+    OpeningFromCd() { test::makeDirectories(dir / "cd"); }
+    void insert(const std::string& label) { volumeLabel.emplace("LIBRAXIS_CDROM_LABEL", label); }
+
+    test::ScopedEnv cdrom{"LIBRAXIS_CDROM", dir / "cd"};
+    std::optional<test::ScopedEnv> volumeLabel;
+};
+
+TEST_F(OpeningFromCd, TheRightCdIsAskedForUntilItIsInserted)
+{
+    insert("OTHER");
+    auto* book = entry<BookRecord>(1, "guide.pdf", directory(0, "$+CD.\\books\\"));
+    book->cdromLabel = "DOCS2:DOCS1"; // either volume will do
+    ui.script.messageAnswers = {MessageResult::Ok};
+    ui.onMessage = [&](const MessageRequest& request) {
+        if (request.textId == 10301) { // the user inserts the CD, then answers OK
+            volumeLabel.reset();
+            insert("docs1");
+            writeFile(dir / "cd/books/guide.pdf", "cd");
+        }
+    };
+    EXPECT_EQ(opener.openItem(book), 1);
+    EXPECT_EQ(messageIds(), std::vector<unsigned long>{10301});
+    EXPECT_EQ(ui.script.messages[0].text, "Please insert the CD labelled DOCS2 into drive " + dir.path()
+                                              + "/cd and choose OK, or choose Cancel to stop.");
+    EXPECT_EQ(ui.script.messages[0].style.buttons, MessageButtons::OkCancel);
+    const auto records = recorder.waitFor(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].arguments, std::vector<std::string>{dir / "cd/books/guide.pdf"});
+}
+
+TEST_F(OpeningFromCd, AWrongCdOrAMissingFileEndsTheOpening)
+{
+    struct Case {
+        const char* volume;
+        std::vector<unsigned long> messages;
+    };
+    const Case cases[] = {
+        {"WRONG", {10301}},   // the prompt is cancelled (the safe default)
+        {"DOCS1", {10299}},   // the right CD without the file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.volume);
+        insert(c.volume);
+        ui.script.messages.clear();
+        auto* book = entry<BookRecord>(1, "missing.pdf", directory(0, "$+CD.\\books\\"));
+        book->cdromLabel = "DOCS1";
+        EXPECT_EQ(opener.openItem(book), 1);
+        EXPECT_EQ(messageIds(), c.messages);
+        volumeLabel.reset();
+    }
+    EXPECT_TRUE(recorder.records().empty());
+}
+
+TEST_F(OpeningFromCd, ACdMacroIsResolvedThroughTheIdentityFile)
+{
+    insert("REL2CD");
+    writeFile(dir / "cd/guide.pdf", "cd");
+    // No identity file, then one without the macro, then one with it.
+    EXPECT_EQ(opener.LoadProperCD(dir / "cd/guide.pdf", "$+R2X."), 0);
+    EXPECT_EQ(ui.script.messages.back().text, "The file " + context.vidFileName + " was not found.");
+    VidFile written;
+    written.addDistribution("R2X0100", "", "today", "$+R1X.", "OLDCD", "", "", "ok");
+    test::makeDirectories(dir / "app/data");
+    ASSERT_EQ(written.write(context.vidFileName), NoError);
+    EXPECT_EQ(opener.LoadProperCD(dir / "cd/guide.pdf", "$+R2X."), 0);
+    EXPECT_EQ(ui.script.messages.back().textId, 11037u);
+
+    VidFile withMacro;
+    withMacro.addDistribution("R2X0100", "", "today", "$+R2X.", "REL2CD", "", "", "ok");
+    VidFile fresh;
+    ASSERT_EQ(withMacro.write(context.vidFileName), NoError);
+    ViewingContext other(ui, paths, library, fresh, viewers, temporaryFiles, favorites);
+    other.vidFileName = context.vidFileName;
+    ItemOpener second(other);
+    EXPECT_EQ(second.LoadProperCD(dir / "cd/guide.pdf", "$+R2X."), 1);
+}
+
+TEST_F(Opening, ExtractSingleCopiesToTheChosenLocationAndShowsTheCopy)
+{
+    auto* single = entry<ExtractSingleRecord>(1, "tool.txt", archive(5, dir / "pack.lcp", {{"tool.txt", "T"}}), 1);
+    single->targetName = "tools\\copied.txt";
+    ui.script.lineAnswers = {dir / "dest", std::nullopt};
+    EXPECT_EQ(opener.openItem(single), 1);
+    ASSERT_FALSE(ui.script.lines.empty());
+    EXPECT_EQ(ui.script.lines[0].title, "File Extraction Location");
+    EXPECT_EQ(ui.script.lines[0].prompt, "Location unless modified by user");
+    EXPECT_EQ(ui.script.lines[0].entry, dir.path()); // the local base path up to its last separator
+    EXPECT_EQ(readFile(dir / "dest/tools/copied.txt"), "T");
+
+    std::remove((dir / "dest/tools/copied.txt").c_str());
+    EXPECT_EQ(opener.openItem(single), 1); // cancelled: nothing copied, the copy is still shown
+    EXPECT_FALSE(exists(dir / "dest/tools/copied.txt"));
+    const auto records = recorder.waitFor(2);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].arguments, std::vector<std::string>{temp() + "tool.txt"});
+    EXPECT_TRUE(ui.script.messages.empty());
+}
+
+TEST_F(Opening, ExtractSingleReportsACopyThatFailsOrLeavesTheLocation)
+{
+    auto* single = entry<ExtractSingleRecord>(1, "tool.txt", archive(5, dir / "pack.lcp", {{"tool.txt", "T"}}), 1);
+    single->targetName = "copied.txt";
+    ui.script.lineAnswers = {dir / "dest"};
+    {
+        test::FaultyFileSystem faulty;
+        faulty.copyError = 28;
+        EXPECT_EQ(opener.openItem(single), 1);
+        ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
+    }
+    EXPECT_EQ(messageIds(), std::vector<unsigned long>{10281});
+    EXPECT_EQ(ui.script.messages[0].text,
+              "The file " + temp() + "tool.txt could not be copied to " + dir.path() + "/dest/copied.txt.");
+    EXPECT_EQ(ui.script.messages[0].style.icon, MessageIcon::Error);
+
+    single->targetName = "..\\outside.txt";
+    ui.script.lineAnswers = {dir / "dest"};
+    EXPECT_EQ(opener.openItem(single), 1);
+    EXPECT_EQ(ui.script.messages.back().textId, 10395u);
+    EXPECT_FALSE(exists(dir / "outside.txt"));
+    EXPECT_EQ(recorder.waitFor(2).size(), 2u); // the copy is shown both times
+}
+
+TEST_F(Opening, ExtractGroupExtractsTheListBelowTheLocation)
+{
+    const std::string list = "Libraxis_Extract_List 1\r\n"
+                             "a.txt|sub\\a.txt|\n"
+                             "\n"
+                             "b.txt|b.txt\n"
+                             "b.txt|..\\escaped.txt|\n"
+                             "b.txt|/abs.txt|\n"
+                             "missing.txt|m.txt|\n";
+    auto* group = entry<ExtractGroupRecord>(
+        1, "list.txt",
+        archive(5, dir / "pack.lcp", {{"list.txt", list}, {"a.txt", "A"}, {"b.txt", "B"}}), 1);
+    writeFile(dir / "out/b.txt", "kept");
+    ui.script.lineAnswers = {dir / "out"};
+    EXPECT_EQ(opener.openItem(group), 1);
+    EXPECT_EQ(ui.script.lines.at(0).title, "Group Extraction Location");
+    EXPECT_EQ(readFile(dir / "out/sub/a.txt"), "A");
+    EXPECT_EQ(readFile(dir / "out/b.txt"), "kept"); // an existing target is left alone
+    EXPECT_FALSE(exists(dir / "escaped.txt"));
+    EXPECT_EQ(messageIds(), (std::vector<unsigned long>{10395, 10395, ErrorTextId(LcpNotFoundError)}));
+    const auto records = recorder.waitFor(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].arguments, std::vector<std::string>{temp() + "list.txt"}); // the list is shown
+}
+
+TEST_F(Opening, ExtractGroupRefusesABadListAndShowsTheListWhenCancelled)
+{
+    struct Case {
+        std::string list;
+        std::optional<std::string> location;
+        int result;
+        bool listShown;
+        std::vector<unsigned long> messages;
+    };
+    std::string tooMany = "Libraxis_Extract_List 1\n";
+    for (int i = 0; i <= 2000; ++i)
+        tooMany += "a.txt|n" + std::to_string(i) + "\n";
+    const Case cases[] = {
+        {"Libraxis_Extract_List 1", dir / "out", 0, false, {0}},         // no line break after the signature
+        {"Libraxis_Extract_List 2\na.txt|a.txt\n", dir / "out", 0, false, {0}},
+        {tooMany, dir / "out", 0, false, {0}},
+        {"", dir / "out", 1, true, {}},                                 // an empty list extracts nothing
+        {"Libraxis_Extract_List 1\na.txt|a.txt\n", std::nullopt, 1, true, {}}, // cancelled
+    };
+    int number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(number);
+        temporaryFiles.deleteAll();
+        ui.script.messages.clear();
+        const std::string name = "list" + std::to_string(number) + ".txt";
+        auto* group = entry<ExtractGroupRecord>(
+            number, name,
+            archive(number, dir / ("pack" + std::to_string(number) + ".lcp"), {{name, c.list}, {"a.txt", "A"}}), 1);
+        ++number;
+        ui.script.lineAnswers = {c.location};
+        EXPECT_EQ(opener.openItem(group), c.result);
+        ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
+        EXPECT_EQ(messageIds(), c.messages);
+        if (!c.messages.empty()) {
+            EXPECT_EQ(ui.script.messages[0].text, "Incorrect Extract List");
+        }
+        EXPECT_FALSE(exists(dir / "out/a.txt"));
+    }
+    EXPECT_EQ(recorder.waitFor(2).size(), 2u);
+}
+
+TEST_F(Opening, AFavoriteOpensItsBook)
+{
+    writeFile(dir / "books/guide.pdf", "pdf");
+    entry<BookRecord>(17, "guide.pdf", directory(0, dir / "books/"));
+    FavoriteBookRecord favorite{3, 17, 0, "Guide", "Manuals", "Guide"};
+    FavoriteBookRecord noShelf{9, 17, 0, "x", "", ""};
+    FavoriteBookRecord noEntry{3, 99, 0, "x", "", ""};
+    EXPECT_EQ(opener.OpenItem(&noShelf), 0);
+    EXPECT_EQ(opener.OpenItem(&noEntry), 0);
+    EXPECT_EQ(opener.OpenItem(nullptr), 0);
+    EXPECT_EQ(opener.OpenItem(&favorite), 1);
+    EXPECT_EQ(recorder.waitFor(1).size(), 1u);
+}
+
+TEST_F(Opening, PlugInFilesAreWrittenForPdfBooksInTheHigherModes)
+{
+    writeFile(dir / "books/guide.pdf", "pdf");
+    auto* book = entry<BookRecord>(17, "guide.pdf", directory(0, dir / "books/"));
+    EXPECT_EQ(opener.openItem(book), 1); // mode user: none
+    EXPECT_TRUE(temporaryFiles.plugInFiles().empty());
+
+    context.mode = Mode::service;
+    FavoriteBookRecord favorite{3, 17, 4, "Guide", "Manuals", "Guide"};
+    EXPECT_EQ(opener.OpenItem(&favorite), 1);
+    EXPECT_EQ(readFile(temp() + "guide.sid"), "3\t17\nManuals\nguide.pdf\n");
+    EXPECT_EQ(readFile(temp() + "guide.pg"), "4\n");
+    EXPECT_EQ(temporaryFiles.plugInFiles(), (std::vector<std::string>{temp() + "guide.pg", temp() + "guide.sid"}));
+    recorder.waitFor(2);
+}
+
+} // namespace
+} // namespace libraxis
