@@ -1,0 +1,286 @@
+#include "changes/ChangeFileRun.h"
+
+#include "app/Application.h"
+#include "common/CaseInsensitive.h"
+#include "common/ResourceTexts.h"
+#include "library/BookshelfRecord.h"
+#include "library/DBRecord.h"
+#include "platform/FileSystem.h"
+#include "release/VidFile.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace libraxis {
+namespace {
+
+// Today's date and the time of day in the locale's representation.
+std::string localDateTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[128];
+    const std::size_t length = std::strftime(buffer, sizeof buffer, "%x %X", &local);
+    return std::string(buffer, length);
+}
+
+std::string rejection(const std::string& required)
+{
+    if (!required.empty() && required.front() == '!')
+        return "Rejected: Change id " + required.substr(1) + " found in VID file";
+    return "Rejected: Required change id " + required + " not found in VID file";
+}
+
+bool finalizesBook(const LIFCommands& cmd)
+{
+    return cmd.kind == LIF_ADD_BOOK || cmd.kind == LIF_REPLACE_BOOK;
+}
+
+// Saves of a run wait for its checkpoints while the run lasts.
+class DeferredSaves {
+public:
+    explicit DeferredSaves(CommandProcessor& processor) : processor_(processor), before_(processor.defersSaves())
+    {
+        processor_.setDeferSaves(true);
+    }
+    ~DeferredSaves() { processor_.setDeferSaves(before_); }
+    DeferredSaves(const DeferredSaves&) = delete;
+    DeferredSaves& operator=(const DeferredSaves&) = delete;
+
+private:
+    CommandProcessor& processor_;
+    bool before_;
+};
+
+} // namespace
+
+std::string updateLogFileName(const std::string& dataPath, const std::string& releaseID)
+{
+    return dataPath + releaseID + ".log";
+}
+
+bool ChangeFileRun::requirementMet(const LIFCommands& cmd, const VidFile& vid) const
+{
+    const std::string& required = cmd.requiredChangeID;
+    if (required.empty() || iequals(required, "none"))
+        return true;
+    if (required.front() == '!')
+        return !vid.isChangeIDInList(std::string_view(required).substr(1));
+    return vid.isChangeIDInList(required);
+}
+
+void ChangeFileRun::writeHeader(std::ostream& log, const VidFile& vid) const
+{
+    log << localDateTime() << '\n';
+    log << processor_.application().access.getModeAsString() << '\n';
+    if (const DistributionID* release = vid.getCurrentRelease())
+        log << release->releaseID << '|' << release->installDate << '|' << vid.getCurrentStatus() << '|';
+    log << '\n';
+}
+
+bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
+{
+    if (!processor_.saveLibraryChanges(failure)) {
+        messageBox(processor_.application().ui(), failure, MessageStyle::error());
+        return false; // the identity file must not record what the library files lack
+    }
+    if (const ErrorCodes result = vid.save(); IsError(result)) {
+        failure = ErrorAsString(result);
+        messageBox(processor_.application().ui(), failure, MessageStyle::error());
+        return false;
+    }
+    processor_.identityFileSaved();
+    checkpoints_.push_back(position);
+    return true;
+}
+
+void ChangeFileRun::finalizeBook(LIFCommands& cmd, VidFile& vid)
+{
+    Application& app = processor_.application();
+    int shown = 0;
+    std::string message;
+    BookshelfRecord* shelf = processor_.findAndLoadBookshelf(cmd.bookshelf, shown, message);
+    if (!shelf)
+        return;
+    DBRecord* entry = shelf->findRecord(cmd.getEntryNumber());
+    if (!entry || entry->recordType != DBRecord::book)
+        return;
+    auto* book = static_cast<BookRecord*>(entry);
+    const std::string dataDirectory = app.paths.replaceMacros("$+HOME.\\data\\");
+    processor_.deleteFileIfLocal(dataDirectory + book->fileName);
+    const FileContainerRecord* container = app.library.getContainer(shelf, book->containerIndex);
+    const std::string location = container && container->recordType == FileContainerRecord::directory
+        ? app.paths.replaceMacros(container->containerPath())
+        : dataDirectory + book->fileName;
+    if (location != dataDirectory || book->lastChangeID != cmd.changeID)
+        return;
+    const auto* line = dynamic_cast<const EntryLineFields*>(&cmd);
+    if (!line)
+        return;
+    int index = app.library.findDirectoryId(shelf, line->directory);
+    if (index == -1) {
+        FileContainerRecord* record = cmd.compressed
+            ? static_cast<FileContainerRecord*>(new ArchiveRecord(-1, line->directory))
+            : new DirectoryRecord(-1, line->directory);
+        index = app.library.addContainerRecord(shelf, record, app.access.isInternalProcessing());
+    }
+    book->containerIndex = index;
+    if (const DistributionID* release = vid.getCurrentRelease())
+        book->cdromLabel = release->cdMacro;
+    if (shown)
+        processor_.view().entryChanged(*book);
+    if (!processor_.saveShelf(shelf, message))
+        messageBox(app.ui(), message, MessageStyle::error());
+}
+
+int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& changeFile, VidFile& vid,
+                                  ChangeRunCounters& counters, std::ostream& log, int final)
+{
+    Application& app = processor_.application();
+    DeferredSaves deferred(processor_);
+    checkpoints_.clear();
+    writeHeader(log, vid);
+
+    const unsigned count = changes.commands.count();
+    std::unique_ptr<ProgressWindow> progress = app.ui().openProgress(formatMessage(11044, changeFile));
+    progress->setRange(0, static_cast<unsigned short>(std::min(count, 65535u)));
+    progress->setStep(1);
+
+    int result = 1;
+    bool stopped = false;
+    std::string status = "OK";
+    int position = 0;
+    for (LIFCommands* cmd : changes.commands) {
+        if (progress->cancelled()) {
+            stopped = true;
+            break;
+        }
+        ++position;
+        const bool comment = cmd->kind == LIF_COMMENT;
+        if (!comment)
+            ++counters.commandCount;
+        progress->step();
+        log << cmd->changeID << '\t' << cmd->reason << '\t';
+
+        if (!requirementMet(*cmd, vid)) {
+            ++counters.rejectedCount;
+            log << rejection(cmd->requiredChangeID) << '\n';
+        } else {
+            ChangeID* recorded = vid.findChangeID(cmd->changeID);
+            bool onlyFinalize = false;
+            if (recorded && !recorded->finalized() && final) {
+                recorded->setFinalized(1);
+                onlyFinalize = true;
+            }
+            if (recorded && !onlyFinalize) {
+                status = "OK";
+                ++counters.skippedCount;
+                log << "skipped\n";
+            } else {
+                std::string message;
+                const int done = onlyFinalize ? 1 : processor_.processACmd(cmd, message);
+                result = done;
+                if (done) {
+                    status = "OK";
+                    if (!onlyFinalize)
+                        vid.addChangeIDNoCheck(cmd->changeID, final);
+                    else if (finalizesBook(*cmd))
+                        finalizeBook(*cmd, vid);
+                    if (onlyFinalize) {
+                        ++counters.appliedCount;
+                        log << "Finalized\n";
+                    } else if (comment) {
+                        log << message << '\n';
+                    } else {
+                        ++counters.appliedCount;
+                        log << "applied\n";
+                    }
+                } else {
+                    status = "Failed: " + message;
+                    ++counters.failedCount;
+                    log << "failed\t" << message << "\t\n";
+                }
+            }
+        }
+        vid.setStatus(status);
+        if (position % checkpointInterval == 0) {
+            std::string failure;
+            if (!checkpoint(vid, position, failure)) {
+                result = 0;
+                status = "Failed: " + failure;
+                vid.setStatus(status);
+            }
+        }
+        progress->processEvents();
+    }
+    if (!stopped && progress->cancelled())
+        stopped = position < static_cast<int>(count);
+    if (stopped) {
+        result = 0;
+        vid.setStatus("Aborted");
+    }
+    if (stopped || position == 0 || position % checkpointInterval != 0) {
+        std::string failure;
+        if (!checkpoint(vid, position, failure))
+            result = 0;
+    }
+    progress.reset();
+    if (IsInteractiveMode(app.access.mode()))
+        processor_.view().libraryChanged();
+    return result;
+}
+
+UpdateLogDetails parseUpdateLog(std::string_view text)
+{
+    UpdateLogDetails details;
+    std::size_t start = 0;
+    auto nextLine = [&](std::string_view& line) {
+        if (start >= text.size())
+            return false;
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        start = end + 1;
+        return true;
+    };
+    // The text up to `separator` (the whole rest when there is none); `rest` keeps what follows it.
+    auto field = [](std::string_view& rest, char separator) {
+        const std::size_t at = rest.find(separator);
+        const std::string_view value = rest.substr(0, at);
+        rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
+        return value;
+    };
+    std::string_view line;
+    if (!nextLine(line))
+        return details;
+    details.dateTime = std::string(line.substr(0, 127));
+    if (!nextLine(line) || !nextLine(line))
+        return details;
+    std::string_view rest = line;
+    details.releaseID = std::string(field(rest, '|').substr(0, 31));
+    field(rest, '|');
+    details.status = std::string(field(rest, '|').substr(0, 254));
+    while (nextLine(line)) {
+        UpdateLogRow row;
+        rest = line;
+        row.changeID = std::string(field(rest, '\t'));
+        row.reason = std::string(field(rest, '\t'));
+        row.result = std::string(rest);
+        details.rows.push_back(std::move(row));
+    }
+    return details;
+}
+
+UpdateLogDetails readUpdateLog(const std::string& path)
+{
+    std::string text;
+    if (path.empty() || platform::readWholeFile(path, text) != 0)
+        return {};
+    return parseUpdateLog(text);
+}
+
+} // namespace libraxis

@@ -1,0 +1,424 @@
+#include "changes/CommandProcessor.h"
+
+#include "app/Application.h"
+#include "common/CaseInsensitive.h"
+#include "common/FileUtil.h"
+#include "common/Macros.h"
+#include "common/ResourceTexts.h"
+#include "library/BookshelfRecord.h"
+#include "library/DBRecord.h"
+#include "platform/FileSystem.h"
+#include "platform/NativePath.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace libraxis {
+
+std::string formatMessage(unsigned long id, const std::string& s1, const std::string& s2, const std::string& s3)
+{
+    std::string text = LoadStringA(id);
+    if (text.find("%s1") == std::string::npos && text.find("%S1") == std::string::npos)
+        return replace(text, "%s", s1);
+    text = replace(text, "%s1", s1);
+    text = replace(text, "%s2", s2);
+    return replace(text, "%s3", s3);
+}
+
+CommandProcessor::CommandProcessor(Application& app, ShownBookshelfView* view) : app_(app), view_(view) {}
+
+bool CommandProcessor::isShown(const BookshelfRecord* shelf) const
+{
+    const BookshelfRecord* shown = view_ ? view_->shownBookshelf() : nullptr;
+    return shown && shelf == shown;
+}
+
+bool CommandProcessor::interactive() const
+{
+    return IsInteractiveMode(app_.access.mode());
+}
+
+int CommandProcessor::processACmd(LIFCommands* cmd, std::string& message)
+{
+    message.clear();
+    if (!cmd) {
+        message = LoadStringA(10310);
+        return 0;
+    }
+    switch (cmd->kind) {
+    case LIF_COMMENT: return processCommentCmd(cmd, message);
+    case LIF_ADD_BOOK:
+    case LIF_ADD_PROGRAM:
+    case LIF_ADD_EXTRACT_SINGLE:
+    case LIF_ADD_EXTRACT_GROUP: return processAddEntryCmd(cmd, message);
+    case LIF_ADD_GROUP: return processAddGroupCmd(cmd, message);
+    case LIF_ADD_LINK:
+    case LIF_REPLACE_LINK:
+    case LIF_DELETE_LINK: return processLinkCmd(cmd, message);
+    case LIF_ADD_BOOKSHELF: return processAddBookshelfCmd(cmd, message);
+    case LIF_DELETE_BOOKSHELF: return processDeleteBookshelfCmd(cmd, message, false);
+    case LIF_DELETE_BOOKSHELF_FOREVER: return processDeleteBookshelfCmd(cmd, message, true);
+    case LIF_DELETE_BOOK:
+    case LIF_DELETE_PROGRAM: return processDeleteBookOrProgramCmd(cmd, message);
+    case LIF_DELETE_GROUP: return processDeleteGroupCmd(cmd, message);
+    case LIF_DELETE_ENTRY: return processDeleteEntryCmd(cmd, message);
+    case LIF_DELETE_FILE: return processDeleteFileCmd(cmd, message);
+    case LIF_REPLACE_BOOK:
+    case LIF_REPLACE_PROGRAM:
+    case LIF_REPLACE_EXTRACT_SINGLE:
+    case LIF_REPLACE_EXTRACT_GROUP: return processReplaceContainedCmd(cmd, message);
+    case LIF_REPLACE_GROUP: return processReplaceGroupCmd(cmd, message);
+    case LIF_EDIT_LBS_ENTRY: return processEditLBSEntryCmd(cmd, message);
+    case LIF_EDIT_INI_HEADER: return processEditIniHeaderCmd(cmd, message);
+    case LIF_EDIT_INI_INDEX: return processEditIniIndexCmd(cmd, message);
+    case LIF_COPY_LBS_ENTRY: return processCopyLBSEntryCmd(cmd, message);
+    case LIF_ADD_CATEGORY:
+    case LIF_REPLACE_CATEGORY:
+    case LIF_DELETE_CATEGORY: return processCategoryCmd(cmd, message);
+    case LIF_ADD_SEARCH_INDEX:
+    case LIF_DELETE_SEARCH_INDEX: return processSearchIndexCmd(cmd, message);
+    case LIF_DELETE_CHANGE_ID: return processDeleteChangeIDCmd(cmd, message);
+    case LIF_FILE_COPY: return processFileCopyCmd(cmd, message);
+    case LIF_FILE_RENAME: return processFileRenameCmd(cmd, message);
+    case LIF_SET_SITE_ID: return processSetSiteIDCmd(cmd, message);
+    case LIF_SEARCH_ADD_ENTRY:
+    case LIF_SEARCH_ADD_STRINGS:
+    case LIF_SEARCH_ADD_KEYS:
+    case LIF_SEARCH_DELETE_STRINGS:
+    case LIF_SEARCH_DELETE_KEYS: return processSearchCmd(cmd, message);
+    default:
+        message = "Unknown command";
+        return 0;
+    }
+}
+
+int CommandProcessor::processCommentCmd(LIFCommands* cmd, std::string& message)
+{
+    message = cmd->display();
+    return 1;
+}
+
+BookshelfRecord* CommandProcessor::findAndLoadBookshelf(const std::string& name, int& isShownFlag,
+                                                        std::string& message)
+{
+    isShownFlag = 0;
+    if (BookshelfRecord* shown = view_ ? view_->shownBookshelf() : nullptr; shown && iequals(shown->systemName, name)) {
+        isShownFlag = 1;
+        return shown;
+    }
+    BookshelfRecord* shelf = app_.library.findBookshelf(name);
+    if (shelf && !shelf->loaded) {
+        if (const ErrorCodes result = shelf->load(); IsError(result)) {
+            message = ErrorAsString(result);
+            shelf = nullptr;
+        }
+    }
+    if (!shelf)
+        message = formatMessage(10266, name);
+    return shelf;
+}
+
+int CommandProcessor::saveShelf(BookshelfRecord* shelf, std::string& message)
+{
+    shelf->setChanged();
+    if (deferSaves_)
+        return 1;
+    if (IsError(shelf->save())) {
+        message = LoadStringA(10242);
+        return 0;
+    }
+    return 1;
+}
+
+void CommandProcessor::settingsChanged()
+{
+    if (deferSaves_)
+        settingsPending_ = true;
+    else
+        app_.saveIniFile();
+}
+
+ErrorCodes CommandProcessor::identityFileChanged()
+{
+    if (deferSaves_) {
+        vidPending_ = true;
+        return NoError;
+    }
+    return app_.vid.save();
+}
+
+bool CommandProcessor::saveLibraryChanges(std::string& message)
+{
+    for (BookshelfRecord* shelf : app_.library.shelves) {
+        if (!shelf->loaded || !shelf->isChanged())
+            continue;
+        if (IsError(shelf->save())) {
+            message = LoadStringA(10242);
+            return false;
+        }
+    }
+    if (settingsPending_ || app_.library.needToSave()) {
+        if (IsError(app_.saveIniFile())) {
+            message = ErrorAsString(IniWriteError);
+            return false;
+        }
+        settingsPending_ = false;
+        for (BookshelfRecord* shelf : app_.library.shelves)
+            shelf->containers.setChanged(false);
+    }
+    return true;
+}
+
+int CommandProcessor::deleteFileIfLocal(const std::string& path)
+{
+    // Whether the file is there costs less than where it lies: ask that first.
+    const std::string native = platform::toNativePath(path);
+    if (native.empty() || !exists(native) || !isLocalFile(path))
+        return 0;
+    platform::fileSystem().setReadOnly(native, false);
+    return std::remove(native.c_str()) == 0 ? 1 : 0;
+}
+
+int CommandProcessor::resolveDirectory(BookshelfRecord* shelf, const std::string& directory, std::int32_t compressed)
+{
+    int index = app_.library.findContainerId(shelf, directory);
+    if (index != -1)
+        return index;
+    FileContainerRecord* record = compressed == 1 ? static_cast<FileContainerRecord*>(new ArchiveRecord(-1, directory))
+                                                  : new DirectoryRecord(-1, directory);
+    index = app_.library.addContainerRecord(shelf, record, app_.access.isInternalProcessing());
+    if (index == -1)
+        delete record; // no bookshelf took it
+    return index;
+}
+
+namespace {
+
+// Whether `group` is `ancestor` or lies below it: moving `ancestor` under
+// `group` would make the tree a loop.
+bool isWithin(const GroupRecord* group, const DBRecord* ancestor)
+{
+    for (const GroupRecord* g = group; g; g = g->parentGroup)
+        if (g == ancestor)
+            return true;
+    return false;
+}
+
+const char* kindWord(const DBRecord& entry)
+{
+    return entry.recordType == DBRecord::program ? "Program" : "Book";
+}
+
+void setContainedValues(DBRecord& entry, ContainedFile& file, int containerIndex, const NewEntryValues& values)
+{
+    entry.fileName = values.fileName;
+    entry.title = values.title;
+    entry.description = values.description;
+    entry.category = values.category;
+    entry.securityLevel = values.securityLevel;
+    entry.protection = values.protection;
+    entry.lastChangeID = values.changeID;
+    file.containerIndex = containerIndex;
+    file.pubNumber = values.documentNumber;
+    file.revision = values.revision;
+    file.cdromLabel = values.cdromLabel;
+    file.compressed = values.compressed;
+}
+
+} // namespace
+
+namespace {
+
+std::string siblingKey(const DBRecord& entry, const GroupRecord* parent)
+{
+    std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(parent));
+    key += '/';
+    key += std::to_string(entry.recordType);
+    key += '/';
+    for (const char c : entry.fileName)
+        key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return key;
+}
+
+} // namespace
+
+bool CommandProcessor::holdsSibling(BookshelfRecord* shelf, const DBRecord& entry, GroupRecord* parent)
+{
+    if (!deferSaves_) {
+        const PtrList<DBRecord>& siblings = parent ? parent->members : shelf->records;
+        for (const DBRecord* sibling : siblings)
+            if (sibling->recordType == entry.recordType && iequals(sibling->fileName, entry.fileName))
+                return true;
+        return false;
+    }
+    SiblingNames& names = siblingNames_[shelf];
+    // A bookshelf whose entries changed behind the processor's back (unloaded
+    // and loaded again, say) has its names taken afresh.
+    if (names.keys.empty() || names.entries != shelf->allRecords.count()) {
+        names.keys.clear();
+        names.keys.reserve(shelf->allRecords.count() * 2);
+        for (const DBRecord* each : shelf->allRecords)
+            names.keys.insert(siblingKey(*each, each->parentGroup));
+        names.entries = shelf->allRecords.count();
+    }
+    return names.keys.count(siblingKey(entry, parent)) != 0;
+}
+
+void CommandProcessor::rememberEntry(const BookshelfRecord* shelf, const DBRecord& entry)
+{
+    if (const auto found = siblingNames_.find(shelf); found != siblingNames_.end()) {
+        found->second.keys.insert(siblingKey(entry, entry.parentGroup));
+        found->second.entries = shelf->allRecords.count();
+    }
+}
+
+void CommandProcessor::forgetEntry(const BookshelfRecord* shelf, const DBRecord& entry)
+{
+    if (const auto found = siblingNames_.find(shelf); found != siblingNames_.end())
+        if (const auto at = found->second.keys.find(siblingKey(entry, entry.parentGroup)); at != found->second.keys.end())
+            found->second.keys.erase(at);
+}
+
+void CommandProcessor::moveEntry(BookshelfRecord* shelf, DBRecord* entry, GroupRecord* parent)
+{
+    if (entry->parentGroup == parent)
+        return;
+    if (parent && isWithin(parent, entry))
+        return; // a group cannot go below itself
+    forgetEntry(shelf, *entry);
+    shelf->removeRecord(entry);
+    entry->parentGroup = parent;
+    shelf->addRecord(entry);
+    rememberEntry(shelf, *entry);
+}
+
+template <typename Entry>
+int CommandProcessor::addEntryToBookshelf(const std::string& shelfName, std::string& message, Entry* newEntry,
+                                          GroupRecord* parent, int entryNumber, int addBefore)
+{
+    std::unique_ptr<Entry> entry(newEntry);
+    int shown = 0;
+    BookshelfRecord* shelf = findAndLoadBookshelf(shelfName, shown, message);
+    if (!shelf)
+        return 0;
+    if (holdsSibling(shelf, *entry, parent)) {
+        message = formatMessage(11041, kindWord(*entry), entry->fileName, shelf->systemName);
+        return 0;
+    }
+    if (entryNumber < 0)
+        entryNumber = ++shelf->highestEntryNumber;
+    else if (entryNumber > shelf->highestEntryNumber)
+        shelf->highestEntryNumber = entryNumber; // the next number handed out must not repeat this one
+    entry->entryNumber = entryNumber;
+    entry->status = DBRecord::present;
+    entry->bookshelf = shelf;
+    entry->parentGroup = parent;
+    DBRecord* before = addBefore >= 0 ? shelf->findRecord(addBefore) : nullptr;
+    Entry* added = entry.release();
+    shelf->addRecord(added, before);
+    if (!saveShelf(shelf, message)) {
+        shelf->removeRecord(added);
+        delete added;
+        return 0;
+    }
+    rememberEntry(shelf, *added);
+    if (shown)
+        view().entryAdded(*added);
+    return 1;
+}
+
+int CommandProcessor::addBookToBookshelf(const std::string& shelfName, std::string& message, int containerIndex,
+                                         const NewEntryValues& values, GroupRecord* parent, int linkNumber,
+                                         int entryNumber, int addBefore)
+{
+    auto* book = new BookRecord;
+    setContainedValues(*book, *book, containerIndex, values);
+    book->fileType = values.fileType;
+    book->icon = BookRecord::iconFor(values.fileType);
+    if (linkNumber > 0)
+        book->setLink(linkNumber);
+    return addEntryToBookshelf(shelfName, message, book, parent, entryNumber, addBefore);
+}
+
+int CommandProcessor::addProgramToBookshelf(const std::string& shelfName, std::string& message, int containerIndex,
+                                            const NewEntryValues& values, GroupRecord* parent, int entryNumber,
+                                            int addBefore)
+{
+    auto* program = new ProgramRecord;
+    setContainedValues(*program, *program, containerIndex, values);
+    program->parameters = values.parameters;
+    return addEntryToBookshelf(shelfName, message, program, parent, entryNumber, addBefore);
+}
+
+int CommandProcessor::addExtractSingleToBookshelf(const std::string& shelfName, std::string& message,
+                                                  int containerIndex, const NewEntryValues& values,
+                                                  GroupRecord* parent, int entryNumber, int addBefore)
+{
+    auto* extract = new ExtractSingleRecord;
+    setContainedValues(*extract, *extract, containerIndex, values);
+    extract->fileType = values.fileType;
+    extract->targetName = values.targetName;
+    return addEntryToBookshelf(shelfName, message, extract, parent, entryNumber, addBefore);
+}
+
+int CommandProcessor::addExtractGroupToBookshelf(const std::string& shelfName, std::string& message,
+                                                 int containerIndex, const NewEntryValues& values,
+                                                 GroupRecord* parent, int entryNumber, int addBefore)
+{
+    auto* extract = new ExtractGroupRecord;
+    setContainedValues(*extract, *extract, containerIndex, values);
+    extract->fileType = values.fileType;
+    return addEntryToBookshelf(shelfName, message, extract, parent, entryNumber, addBefore);
+}
+
+int CommandProcessor::addGroupToBookshelf(const std::string& shelfName, std::string& message,
+                                          const GroupValues& values, GroupRecord* parent, int entryNumber,
+                                          int addBefore)
+{
+    int shown = 0;
+    BookshelfRecord* shelf = findAndLoadBookshelf(shelfName, shown, message);
+    if (!shelf)
+        return 0;
+    if (GroupRecord* group = shelf->findGroup(values.title)) {
+        group->title = values.title;
+        group->description = values.description;
+        group->securityLevel = values.securityLevel;
+        group->category = values.category;
+        moveEntry(shelf, group, parent);
+        if (!saveShelf(shelf, message)) {
+            messageBox(app_.ui(), message, MessageStyle::error());
+            return 0;
+        }
+        if (shown)
+            view().entryChanged(*group);
+        return 1;
+    }
+    auto* group = new GroupRecord;
+    group->title = values.title;
+    group->description = values.description;
+    group->category = values.category;
+    group->lastChangeID = values.changeID;
+    group->securityLevel = values.securityLevel;
+    group->protection = values.protection;
+    if (entryNumber < 0)
+        entryNumber = ++shelf->highestEntryNumber;
+    else if (entryNumber > shelf->highestEntryNumber)
+        shelf->highestEntryNumber = entryNumber;
+    group->entryNumber = entryNumber;
+    group->bookshelf = shelf;
+    group->parentGroup = parent;
+    shelf->addRecord(group, addBefore >= 0 ? shelf->findRecord(addBefore) : nullptr);
+    if (!saveShelf(shelf, message)) {
+        shelf->removeRecord(group);
+        delete group;
+        messageBox(app_.ui(), message, MessageStyle::error());
+        return 0;
+    }
+    rememberEntry(shelf, *group);
+    if (shown)
+        view().entryAdded(*group);
+    return 1;
+}
+
+} // namespace libraxis

@@ -1,0 +1,190 @@
+#pragma once
+// Turns one change command into changes of the library: bookshelf entries,
+// bookshelves, categories, search indexes, container records, local files,
+// the search database, the identity file and the release description file.
+//
+// Every operation returns 1 when the change was applied and 0 when it was
+// not, with a message: the command's display() text after success (search
+// commands and comments have their own), the reason after a failure.
+//
+// Saving: outside a change-file run every change is saved at once. A
+// change-file run (ChangeFileRun) defers the saves of bookshelves, the
+// settings file and the identity file to its checkpoints, so that the
+// identity file on disk never records a change the library files lack.
+
+#include "changes/LIFCommands.h"
+#include "changes/ShownBookshelfView.h"
+#include "common/Constants.h"
+#include "common/ErrorCodes.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace libraxis {
+
+class Application;
+class BookshelfRecord;
+class DBRecord;
+class GroupRecord;
+
+// The values a new book, program or extract entry is made with.
+struct NewEntryValues {
+    std::string fileName;
+    std::string title;
+    std::string description;
+    std::uint32_t category = 0;
+    std::string documentNumber;
+    std::string revision;
+    std::string cdromLabel;
+    FileType fileType = FileType::doc;
+    std::string parameters; // programs
+    std::string targetName; // extract single
+    SecurityLevel securityLevel = SecurityLevel::ga;
+    ProtectionType protection = 0;
+    std::int32_t compressed = 0;
+    std::string changeID;
+};
+
+// The values of a group that addGroupToBookshelf makes or overwrites.
+struct GroupValues {
+    std::string title;
+    std::string description;
+    std::uint32_t category = 0;
+    std::string changeID;
+    SecurityLevel securityLevel = SecurityLevel::ga;
+    ProtectionType protection = 0;
+};
+
+class CommandProcessor {
+public:
+    explicit CommandProcessor(Application& app, ShownBookshelfView* view = nullptr);
+    CommandProcessor(const CommandProcessor&) = delete;
+    CommandProcessor& operator=(const CommandProcessor&) = delete;
+
+    Application& application() { return app_; }
+    ShownBookshelfView& view() { return view_ ? *view_ : nullView_; }
+
+    // Clears `message` and runs the operation of the command's kind.
+    int processACmd(LIFCommands* cmd, std::string& message);
+
+    // The bookshelf of that name with its entries loaded; `isShown` tells
+    // whether it is the one the window shows. Null and message 10266 when
+    // there is none or its data file cannot be loaded.
+    BookshelfRecord* findAndLoadBookshelf(const std::string& name, int& isShown, std::string& message);
+
+    // Entry-adding operations shared with interactive editing. A negative
+    // `entryNumber` takes the bookshelf's next number; a non-negative
+    // `addBefore` inserts before that entry when the parent holds it.
+    int addBookToBookshelf(const std::string& shelfName, std::string& message, int containerIndex,
+                           const NewEntryValues& values, GroupRecord* parent, int linkNumber, int entryNumber,
+                           int addBefore);
+    int addProgramToBookshelf(const std::string& shelfName, std::string& message, int containerIndex,
+                              const NewEntryValues& values, GroupRecord* parent, int entryNumber, int addBefore);
+    int addExtractSingleToBookshelf(const std::string& shelfName, std::string& message, int containerIndex,
+                                    const NewEntryValues& values, GroupRecord* parent, int entryNumber,
+                                    int addBefore);
+    int addExtractGroupToBookshelf(const std::string& shelfName, std::string& message, int containerIndex,
+                                   const NewEntryValues& values, GroupRecord* parent, int entryNumber,
+                                   int addBefore);
+    int addGroupToBookshelf(const std::string& shelfName, std::string& message, const GroupValues& values,
+                            GroupRecord* parent, int entryNumber, int addBefore);
+
+    // Removes the file (macros already replaced) when it lies on a local
+    // drive, clearing its read-only attribute first: 1 when it was removed.
+    int deleteFileIfLocal(const std::string& path);
+
+    // The container index of `directory` in the bookshelf, a new directory
+    // record (an archive record when `compressed` is 1) when it has none;
+    // -1 when none could be made.
+    int resolveDirectory(BookshelfRecord* shelf, const std::string& directory, std::int32_t compressed);
+
+    // Change-file runs: saves of single changes wait for saveLibraryChanges
+    // (and the identity file for the run's own save).
+    void setDeferSaves(bool defer)
+    {
+        deferSaves_ = defer;
+        siblingNames_.clear();
+    }
+    bool defersSaves() const { return deferSaves_; }
+    // Saves every loaded bookshelf with changes and, when the library's part
+    // of it changed, the settings file. False with the reason when one of
+    // them could not be saved.
+    bool saveLibraryChanges(std::string& message);
+    // Whether the identity file waits for a save.
+    bool identityFileWaiting() const { return vidPending_; }
+    void identityFileSaved() { vidPending_ = false; }
+
+    // Saves of single changes: at once, or at the next checkpoint of a run.
+    int saveShelf(BookshelfRecord* shelf, std::string& message);
+    void settingsChanged();
+    ErrorCodes identityFileChanged();
+
+private:
+    template <typename Entry>
+    int addEntryToBookshelf(const std::string& shelfName, std::string& message, Entry* entry, GroupRecord* parent,
+                            int entryNumber, int addBefore);
+    void moveEntry(BookshelfRecord* shelf, DBRecord* entry, GroupRecord* parent);
+
+    // During a change-file run, the names of each bookshelf's entries by
+    // parent and kind, so that the duplicate check of an added entry does not
+    // walk the whole bookshelf. Only this processor changes bookshelves while a
+    // run lasts; every operation that renames, moves or removes entries keeps
+    // the index right or drops it.
+    bool holdsSibling(BookshelfRecord* shelf, const DBRecord& entry, GroupRecord* parent);
+    void rememberEntry(const BookshelfRecord* shelf, const DBRecord& entry);
+    void forgetEntry(const BookshelfRecord* shelf, const DBRecord& entry);
+    void forgetShelf(const BookshelfRecord* shelf) { siblingNames_.erase(shelf); }
+    bool isShown(const BookshelfRecord* shelf) const;
+    bool interactive() const;
+
+    // One operation per command kind.
+    int processCommentCmd(LIFCommands* cmd, std::string& message);
+    int processAddEntryCmd(LIFCommands* cmd, std::string& message);
+    int processAddGroupCmd(LIFCommands* cmd, std::string& message);
+    int processLinkCmd(LIFCommands* cmd, std::string& message);
+    int processAddBookshelfCmd(LIFCommands* cmd, std::string& message);
+    int processDeleteBookshelfCmd(LIFCommands* cmd, std::string& message, bool forever);
+    int processDeleteBookOrProgramCmd(LIFCommands* cmd, std::string& message);
+    int processDeleteGroupCmd(LIFCommands* cmd, std::string& message);
+    int processDeleteEntryCmd(LIFCommands* cmd, std::string& message);
+    int processDeleteFileCmd(LIFCommands* cmd, std::string& message);
+    int processReplaceContainedCmd(LIFCommands* cmd, std::string& message);
+    int processReplaceGroupCmd(LIFCommands* cmd, std::string& message);
+    int processEditLBSEntryCmd(LIFCommands* cmd, std::string& message);
+    // Changes the field the command names: 1, or 0 with the reason.
+    int editField(BookshelfRecord* shelf, DBRecord* entry, const EditLBSEntryCmd& edit, std::string& message);
+    int processEditIniHeaderCmd(LIFCommands* cmd, std::string& message);
+    int processEditIniIndexCmd(LIFCommands* cmd, std::string& message);
+    int processCopyLBSEntryCmd(LIFCommands* cmd, std::string& message);
+    int processCategoryCmd(LIFCommands* cmd, std::string& message);
+    int processSearchIndexCmd(LIFCommands* cmd, std::string& message);
+    int processDeleteChangeIDCmd(LIFCommands* cmd, std::string& message);
+    int processFileCopyCmd(LIFCommands* cmd, std::string& message);
+    int processFileRenameCmd(LIFCommands* cmd, std::string& message);
+    int processSetSiteIDCmd(LIFCommands* cmd, std::string& message);
+    int processSearchCmd(LIFCommands* cmd, std::string& message);
+
+    // Local copy handling of the replace commands: false when the entry
+    // keeps its old container.
+    bool handleLocalCopy(BookshelfRecord* shelf, DBRecord* entry, const LIFCommands& cmd,
+                         const std::string& newDirectory, const std::string& newFileName);
+
+    Application& app_;
+    ShownBookshelfView* view_;
+    ShownBookshelfView nullView_;
+    bool deferSaves_ = false;
+    bool settingsPending_ = false;
+    bool vidPending_ = false;
+    struct SiblingNames {
+        std::size_t entries = 0; // the bookshelf's entry count the names were taken at
+        std::unordered_multiset<std::string> keys;
+    };
+    std::unordered_map<const BookshelfRecord*, SiblingNames> siblingNames_;
+};
+
+// Message text `id` with "%s1", "%s2", "%s3" (or "%s" alone) replaced.
+std::string formatMessage(unsigned long id, const std::string& s1, const std::string& s2 = {},
+                          const std::string& s3 = {});
+
+} // namespace libraxis

@@ -1,0 +1,364 @@
+// The command processor's operations on the library as a whole: bookshelves,
+// their headers and containers, categories, search indexes, the identity and
+// release description files, and files named by the change file.
+
+#include "app/Application.h"
+#include "changes/CommandProcessor.h"
+#include "changes/ProcessorSupport.h"
+#include "common/CaseInsensitive.h"
+#include "common/FileUtil.h"
+#include "common/Macros.h"
+#include "common/ResourceTexts.h"
+#include "library/BookshelfRecord.h"
+#include "platform/NativePath.h"
+#include "release/ReleaseFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace libraxis {
+
+int CommandProcessor::processAddBookshelfCmd(LIFCommands* cmd, std::string& message)
+{
+    auto* add = dynamic_cast<AddBookshelfCmd*>(cmd);
+    if (!add) {
+        message = "Unknown command";
+        return 0;
+    }
+    auto* shelf = new BookshelfRecord;
+    shelf->setSystemName(std::string_view(cmd->bookshelf).substr(0, cmd->bookshelf.find(':')));
+    shelf->setDataFileName(add->dataFileName);
+    shelf->setBitmapName(add->bitmapFileName);
+    shelf->setDescription(add->description);
+    shelf->bookshelfNumber = static_cast<std::uint32_t>(add->bookshelfNumber);
+    shelf->active = 1;
+    shelf->setCmdId();
+    const int before = add->getAddBeforeEntryNumber();
+    if (before >= 0)
+        app_.library.addBookshelf(shelf, static_cast<unsigned>(before));
+    else
+        app_.library.addBookshelf(shelf);
+    if (interactive())
+        if (BookshelfToolBar* bar = view().toolBar())
+            shelf->createToolBarButton(*bar);
+    settingsChanged();
+    if (IsError(shelf->create(add->dataFileName))) {
+        message = LoadStringA(10242);
+        return 0;
+    }
+    shelf->loaded = 1; // the new data file holds what memory holds: nothing
+    message = cmd->display();
+    return 1;
+}
+
+int CommandProcessor::processDeleteBookshelfCmd(LIFCommands* cmd, std::string& message, bool forever)
+{
+    BookshelfRecord* shelf = app_.library.findBookshelf(cmd->bookshelf);
+    if (shelf && isShown(shelf)) {
+        message = LoadStringA(10267);
+        return 0;
+    }
+    if (!shelf) {
+        message = formatMessage(10266, cmd->bookshelf);
+        return 0;
+    }
+    shelf->active = 0;
+    shelf->setChanged();
+    if (interactive())
+        if (BookshelfToolBar* bar = view().toolBar())
+            shelf->removeToolBarButton(*bar);
+    if (!forever) {
+        settingsChanged();
+    } else {
+        if (app_.library.activeBookshelf == shelf)
+            app_.library.activeBookshelf = nullptr;
+        forgetShelf(shelf);
+        app_.library.shelves.deleteItem(shelf);
+        if (deferSaves_)
+            settingsPending_ = true; // a run's checkpoint must hold what its identity file records
+    }
+    message = cmd->display();
+    return 1;
+}
+
+int CommandProcessor::processDeleteFileCmd(LIFCommands* cmd, std::string& message)
+{
+    auto* del = dynamic_cast<DeleteFileCmd*>(cmd);
+    if (!del) {
+        message = "Unknown command";
+        return 0;
+    }
+    std::string path = app_.paths.replaceMacros(del->directory);
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    path += del->fileName;
+    if (!deleteFileIfLocal(path)) {
+        message = formatMessage(10316, path);
+        return 0;
+    }
+    message = cmd->display();
+    return 1;
+}
+
+int CommandProcessor::processEditIniHeaderCmd(LIFCommands* cmd, std::string& message)
+{
+    auto* edit = dynamic_cast<EditIniHeaderCmd*>(cmd);
+    if (!edit) {
+        message = "Unknown command";
+        return 0;
+    }
+    BookshelfRecord* shelf = app_.library.findBookshelf(cmd->bookshelf);
+    if (!shelf)
+        return 0;
+    const std::string& value = edit->newValue;
+    if (value.empty()) {
+        message = LoadStringA(10318);
+        return 0;
+    }
+    // Only the keyword's length of the field name counts: "TitleX" is "Title".
+    if (istartsWith(edit->fieldName, "File")) {
+        shelf->setDataFileName(value);
+    } else if (istartsWith(edit->fieldName, "Bitmap")) {
+        shelf->setBitmapName(value);
+        if (interactive())
+            if (BookshelfToolBar* bar = view().toolBar())
+                shelf->replaceBitmap(value, *bar);
+    } else if (istartsWith(edit->fieldName, "Title")) {
+        const std::size_t colon = value.find(':');
+        shelf->setSystemName(std::string_view(value).substr(0, colon));
+        shelf->setDescription(colon == std::string::npos ? std::string_view() : std::string_view(value).substr(colon + 1));
+    } else {
+        return 0;
+    }
+    settingsChanged();
+    message = cmd->display();
+    return 1;
+}
+
+int CommandProcessor::processEditIniIndexCmd(LIFCommands* cmd, std::string& message)
+{
+    auto* edit = dynamic_cast<EditIniIndexCmd*>(cmd);
+    if (!edit) {
+        message = "Unknown command";
+        return 0;
+    }
+    BookshelfRecord* shelf = app_.library.findBookshelf(cmd->bookshelf);
+    if (!shelf) {
+        message = formatMessage(10266, cmd->bookshelf);
+        return 0;
+    }
+    if (edit->newPath.empty()) {
+        message = LoadStringA(10318);
+        return 0;
+    }
+    const int index = cmd->getEntryNumber();
+    if (index < 0 || !shelf->isIdInUse(static_cast<unsigned>(index))) {
+        message = formatMessage(10368, cmd->bookshelf);
+        return 0;
+    }
+    FileContainerRecord* record = shelf->getContainerRecord(static_cast<unsigned>(index));
+    const auto wanted = edit->archive ? FileContainerRecord::archive : FileContainerRecord::directory;
+    if (!record || record->recordType != wanted) {
+        message = LoadStringA(10320);
+        return 0;
+    }
+    if (wanted == FileContainerRecord::archive)
+        static_cast<ArchiveRecord*>(record)->path = edit->newPath;
+    else
+        static_cast<DirectoryRecord*>(record)->path = edit->newPath;
+    // Saved with the settings file, whenever that is saved next.
+    shelf->containers.setChanged(true);
+    message = cmd->display();
+    return 1;
+}
+
+int CommandProcessor::processCategoryCmd(LIFCommands* cmd, std::string& message)
+{
+    PtrList<CategoryRecord>& categories = app_.library.categories;
+    if (auto* add = dynamic_cast<AddCategoryCmd*>(cmd)) {
+        if (app_.library.findCategory(static_cast<unsigned>(add->categoryID))) {
+            message = quotedMessage("Category ", add->categoryName, " already exists");
+            return 0;
+        }
+        auto* category = new CategoryRecord;
+        category->id = static_cast<std::uint32_t>(add->categoryID);
+        category->name = add->categoryName;
+        category->securityLevel = add->securityLevel;
+        category->description = add->description;
+        category->red = static_cast<std::uint32_t>(add->red);
+        category->green = static_cast<std::uint32_t>(add->green);
+        category->blue = static_cast<std::uint32_t>(add->blue);
+        const int before = add->getAddBeforeEntryNumber();
+        categories.addBefore(category, before >= 0 ? app_.library.findCategory(static_cast<unsigned>(before)) : nullptr);
+    } else if (auto* change = dynamic_cast<ReplaceCategoryCmd*>(cmd)) {
+        CategoryRecord* category = app_.library.findCategory(static_cast<unsigned>(change->categoryID));
+        if (!category) {
+            message = quotedMessage("Category ", change->categoryName, " not found");
+            return 0;
+        }
+        category->name = change->categoryName;
+        category->securityLevel = change->securityLevel;
+        category->description = change->description;
+        category->red = static_cast<std::uint32_t>(change->red);
+        category->green = static_cast<std::uint32_t>(change->green);
+        category->blue = static_cast<std::uint32_t>(change->blue);
+        categories.setChanged(true);
+    } else if (auto* del = dynamic_cast<DeleteCategoryCmd*>(cmd)) {
+        CategoryRecord* category = app_.library.findCategory(static_cast<unsigned>(del->categoryID));
+        if (!category) {
+            message = "Category not found";
+            return 0;
+        }
+        categories.deleteItem(category);
+    } else {
+        message = "Unknown command";
+        return 0;
+    }
+    settingsChanged();
+    message = cmd->display();
+    return 1;
+}
+
+int CommandProcessor::processSearchIndexCmd(LIFCommands* cmd, std::string& message)
+{
+    PtrList<SearchIndexFileRecord>& indexes = app_.settings.searchIndexes;
+    auto findIndex = [&indexes](const std::string& path) -> SearchIndexFileRecord* {
+        for (SearchIndexFileRecord* index : indexes)
+            if (iequals(index->path, path))
+                return index;
+        return nullptr;
+    };
+    if (auto* add = dynamic_cast<AddSearchIndexCmd*>(cmd)) {
+        if (findIndex(add->indexPath)) {
+            message = quotedMessage("SearchIndex ", add->indexPath, " already exists");
+            return 0;
+        }
+        auto* index = new SearchIndexFileRecord;
+        index->path = add->indexPath;
+        index->name = add->indexName;
+        index->enabled = add->enabled;
+        index->second = 1;
+        indexes.add(index);
+        settingsChanged();
+    } else if (auto* del = dynamic_cast<DeleteSearchIndexCmd*>(cmd)) {
+        SearchIndexFileRecord* index = findIndex(del->indexPath);
+        if (!index) {
+            message = quotedMessage("SearchIndex ", del->indexPath, " not found");
+            return 0;
+        }
+        indexes.deleteItem(index);
+        if (deferSaves_)
+            settingsPending_ = true; // a run's checkpoint must hold what its identity file records
+    } else {
+        message = "Unknown command";
+        return 0;
+    }
+    message = cmd->display();
+    return 1;
+}
+
+int CommandProcessor::processDeleteChangeIDCmd(LIFCommands* cmd, std::string& message)
+{
+    auto* del = dynamic_cast<DeleteChangeIDCmd*>(cmd);
+    if (!del) {
+        message = "Unknown command";
+        return 0;
+    }
+    if (!app_.vid.removeChangeID(del->changeIDToRemove)) {
+        message = "ChangeID not found";
+        return 0;
+    }
+    message = cmd->display();
+    return 1;
+}
+
+int CommandProcessor::processFileCopyCmd(LIFCommands* cmd, std::string& message)
+{
+    auto* copy = dynamic_cast<FileCopyCmd*>(cmd);
+    if (!copy) {
+        message = "Unknown command";
+        return 0;
+    }
+    const std::string source = app_.paths.replaceMacros(copy->sourcePath);
+    std::string directory, fileName;
+    SplitPathName(source, directory, fileName, 0);
+    const std::string target = app_.paths.replaceMacros(copy->targetDirectory) + "\\" + fileName;
+    const bool refused = copy->overwrite == 0 && exists(target);
+    if (refused || fileName.empty() || !exists(source) || copyFile(source, target) != 0) {
+        message = formatMessage(10281, source, target);
+        return 0;
+    }
+    message = cmd->display();
+    return 1;
+}
+
+int CommandProcessor::processFileRenameCmd(LIFCommands* cmd, std::string& message)
+{
+    auto* rename = dynamic_cast<FileRenameCmd*>(cmd);
+    if (!rename) {
+        message = "Unknown command";
+        return 0;
+    }
+    const std::string oldPath = app_.paths.replaceMacros(rename->oldPath);
+    const std::string newPath = app_.paths.replaceMacros(rename->newPath);
+    const std::string oldNative = platform::toNativePath(oldPath);
+    const std::string newNative = platform::toNativePath(newPath);
+    std::error_code error;
+    bool renamed = false;
+    if (!oldNative.empty() && !newNative.empty() && std::filesystem::is_regular_file(oldNative, error)) {
+        std::filesystem::rename(oldNative, newNative, error);
+        renamed = !error;
+        if (error == std::errc::cross_device_link) {
+            // Another file system: copy, then remove the old file.
+            renamed = copyFile(oldPath, newPath) == 0 && std::filesystem::remove(oldNative, error);
+        }
+    }
+    if (!renamed) {
+        message = formatMessage(10321, oldPath, newPath);
+        return 0;
+    }
+    message = cmd->display();
+    return 1;
+}
+
+int CommandProcessor::processSetSiteIDCmd(LIFCommands* cmd, std::string& message)
+{
+    auto* site = dynamic_cast<SetFileServerSiteIDCmd*>(cmd);
+    if (!site) {
+        message = "Unknown command";
+        return 0;
+    }
+    int updated = 0;
+    const std::string releasePath = app_.paths.getDataPath() + "release.chg";
+    if (!exists(releasePath)) {
+        message = formatMessage(11040, releasePath);
+    } else {
+        ReleaseFile releases;
+        if (const ErrorCodes result = releases.read(releasePath); IsError(result)) {
+            message = ErrorAsString(result);
+        } else if (ReleaseFile::ReleaseInfoRecord* record = releases.findReleaseId(site->releaseID)) {
+            record->siteID = site->siteID;
+            if (const ErrorCodes written = releases.write(releasePath); IsError(written))
+                message = ErrorAsString(written);
+            else
+                updated = 1;
+        }
+    }
+    const std::string vidPath = app_.getVidFileName();
+    if (!exists(vidPath)) {
+        message = formatMessage(11040, vidPath);
+    } else if (const ErrorCodes result = app_.vid.read(vidPath); IsError(result)) {
+        message = ErrorAsString(result);
+    } else if (DistributionID* release = app_.vid.findReleaseID(site->releaseID)) {
+        release->siteID = site->siteID;
+        if (const ErrorCodes saved = identityFileChanged(); IsError(saved))
+            message = ErrorAsString(saved);
+        else
+            updated = 1;
+    }
+    if (updated)
+        message = cmd->display();
+    return updated;
+}
+
+} // namespace libraxis

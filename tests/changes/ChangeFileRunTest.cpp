@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include "changes/ChangeFileRun.h"
+#include "changes/LibraryFixture.h"
+#include "common/FileUtil.h"
+#include "common/ResourceTexts.h"
+#include "release/VidFile.h"
+
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace libraxis {
+namespace {
+
+using test::LibraryFixture;
+using test::readFile;
+
+std::unique_ptr<AddBookCmd> addBook(int number, const std::string& change, const std::string& directory = "$+HOME.\\books\\")
+{
+    auto cmd = std::make_unique<AddBookCmd>();
+    cmd->bookshelf = "Manuals";
+    cmd->changeID = change;
+    cmd->reason = "add " + std::to_string(number);
+    cmd->fileName = "b" + std::to_string(number) + ".inf";
+    cmd->title = "Book " + std::to_string(number);
+    cmd->directory = directory;
+    cmd->entryNumber = std::to_string(number);
+    return cmd;
+}
+
+std::unique_ptr<ReplaceBookCmd> replaceBook(int number, const std::string& change)
+{
+    auto cmd = std::make_unique<ReplaceBookCmd>();
+    cmd->bookshelf = "Manuals";
+    cmd->changeID = change;
+    cmd->reason = "replace " + std::to_string(number);
+    cmd->entryToReplace = std::to_string(number);
+    cmd->entryNumber = std::to_string(number);
+    cmd->fileName = "b" + std::to_string(number) + "-2.inf";
+    cmd->title = "Book " + std::to_string(number) + " (2)";
+    cmd->directory = "$+HOME.\\books\\";
+    return cmd;
+}
+
+std::unique_ptr<CommentCmd> comment(const std::string& text)
+{
+    auto cmd = std::make_unique<CommentCmd>();
+    cmd->comment = text;
+    return cmd;
+}
+
+// The fixture with an identity file on disk.
+struct RunFixture : LibraryFixture {
+    RunFixture()
+    {
+        app.vid.addDistribution("ABC0100", "", "01/02/26", "$+ABC.", "", "", "", "OK");
+        EXPECT_EQ(app.vid.write(app.getVidFileName()), NoError);
+    }
+
+    int run(ChangeInfoMgr& changes, int final)
+    {
+        std::ostringstream out;
+        ChangeFileRun runner(processor);
+        const int result = runner.processPackage(changes, "test.lif", app.vid, counters, out, final);
+        log = out.str();
+        checkpoints = runner.checkpoints();
+        return result;
+    }
+    // The lines of the last log after its three header lines.
+    std::vector<std::string> commandLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(log);
+        std::string line;
+        for (int i = 0; std::getline(in, line); ++i)
+            if (i >= 3)
+                lines.push_back(line);
+        return lines;
+    }
+
+    ChangeRunCounters counters;
+    std::string log;
+    std::vector<int> checkpoints;
+};
+
+// A change file of `n` commands: books added, and every fifth one replaced.
+void fillChanges(ChangeInfoMgr& changes, int n)
+{
+    for (int i = 1; i <= n; ++i) {
+        if (i % 5 == 0)
+            changes.commands.add(replaceBook(100 + i - 1, "R" + std::to_string(i)).release());
+        else
+            changes.commands.add(addBook(100 + i, "A" + std::to_string(i)).release());
+    }
+}
+
+TEST(ChangeFileRun, RequirementsDecideWhetherACommandRuns)
+{
+    RunFixture f;
+    f.app.vid.addChangeID("C7", 1);
+    ChangeInfoMgr changes;
+    auto none = addBook(10, "N1");
+    none->requiredChangeID = "NONE";
+    auto notC7 = addBook(11, "N2");
+    notC7->requiredChangeID = "!C7";
+    auto needsC8 = addBook(12, "N3");
+    needsC8->requiredChangeID = "C8";
+    auto needsC7 = addBook(13, "N4");
+    needsC7->requiredChangeID = "C7";
+    for (auto* cmd : {static_cast<LIFCommands*>(none.release()), static_cast<LIFCommands*>(notC7.release()),
+                      static_cast<LIFCommands*>(needsC8.release()), static_cast<LIFCommands*>(needsC7.release())})
+        changes.commands.add(cmd);
+
+    EXPECT_EQ(f.run(changes, 1), 1);
+    EXPECT_EQ(f.commandLines(), (std::vector<std::string>{
+                                    "N1\tadd 10\tapplied",
+                                    "N2\tadd 11\tRejected: Change id C7 found in VID file",
+                                    "N3\tadd 12\tRejected: Required change id C8 not found in VID file",
+                                    "N4\tadd 13\tapplied",
+                                }));
+    EXPECT_EQ(f.counters.commandCount, 4);
+    EXPECT_EQ(f.counters.rejectedCount, 2);
+    EXPECT_EQ(f.counters.appliedCount, 2);
+    auto shelf = f.onDisk("manuals.lbs");
+    EXPECT_NE(shelf->findRecord(10), nullptr);
+    EXPECT_EQ(shelf->findRecord(11), nullptr);
+}
+
+TEST(ChangeFileRun, ASecondFinalRunSkipsEverything)
+{
+    RunFixture f;
+    ChangeInfoMgr changes;
+    fillChanges(changes, 6);
+    changes.commands.add(comment("done").release());
+    EXPECT_EQ(f.run(changes, 1), 1);
+    EXPECT_EQ(f.counters.commandCount, 6) << "comments are not counted";
+    EXPECT_EQ(f.commandLines().back(), "\t\tComment: done");
+    EXPECT_EQ(f.counters.appliedCount, 6);
+
+    EXPECT_EQ(f.run(changes, 1), 1);
+    EXPECT_EQ(f.counters.skippedCount, 6);
+    EXPECT_EQ(f.counters.appliedCount, 6);
+    EXPECT_EQ(f.commandLines()[0], "A1\tadd 101\tskipped");
+    VidFile saved;
+    ASSERT_EQ(saved.read(f.app.getVidFileName()), NoError);
+    EXPECT_EQ(saved.getCurrentStatus(), "OK");
+}
+
+TEST(ChangeFileRun, TheResultIsThatOfTheLastCommandCarriedOut)
+{
+    RunFixture f;
+    ChangeInfoMgr lastFails;
+    lastFails.commands.add(addBook(10, "X1").release());
+    lastFails.commands.add(replaceBook(99, "X2").release());
+    EXPECT_EQ(f.run(lastFails, 1), 0);
+    EXPECT_EQ(f.commandLines()[1], "X2\treplace 99\tfailed\t" + formatMessage(10298, "99", "Manuals") + "\t");
+    EXPECT_EQ(f.app.vid.getCurrentStatus(), "Failed: " + formatMessage(10298, "99", "Manuals"));
+    EXPECT_EQ(f.counters.failedCount, 1);
+
+    ChangeInfoMgr lastSucceeds;
+    lastSucceeds.commands.add(replaceBook(98, "Y1").release());
+    lastSucceeds.commands.add(addBook(11, "Y2").release());
+    EXPECT_EQ(f.run(lastSucceeds, 1), 1);
+    EXPECT_EQ(f.app.vid.getCurrentStatus(), "OK");
+}
+
+TEST(ChangeFileRun, APackageRunIsFinalizedByTheReleaseRun)
+{
+    RunFixture f;
+    ChangeInfoMgr package;
+    package.commands.add(addBook(10, "P1", "$+HOME.\\data\\").release());
+    test::writeFile(f.path("data/b10.inf"), "preliminary copy");
+    EXPECT_EQ(f.run(package, 0), 1);
+    ASSERT_NE(f.app.vid.findChangeID("P1"), nullptr);
+    EXPECT_EQ(f.app.vid.findChangeID("P1")->finalized(), 0);
+
+    ChangeInfoMgr release;
+    release.commands.add(addBook(10, "P1", "$+ABC.\\books\\").release());
+    EXPECT_EQ(f.run(release, 1), 1);
+    EXPECT_EQ(f.commandLines()[0], "P1\tadd 10\tFinalized");
+    EXPECT_EQ(f.counters.appliedCount, 2);
+    EXPECT_FALSE(exists(f.path("data/b10.inf"))) << "the preliminary copy is gone";
+    VidFile saved;
+    ASSERT_EQ(saved.read(f.app.getVidFileName()), NoError);
+    EXPECT_EQ(saved.findChangeID("P1")->finalized(), 1);
+    auto shelf = f.onDisk("manuals.lbs");
+    auto* book = static_cast<BookRecord*>(shelf->findRecord(10));
+    EXPECT_EQ(shelf->allRecords.count(), 7u) << "not added twice";
+    EXPECT_EQ(f.app.library.getContainer(f.shelf("Manuals"), book->containerIndex)->containerPath(), "$+ABC.\\books\\");
+    EXPECT_EQ(book->cdromLabel, "$+ABC.");
+}
+
+// Counts the saves of bookshelf data files, and can stop the program (by an
+// exception) at the second one, as if the machine stopped there.
+class WatchingFileSystem final : public platform::FileSystem {
+public:
+    WatchingFileSystem() { platform::setFileSystem(this); }
+    ~WatchingFileSystem() override { platform::setFileSystem(nullptr); }
+    int copyFile(const std::string& s, const std::string& d) override { return real_.copyFile(s, d); }
+    int makeDirectory(const std::string& p) override { return real_.makeDirectory(p); }
+    int setReadOnly(const std::string& p, bool r) override { return real_.setReadOnly(p, r); }
+    int writeFileAtomically(const std::string& path, std::string_view bytes) override
+    {
+        const bool shelf = path.size() >= 4 && path.compare(path.size() - 4, 4, ".lbs") == 0;
+        if (crashAfterFirstCheckpoint && shelf && shelfSaves > 0)
+            throw std::runtime_error("stopped");
+        shelfSaves += shelf ? 1 : 0;
+        return real_.writeFileAtomically(path, bytes);
+    }
+    bool crashAfterFirstCheckpoint = false;
+    int shelfSaves = 0;
+
+private:
+    platform::SystemFileSystem real_;
+};
+
+TEST(ChangeFileRun, SixtyCommandsCheckpointAfter25And50AndAtTheEnd)
+{
+    RunFixture f;
+    ChangeInfoMgr changes;
+    fillChanges(changes, 60);
+    WatchingFileSystem fs;
+    EXPECT_EQ(f.run(changes, 1), 1);
+    EXPECT_EQ(f.checkpoints, (std::vector<int>{25, 50, 60}));
+    EXPECT_EQ(fs.shelfSaves, 3);
+    EXPECT_EQ(f.onDisk("manuals.lbs")->allRecords.count(), 6u + 48u);
+}
+
+TEST(ChangeFileRun, AnInterruptedRunResumesToTheSameLibrary)
+{
+    ChangeInfoMgr changes;
+    fillChanges(changes, 60);
+
+    RunFixture whole;
+    EXPECT_EQ(whole.run(changes, 1), 1);
+
+    RunFixture broken;
+    {
+        WatchingFileSystem fs;
+        fs.crashAfterFirstCheckpoint = true;
+        EXPECT_THROW(broken.run(changes, 1), std::runtime_error);
+    }
+    VidFile afterCrash;
+    ASSERT_EQ(afterCrash.read(broken.app.getVidFileName()), NoError);
+    EXPECT_EQ(afterCrash.changeIDs().count(), 25u);
+    EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 20u) << "what the identity file records";
+
+    // A new start of the program on the same installation.
+    ScriptedUserInterface ui;
+    Application app(ui);
+    app.paths.setAppBasePath(broken.dir.path());
+    app.paths.setLocalBasePath(broken.dir.path());
+    Mode mode = Mode::user;
+    ASSERT_EQ(app.loadIniFile(mode), NoError);
+    ASSERT_EQ(app.vid.read(app.getVidFileName()), NoError);
+    CommandProcessor processor(app);
+    ChangeRunCounters counters;
+    std::ostringstream log;
+    EXPECT_EQ(ChangeFileRun(processor).processPackage(changes, "test.lif", app.vid, counters, log, 1), 1);
+    EXPECT_EQ(counters.skippedCount, 25);
+    EXPECT_EQ(counters.failedCount, 0);
+
+    EXPECT_EQ(readFile(broken.path("data/manuals.lbs")), readFile(whole.path("data/manuals.lbs")));
+    EXPECT_EQ(readFile(broken.path("bin/libraxis.ini")), readFile(whole.path("bin/libraxis.ini")));
+    VidFile resumed, uninterrupted;
+    ASSERT_EQ(resumed.read(broken.app.getVidFileName()), NoError);
+    ASSERT_EQ(uninterrupted.read(whole.app.getVidFileName()), NoError);
+    EXPECT_EQ(resumed.changeIDs().count(), uninterrupted.changeIDs().count());
+}
+
+TEST(ChangeFileRun, ACheckpointThatCannotSaveTheLibraryFailsTheRunAndKeepsTheIdentityFile)
+{
+    RunFixture f;
+    const std::string before = readFile(f.app.getVidFileName());
+    ChangeInfoMgr changes;
+    changes.commands.add(addBook(10, "Z1").release());
+    test::FaultyFileSystem fs;
+    fs.writeError = 28;
+    EXPECT_EQ(f.run(changes, 1), 0);
+    EXPECT_EQ(readFile(f.app.getVidFileName()), before);
+    EXPECT_EQ(f.ui.messages.back().text, LoadStringA(10242));
+}
+
+TEST(ChangeFileRun, StoppingEndsTheRunAsAborted)
+{
+    RunFixture f;
+    ChangeInfoMgr changes;
+    fillChanges(changes, 10);
+    f.ui.cancelProgressAfterSteps = 3;
+    EXPECT_EQ(f.run(changes, 1), 0);
+    EXPECT_EQ(f.commandLines().size(), 3u);
+    VidFile saved;
+    ASSERT_EQ(saved.read(f.app.getVidFileName()), NoError);
+    EXPECT_EQ(saved.getCurrentStatus(), "Aborted");
+    EXPECT_EQ(saved.changeIDs().count(), 3u);
+}
+
+TEST(UpdateLog, TheDetailsComeFromTheLogLines)
+{
+    const UpdateLogDetails details = parseUpdateLog("\r\nuser mode\nABC0100|01/02/26|Failed: x|\n"
+                                                    "C1\tfirst\tapplied\n"
+                                                    "C2\tsecond\tfailed\tThe book b was not found.\t\n");
+    EXPECT_EQ(details.dateTime, "");
+    EXPECT_EQ(details.releaseID, "ABC0100");
+    EXPECT_EQ(details.status, "Failed: x");
+    ASSERT_EQ(details.rows.size(), 2u);
+    EXPECT_EQ(details.rows[0].changeID, "C1");
+    EXPECT_EQ(details.rows[0].reason, "first");
+    EXPECT_EQ(details.rows[0].result, "applied");
+    EXPECT_EQ(details.rows[1].result, "failed\tThe book b was not found.\t");
+
+    const UpdateLogDetails none = readUpdateLog("/nonexistent/dir/x.log");
+    EXPECT_TRUE(none.dateTime.empty() && none.releaseID.empty() && none.rows.empty());
+
+    const UpdateLogDetails longLines = parseUpdateLog(std::string(300, 'd') + "\nm\n" + std::string(40, 'r') + "|d|" +
+                                                      std::string(300, 's') + "|\n");
+    EXPECT_EQ(longLines.dateTime.size(), 127u);
+    EXPECT_EQ(longLines.releaseID.size(), 31u);
+    EXPECT_EQ(longLines.status.size(), 254u);
+}
+
+TEST(UpdateLog, ARunsLogReadsBackIntoItsDetails)
+{
+    RunFixture f;
+    ChangeInfoMgr changes;
+    changes.commands.add(addBook(10, "D1").release());
+    EXPECT_EQ(f.run(changes, 1), 1);
+    const UpdateLogDetails details = parseUpdateLog(f.log);
+    EXPECT_EQ(details.releaseID, "ABC0100");
+    EXPECT_EQ(details.status, "OK");
+    ASSERT_EQ(details.rows.size(), 1u);
+    EXPECT_EQ(details.rows[0].result, "applied");
+}
+
+} // namespace
+} // namespace libraxis
+
+namespace libraxis {
+namespace {
+
+TEST(ChangeFileRun, DuplicatesAreFoundAfterRenamesMovesAndRemovalsOfTheSameRun)
+{
+    RunFixture f;
+    ChangeInfoMgr changes;
+    auto rename = replaceBook(10, "S3"); // b10.inf becomes b10-2.inf
+    auto moveToGuides = std::make_unique<EditLBSEntryCmd>();
+    moveToGuides->bookshelf = "Manuals";
+    moveToGuides->changeID = "S6";
+    moveToGuides->entryNumber = "12";
+    moveToGuides->fieldName = "Parent Group Name";
+    moveToGuides->newValue = "Guides";
+    auto remove = std::make_unique<DeleteEntryCmd>();
+    remove->bookshelf = "Manuals";
+    remove->changeID = "S8";
+    remove->entryNumber = "1"; // the group Guides with b12.inf and guide.inf
+    auto again = [](int number, const std::string& file, const std::string& change) {
+        auto cmd = addBook(number, change);
+        cmd->fileName = file;
+        return cmd;
+    };
+    changes.commands.add(addBook(10, "S1").release());
+    changes.commands.add(again(11, "b10.inf", "S2").release());   // duplicate
+    changes.commands.add(rename.release());
+    changes.commands.add(again(11, "b10.inf", "S4").release());   // free again
+    changes.commands.add(again(12, "b10-2.inf", "S5").release()); // duplicate of the renamed one
+    changes.commands.add(again(12, "b12.inf", "S5b").release());
+    changes.commands.add(moveToGuides.release());
+    changes.commands.add(again(13, "b12.inf", "S7").release());   // free at the top now
+    changes.commands.add(remove.release());
+    changes.commands.add(again(14, "b12.inf", "S9").release());   // still taken by #13
+    EXPECT_EQ(f.run(changes, 1), 0);
+    std::vector<std::string> results;
+    for (const std::string& line : f.commandLines())
+        results.push_back(parseUpdateLog("\n\n\n" + line).rows.at(0).result.substr(0, 6));
+    EXPECT_EQ(results, (std::vector<std::string>{"applie", "failed", "applie", "applie", "failed", "applie", "applie",
+                                                 "applie", "applie", "failed"}));
+}
+
+} // namespace
+} // namespace libraxis
