@@ -86,6 +86,24 @@ std::optional<bool> ScriptedUserInterface::askLiteStartup(bool doNotShowAgain)
     return take(liteStartupAnswers, std::optional<bool>());
 }
 
+std::optional<std::string> ScriptedUserInterface::confirmRelease(const ReleaseConfirmationRequest& request)
+{
+    releaseConfirmations.push_back(request);
+    return take(releaseConfirmationAnswers, std::optional<std::string>());
+}
+
+void ScriptedUserInterface::showProcessingSummary(const ProcessingSummary& summary)
+{
+    summaries.push_back(summary);
+}
+
+std::optional<PackageLocations> ScriptedUserInterface::askPackageLocations(const PackageLocations& locations,
+                                                                           bool previousOK)
+{
+    packageLocationRequests.emplace_back(locations, previousOK);
+    return take(packageLocationAnswers, std::optional<PackageLocations>());
+}
+
 std::vector<unsigned long> ScriptedUserInterface::messageIds() const
 {
     std::vector<unsigned long> ids;

@@ -6,6 +6,7 @@
 #include "app/UserInterface.h"
 
 #include <deque>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
     std::optional<std::string> askPassword() override;
     std::optional<std::string> askNewPassword() override;
     std::optional<bool> askLiteStartup(bool doNotShowAgain) override;
+    std::optional<std::string> confirmRelease(const ReleaseConfirmationRequest& request) override;
+    void showProcessingSummary(const ProcessingSummary& summary) override;
+    std::optional<PackageLocations> askPackageLocations(const PackageLocations& locations, bool previousOK) override;
 
     // Answers, taken in order.
     std::deque<MessageResult> messageAnswers;
@@ -32,6 +36,9 @@ public:
     std::deque<std::optional<std::string>> passwordAnswers;
     std::deque<std::optional<std::string>> newPasswordAnswers;
     std::deque<std::optional<bool>> liteStartupAnswers;
+    // The confirmation answers: a status text (OK) or nothing (Cancel).
+    std::deque<std::optional<std::string>> releaseConfirmationAnswers;
+    std::deque<std::optional<PackageLocations>> packageLocationAnswers;
     // The progress window reports "cancelled" from this step count on (never when 0).
     unsigned cancelProgressAfterSteps = 0;
 
@@ -47,6 +54,9 @@ public:
     unsigned newPasswordRequests = 0;
     std::vector<bool> liteStartupPresets;
     unsigned progressSteps = 0;
+    std::vector<ReleaseConfirmationRequest> releaseConfirmations;
+    std::vector<ProcessingSummary> summaries;
+    std::vector<std::pair<PackageLocations, bool>> packageLocationRequests;
 
     // The ids of the numbered texts shown in message boxes, in order.
     std::vector<unsigned long> messageIds() const;

@@ -81,6 +81,37 @@ struct BookshelfFileRequest {
     std::string entry;
 };
 
+// The confirmation before a release is installed. With `previousOK` clear
+// (the last installation did not end well) OK stays disabled until the user
+// resets the status to "OK".
+struct ReleaseConfirmationRequest {
+    std::string currentName;   // empty when no current release is known
+    std::string currentDate;
+    std::string newName;
+    std::string newDate;
+    std::string status;
+    bool previousOK = true;
+    std::string releaseNotesPath; // native; empty when the medium has none
+};
+
+// The summary after releases or packages were applied.
+struct ProcessingSummary {
+    std::string status;
+    int commandCount = 0;
+    int skippedCount = 0;
+    int rejectedCount = 0;
+    int failedCount = 0;
+    std::string updateLogPath; // what the details button shows
+};
+
+// Where packages come from and where they are unpacked; reset works as in
+// the release confirmation.
+struct PackageLocations {
+    std::string packageDirectory;
+    std::string workDirectory;
+    std::string status;
+};
+
 // A progress window; the opener closes it by destroying it.
 class ProgressWindow {
 public:
@@ -115,6 +146,17 @@ public:
     // The lite-mode start-up window with its "do not show again" box preset;
     // the box's state when closed with OK, nothing when cancelled.
     virtual std::optional<bool> askLiteStartup(bool doNotShowAgain) = 0;
+
+    // The installation windows. A user interface that cannot show them
+    // answers as Cancel would, and shows no summary.
+    // The status text when confirmed with OK; nothing when cancelled.
+    virtual std::optional<std::string> confirmRelease(const ReleaseConfirmationRequest&) { return std::nullopt; }
+    virtual void showProcessingSummary(const ProcessingSummary&) {}
+    // The locations and status when confirmed with OK; nothing when cancelled.
+    virtual std::optional<PackageLocations> askPackageLocations(const PackageLocations&, bool /*previousOK*/)
+    {
+        return std::nullopt;
+    }
 };
 
 // The standard title of every message box: text 10265 with the program name.

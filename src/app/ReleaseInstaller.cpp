@@ -1,0 +1,458 @@
+#include "app/ReleaseInstaller.h"
+
+#include "app/Application.h"
+#include "app/Scrambler.h"
+#include "changes/CommandProcessor.h"
+#include "common/Branding.h"
+#include "common/CaseInsensitive.h"
+#include "common/FileUtil.h"
+#include "common/Macros.h"
+#include "common/ResourceTexts.h"
+#include "platform/NativePath.h"
+#include "platform/Volumes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace libraxis {
+
+namespace {
+
+const char* const maintenanceText =
+    "Cannot upgrade this maintenance version. Please install customer library first and then use the New Package "
+    "to upgrade to the maintenance version.\n\nSee the Maintenance Install notes for directions.";
+const char* const newVersionText = "New version of software detected.. Install by running setup.exe with Upgrade option.";
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string field(const std::string& text, std::size_t first, std::size_t count)
+{
+    std::string out(count, ' ');
+    for (std::size_t i = 0; i < count && first + i < text.size(); ++i)
+        out[i] = text[first + i];
+    return out;
+}
+
+// One line of at most `limit` characters, without its line end.
+bool readLimitedLine(std::istream& in, std::string& line, std::size_t limit)
+{
+    if (!std::getline(in, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.size() > limit)
+        line.resize(limit);
+    return true;
+}
+
+std::string today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    return std::strftime(text, sizeof text, "%x", &local) ? std::string(text) : std::string();
+}
+
+bool isOkStatus(const std::string& status)
+{
+    return iequals(status, "OK") || iequals(status, LoadStringA(10329));
+}
+
+// The directory a search "from the root of the drive" starts at: the CD-ROM
+// directory for paths in it, else the mount point, never the file-system root.
+std::string driveRootOf(const std::string& nativePath, const std::string& fallback)
+{
+    const std::string cd = platform::cdRomDrive();
+    if (!cd.empty() && platform::isPathWithin(nativePath, cd))
+        return cd;
+    if (const auto volume = platform::volumeOf(nativePath); volume && volume->rootPath != "/")
+        return volume->rootPath;
+    return fallback;
+}
+
+} // namespace
+
+VersionFields VersionFields::of(const std::string& text)
+{
+    return {field(text, 0, 3), field(text, 4, 2), field(text, 7, 2)};
+}
+
+InstallationData readInstallationData(const std::string& nativePath)
+{
+    InstallationData data;
+    std::ifstream in(nativePath, std::ios::binary);
+    if (!in)
+        return data;
+    data.found = true;
+    readLimitedLine(in, data.versionLine, 255);
+    const Mode versionMode = MapStringToMode(data.versionLine);
+    if (iequals(data.versionLine, "Customer") || versionMode != Mode::user) {
+        data.modeWord = data.versionLine; // the short form: one line, the mode
+        return data;
+    }
+    readLimitedLine(in, data.modeWord, 255);
+    std::string skipped;
+    for (int line = 3; line <= 5; ++line)
+        readLimitedLine(in, skipped, 1024);
+    readLimitedLine(in, data.scrambledPassword, 254);
+    return data;
+}
+
+ReleaseInstaller::ReleaseInstaller(Application& app, CommandProcessor& processor) : app_(app), processor_(processor) {}
+
+bool ReleaseInstaller::interactive() const
+{
+    return IsInteractiveMode(app_.access.mode());
+}
+
+std::string ReleaseInstaller::nativePath(const std::string& storedPath) const
+{
+    return app_.paths.nativePath(storedPath);
+}
+
+std::string ReleaseInstaller::getReleaseFileName() const
+{
+    return nativePath(app_.paths.getDataPath() + "release.chg");
+}
+
+void ReleaseInstaller::fail(const std::string& text)
+{
+    messageBox(app_.ui(), text, MessageStyle::error());
+    throw Stop{};
+}
+
+void ReleaseInstaller::fail(unsigned long textId)
+{
+    app_.ui().showMessage({messageBoxTitle(), replaceProgramMacro(LoadStringA(textId)), MessageStyle::error(), textId});
+    throw Stop{};
+}
+
+void ReleaseInstaller::fail(ErrorCodes code)
+{
+    if (code != NoError)
+        messageBox(app_.ui(), code, MessageStyle::error());
+    throw Stop{};
+}
+
+bool ReleaseInstaller::newReleaseCmd()
+{
+    counters_ = {};
+    const bool windowed = interactive();
+    bool installedAll = false;
+    try {
+        provideIdentityFile();
+        const std::optional<std::string> description = releaseDescriptionPath();
+        if (description) {
+            std::error_code error;
+            std::string native = std::filesystem::absolute(nativePath(*description), error).lexically_normal().string();
+            native = platform::resolveCaseInsensitive(native);
+            std::string releaseDirectory, fileName;
+            SplitPathName(native, releaseDirectory, fileName, 1);
+            if ((!isCdRomFile(native) || waitForLabel(native))) {
+                if (!exists(native))
+                    fail(10005ul);
+                applyInstallationData(native);
+                ReleaseFile medium;
+                readFiles(medium, native);
+                const bool previousOK = isOkStatus(app_.vid.getCurrentStatus());
+                if (medium.records().count() > 0) {
+                    const ReleaseFile::ReleaseInfoRecord& first = *medium.records().getAt(0);
+                    if (app_.vid.findReleaseID(first.releaseID))
+                        fail(10102ul);
+                    checkVersions(VersionFields::of(versionLine_));
+
+                    bool upgrade = false;
+                    const ReleaseFile::ReleaseInfoRecord* current = installed_.findReleaseId(app_.vid.getCurrentReleaseID());
+                    if (!first.prerequisiteID.empty()) {
+                        if (app_.vid.findReleaseID(first.prerequisiteID)) {
+                            upgrade = true;
+                            current = medium.findReleaseId(first.prerequisiteID);
+                        } else if (app_.vid.findReleaseType(first.releaseID)) {
+                            current = medium.findReleaseId(first.prerequisiteID);
+                        }
+                    }
+
+                    bool confirmed = true;
+                    if (windowed) {
+                        ReleaseConfirmationRequest request;
+                        if (current) {
+                            request.currentName = current->name;
+                            request.currentDate = current->releaseDate;
+                        }
+                        request.newName = first.name;
+                        request.newDate = first.releaseDate;
+                        request.status = app_.vid.getCurrentStatus();
+                        request.previousOK = previousOK;
+                        const std::string notes = nativePath(app_.paths.getCDRomDrive() + "\\" + LoadStringA(10107));
+                        if (exists(notes))
+                            request.releaseNotesPath = notes;
+                        const std::optional<std::string> status = app_.ui().confirmRelease(request);
+                        confirmed = status.has_value();
+                        if (status)
+                            app_.vid.setStatus(*status);
+                    }
+                    if (confirmed) {
+                        app_.access.setProcessingMode(AccessControl::ReleaseProcessing);
+                        std::string lastLogPath;
+                        installedAll = installChain(medium, releaseDirectory, upgrade, lastLogPath);
+                        finish(windowed, lastLogPath);
+                    }
+                }
+            }
+        }
+    } catch (const Stop&) {
+        installedAll = false;
+    }
+    if (!windowed)
+        quitRequested_ = true;
+    return installedAll;
+}
+
+void ReleaseInstaller::provideIdentityFile()
+{
+    const std::string vidFile = app_.getVidFileName();
+    if (exists(vidFile))
+        return;
+    int shown = 0;
+    std::string message;
+    BookshelfRecord* shelf = processor_.findAndLoadBookshelf(std::string(PROGRAMNAME()), shown, message);
+    if (!shelf)
+        fail(10004ul);
+    if (shelf->findBook("LXSVCE.PDF"))
+        fail(std::string(maintenanceText));
+    const std::string initial = shelf->findBook("PASSWORD.DOC") ? "\\new\\DOZ0011.VID" : "\\new\\DOZ0011o.VID";
+    if (copyFile(nativePath(app_.paths.getCDRomDrive() + initial), vidFile, 0) != 0)
+        fail(10327ul);
+}
+
+std::optional<std::string> ReleaseInstaller::releaseDescriptionPath()
+{
+    std::string path = app_.paths.getCDRomDrive() + "\\new\\release.chg";
+    if (app_.access.mode() == Mode::maint) {
+        const std::optional<std::string> entered = app_.ui().askLine({LoadStringA(10272), "", path, 10272});
+        if (!entered)
+            return std::nullopt;
+        path = *entered;
+    }
+    return path;
+}
+
+bool ReleaseInstaller::waitForLabel(const std::string& native)
+{
+    for (;;) {
+        if (!GetVolumeName(native).empty())
+            return true;
+        const std::string text = replace(LoadStringA(10019), "%s", upper(app_.paths.getCDRomDrive()));
+        const MessageStyle style{MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Cancel};
+        if (app_.ui().showMessage({messageBoxTitle(), text, style, 10019}) != MessageResult::Ok)
+            return false;
+    }
+}
+
+void ReleaseInstaller::applyInstallationData(const std::string& nativeDescription)
+{
+    std::string directory, fileName;
+    SplitPathName(nativeDescription, directory, fileName, 1);
+    std::string found;
+    InstallationData data;
+    if (RecursiveFindFile("install.dat", driveRootOf(nativeDescription, directory), found))
+        data = readInstallationData(found);
+    versionLine_ = data.versionLine;
+    if (!data.found)
+        return;
+    const Mode mode = MapStringToMode(data.modeWord);
+    if (app_.settings.modeSet)
+        app_.settings.settingsMode = std::max(app_.settings.settingsMode, mode);
+    else {
+        app_.settings.modeSet = 1;
+        app_.settings.settingsMode = mode;
+    }
+    // The install password the installation data asks for: given on the
+    // command line in the modes without a window, asked for in the others.
+    if (!data.scrambledPassword.empty()) {
+        const bool accepted = interactive() ? LogIn(data.scrambledPassword, app_.ui()) != 0
+                                            : Encrypt(app_.access.installPassword()) == data.scrambledPassword;
+        if (!accepted)
+            fail(replaceVendorMacro(replace(LoadStringA(11039), "%d", "the install password is wrong")));
+    }
+}
+
+void ReleaseInstaller::readFiles(ReleaseFile& medium, const std::string& nativeDescription)
+{
+    const auto readOne = [this](const std::string& path, auto&& read) {
+        if (!exists(path))
+            fail(replace(LoadStringA(11040), "%s", path));
+        if (const ErrorCodes result = read(path); result != NoError)
+            fail(result);
+    };
+    readOne(nativeDescription, [&](const std::string& path) { return medium.read(path); });
+    readOne(app_.getVidFileName(), [&](const std::string& path) { return app_.vid.read(path); });
+    readOne(getReleaseFileName(), [&](const std::string& path) { return installed_.read(path); });
+}
+
+void ReleaseInstaller::checkVersions(const VersionFields& version)
+{
+    bool newer = true;
+    bool older = false;
+    for (const DistributionID* entry : app_.vid.distributions()) {
+        const VersionFields installed = VersionFields::of(entry->releaseID);
+        if (!(version.a > installed.a))
+            newer = false;
+        if (installed.c == version.c && !(installed.b < version.b))
+            older = true;
+    }
+    if (newer && interactive())
+        fail(std::string(newVersionText));
+    if (older)
+        fail(replace(LoadStringA(10022), "%s", versionLine_));
+}
+
+bool ReleaseInstaller::installChain(ReleaseFile& medium, const std::string& releaseDirectory, bool upgrade,
+                                    std::string& lastLogPath)
+{
+    const ReleaseFile::ReleaseInfoRecord* record = medium.records().getAt(0);
+    for (;;) {
+        if (!installOne(*record, medium, releaseDirectory, upgrade, lastLogPath))
+            return false;
+        record = medium.findPreReqId(record->releaseID);
+        if (!record)
+            return true;
+    }
+}
+
+bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, const ReleaseFile& medium,
+                                  const std::string& releaseDirectory, bool upgrade, std::string& logPath)
+{
+    const std::string changeName = upgrade ? record.upgradeChangeFile : record.fullChangeFile;
+    const std::string changeFile = platform::resolveCaseInsensitive(releaseDirectory + changeName + ".LIF");
+    if (isCdRomFile(changeFile)) {
+        while (!iequals(GetVolumeName(changeFile), record.volumeLabel)) {
+            std::string text = replace(LoadStringA(10301), "%s1", record.volumeLabel);
+            text = replace(text, "%s2", app_.paths.getCDRomDrive());
+            const MessageStyle style{MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Cancel};
+            if (app_.ui().showMessage({messageBoxTitle(), text, style, 10301}) != MessageResult::Ok)
+                break;
+        }
+    }
+
+    bool installed = false;
+    if (!exists(changeFile)) {
+        app_.ui().showMessage({messageBoxTitle(), replace(LoadStringA(10013), "%s", upper(changeFile)),
+                               MessageStyle::error(), 10013});
+    } else {
+        ChangeInfoMgr changes;
+        if (const ErrorCodes result = changes.read(changeFile); result != NoError) {
+            const std::string text =
+                replace(LoadStringA(10273), "%s", upper(changeFile)) + " Reason: " + ErrorAsString(result);
+            app_.ui().showMessage({messageBoxTitle(), text, MessageStyle::error(), 10273});
+        } else {
+            const std::string dataPath = app_.paths.getDataPath();
+            logPath = nativePath(updateLogFileName(dataPath, changes.releaseID));
+            std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
+            ChangeFileRun run(processor_);
+            const int outcome = run.processPackage(changes, changeFile, app_.vid, counters_, log, 1);
+            log.close();
+            app_.registry.updateLogPath = logPath;
+            installed = outcome == 1;
+        }
+    }
+
+    if (installed) {
+        app_.vid.addDistribution(record.releaseID, record.prerequisiteID, today(),
+                                 "$+" + field(record.releaseID, 0, 3) + ".", record.cdLocation, "", record.siteID, "OK");
+        if (const ErrorCodes saved = app_.vid.save(); saved != NoError)
+            fail(saved);
+        installed_.addRelease(&record, medium);
+        if (const ErrorCodes written = installed_.write(getReleaseFileName()); written != NoError)
+            fail(written);
+        return true;
+    }
+    // The change file that failed is kept in the data directory for the administrator.
+    const std::string copy = nativePath(app_.paths.getDataPath() + changeName + ".LIF");
+    if (copyFile(changeFile, copy) != 0) {
+        app_.access.setProcessingMode(AccessControl::UserProcessing);
+        std::string text = replace(LoadStringA(10328), "%s1", changeFile);
+        fail(replace(text, "%s2", copy));
+    }
+    return false;
+}
+
+void ReleaseInstaller::finish(bool windowed, const std::string& lastLogPath)
+{
+    if (const ErrorCodes saved = app_.saveIniFile(); saved != NoError)
+        messageBox(app_.ui(), saved, MessageStyle::warning());
+    if (const ErrorCodes saved = app_.library.saveAllShelves(); saved != NoError)
+        messageBox(app_.ui(), saved, MessageStyle::error());
+    if (!windowed) {
+        app_.access.setProcessingMode(AccessControl::UserProcessing);
+        return;
+    }
+    app_.ui().showProcessingSummary({app_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
+                                     counters_.rejectedCount, counters_.failedCount, lastLogPath});
+    app_.access.setProcessingMode(AccessControl::UserProcessing);
+    app_.ui().showMessage(
+        {messageBoxTitle(), replaceProgramMacro(LoadStringA(10108)), MessageStyle::warning(), 10108});
+    quitRequested_ = true;
+}
+
+std::string ReleaseInstaller::getVersionInfo()
+{
+    const std::string vidFile = app_.getVidFileName();
+    if (!exists(vidFile))
+        return LoadStringA(10326);
+    VidFile vid;
+    if (const ErrorCodes result = vid.read(vidFile); result != NoError) {
+        std::string text = ErrorAsString(result);
+        return result == 10003 ? replace(text, "%s", vidFile) : text;
+    }
+    return vid.getCurrentReleaseID();
+}
+
+std::string ReleaseInstaller::getReleaseInfo()
+{
+    const std::string vidFile = app_.getVidFileName();
+    if (!exists(vidFile))
+        return replace(LoadStringA(11040), "%s", vidFile);
+    VidFile vid;
+    if (vid.read(vidFile) != NoError)
+        return LoadStringA(10325);
+    const std::string releaseFile = getReleaseFileName();
+    if (!exists(releaseFile))
+        return replace(LoadStringA(11040), "%s", releaseFile);
+    ReleaseFile installed;
+    if (const ErrorCodes result = installed.read(releaseFile); result != NoError)
+        return ErrorAsString(result);
+    const ReleaseFile::ReleaseInfoRecord* record = installed.findReleaseId(vid.getCurrentReleaseID());
+    return record ? record->name : LoadStringA(10325);
+}
+
+std::vector<InstalledReleaseRow> ReleaseInstaller::installedReleases()
+{
+    std::vector<InstalledReleaseRow> rows;
+    VidFile vid;
+    if (vid.read(app_.getVidFileName()) != NoError) {
+        messageBox(app_.ui(), VidReadError, MessageStyle::warning());
+        return rows;
+    }
+    ReleaseFile installed;
+    if (installed.read(getReleaseFileName()) != NoError) {
+        messageBox(app_.ui(), ReleaseReadError, MessageStyle::warning());
+        return rows;
+    }
+    for (const DistributionID* entry : vid.distributions()) {
+        const ReleaseFile::ReleaseInfoRecord* record = installed.findReleaseId(entry->releaseID);
+        rows.push_back({entry->releaseID, record ? record->name : std::string("Unknown"), entry->installDate});
+    }
+    return rows;
+}
+
+} // namespace libraxis

@@ -1,0 +1,91 @@
+#pragma once
+// Installing a new release from a release medium: the checks of the medium
+// against the installation, the confirmation, the chain of releases applied
+// one change file after the other, the records of every installed release,
+// and the summary. Also the small operations that tell what is installed.
+
+#include "changes/ChangeFileRun.h"
+#include "release/ReleaseFile.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace libraxis {
+
+class Application;
+class CommandProcessor;
+
+// One row of the installed-releases window.
+struct InstalledReleaseRow {
+    std::string releaseID;
+    std::string name; // "Unknown" when the installed description lacks the release
+    std::string installDate;
+};
+
+// The three version fields cut from a version line or release ID by
+// character position (from 1), padded with blanks: C = 1-3, B = 5-6, A = 8-9.
+struct VersionFields {
+    std::string c, b, a;
+    static VersionFields of(const std::string& text);
+};
+
+// What the installation data file ("install.dat") says.
+struct InstallationData {
+    std::string versionLine;
+    std::string modeWord;
+    std::string scrambledPassword; // empty: none required
+    bool found = false;
+};
+InstallationData readInstallationData(const std::string& nativePath);
+
+class ReleaseInstaller {
+public:
+    ReleaseInstaller(Application& app, CommandProcessor& processor);
+
+    // The new-release command. Returns true when every release the medium
+    // asked for was installed. `quitRequested()` tells whether the program
+    // ends now: always in the modes without a window, after the summary in
+    // the others.
+    bool newReleaseCmd();
+    bool quitRequested() const { return quitRequested_; }
+    const ChangeRunCounters& counters() const { return counters_; }
+
+    std::string getVersionInfo();
+    std::string getReleaseInfo();
+    // The rows of the installed-releases window; a read error is shown
+    // (201 or 301) and leaves the list empty.
+    std::vector<InstalledReleaseRow> installedReleases();
+
+    // Installed release description: data path + "release.chg".
+    std::string getReleaseFileName() const;
+
+private:
+    struct Stop {}; // the command ends after the error was shown
+    [[noreturn]] void fail(const std::string& text);
+    [[noreturn]] void fail(unsigned long textId);
+    [[noreturn]] void fail(ErrorCodes code);
+
+    void provideIdentityFile();
+    std::optional<std::string> releaseDescriptionPath();
+    bool waitForLabel(const std::string& nativePath);
+    void applyInstallationData(const std::string& nativeDescription);
+    void readFiles(ReleaseFile& medium, const std::string& nativeDescription);
+    void checkVersions(const VersionFields& version);
+    bool installChain(ReleaseFile& medium, const std::string& releaseDirectory, bool upgrade,
+                      std::string& lastLogPath);
+    bool installOne(const ReleaseFile::ReleaseInfoRecord& record, const ReleaseFile& medium, const std::string& releaseDirectory,
+                    bool upgrade, std::string& logPath);
+    void finish(bool interactive, const std::string& lastLogPath);
+    bool interactive() const;
+    std::string nativePath(const std::string& storedPath) const;
+
+    Application& app_;
+    CommandProcessor& processor_;
+    ChangeRunCounters counters_;
+    ReleaseFile installed_;
+    std::string versionLine_;
+    bool quitRequested_ = false;
+};
+
+} // namespace libraxis

@@ -1,0 +1,313 @@
+// Installing releases from a medium: a CD directory (LIBRAXIS_CDROM) with a
+// release description, change files and initial identity files, and an
+// installation with its settings file, identity file and installed release
+// description. Change files hold comments, so the update log tells which one ran.
+
+#include "app/Application.h"
+#include "app/ReleaseInstaller.h"
+#include "app/ScriptedUserInterface.h"
+#include "app/Scrambler.h"
+#include "common/ResourceTexts.h"
+#include "changes/CommandProcessor.h"
+#include "support/TestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace libraxis {
+namespace {
+
+using test::readFile;
+using test::writeFile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+const std::string installedR1 = "lxsviewvidfile\t5\nOK\nABC0100\n[DLS]\nABC0100|01/02/03|$+ABC.||||\n\n[Packages]\n\n[CHANGE_IDS]\n";
+const std::string installedDescription = "lxsviewreleasefile\t9\nABC0100|2026-01-01||R1UP|R1FULL|Release 1|LOC1|REL1||\n";
+// R2 upgrades R1, R3 upgrades R2.
+const std::string mediumChain = "lxsviewreleasefile\t9\n"
+                                "ABC0200|2026-06-01|ABC0100|R2UP|R2FULL|Release 2|LOC2|REL2|7|\n"
+                                "ABC0300|2026-07-01|ABC0200|R3UP|R3FULL|Release 3|LOC3|REL2||\n";
+
+std::string changeFile(const std::string& releaseID, const std::string& comment)
+{
+    return "lifdatafileversion 9\n" + releaseID + "|2026-06-01||" + comment + "|\n* " + comment + "\n";
+}
+
+class ReleaseInstallerTest : public ::testing::Test {
+public: // the case tables build fresh installations of their own
+    ReleaseInstallerTest()
+        : cdrom("LIBRAXIS_CDROM", dir / "cd"), label("LIBRAXIS_CDROM_LABEL", "REL2"),
+          registry("LIBRAXIS_REGISTRY", dir / "registry")
+    {
+        app.paths.setAppBasePath(dir.path());
+        app.paths.setLocalBasePath(dir.path());
+        app.paths.setCDRomDrive(dir / "cd");
+        writeFile(dir / "bin/libraxis.ini",
+                  "Version 9\n[Categories]\n[Libraxis:Program shelf]\n$+HOME.\\data\\libraxis.lbs\n\n1\tactive\n"
+                  "D\t1\t$+HOME.\\books\\\n\n");
+        writeFile(dir / "data/libraxis.lbs", "lxbooksdatafile 9\n");
+        writeFile(dir / "data/Libraxis.vid", installedR1);
+        writeFile(dir / "data/release.chg", installedDescription);
+        writeFile(dir / "cd/new/release.chg", mediumChain);
+        for (const char* name : {"R2UP", "R2FULL", "R3UP", "R3FULL"})
+            writeFile(dir / ("cd/new/" + std::string(name) + ".LIF"),
+                      changeFile(std::string(name).substr(0, 2) == "R2" ? "ABC0200" : "ABC0300", name));
+        Mode mode = Mode::user;
+        EXPECT_EQ(app.loadIniFile(mode), NoError);
+    }
+
+    void setMode(Mode mode)
+    {
+        NullModeView view;
+        ASSERT_EQ(app.access.setMode(mode, ui, view), 1);
+    }
+
+    // The comments that ran, from the update logs, in the order of the releases.
+    std::string logged(const std::string& releaseID)
+    {
+        const std::string path = dir / ("data/" + releaseID + ".log");
+        return std::filesystem::exists(path) ? readFile(path) : std::string("(no log)");
+    }
+
+    test::TempDir dir;
+    test::ScopedEnv cdrom, label, registry;
+    ScriptedUserInterface ui;
+    Application app{ui};
+    CommandProcessor processor{app};
+    ReleaseInstaller installer{app, processor};
+};
+
+TEST_F(ReleaseInstallerTest, AChainOverAnInstalledReleaseAppliesTheUpgradeFilesInOrder)
+{
+    setMode(Mode::unattended);
+    EXPECT_TRUE(installer.newReleaseCmd());
+    EXPECT_TRUE(installer.quitRequested());
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    EXPECT_THAT(logged("ABC0200"), HasSubstr("Comment: R2UP"));
+    EXPECT_THAT(logged("ABC0300"), HasSubstr("Comment: R3UP"));
+
+    VidFile vid;
+    ASSERT_EQ(vid.read(app.getVidFileName()), NoError);
+    ASSERT_EQ(vid.distributions().count(), 1u); // each release replaced the entry of its type
+    EXPECT_EQ(vid.distributions().getAt(0)->releaseID, "ABC0300");
+    EXPECT_EQ(vid.getCurrentReleaseID(), "ABC0300");
+    EXPECT_EQ(vid.getCurrentStatus(), "OK");
+
+    ReleaseFile installed;
+    ASSERT_EQ(installed.read(dir / "data/release.chg"), NoError);
+    std::vector<std::string> ids;
+    for (const auto* record : installed.records())
+        ids.push_back(record->releaseID);
+    EXPECT_THAT(ids, ElementsAre("ABC0300", "ABC0200", "ABC0100"));
+    EXPECT_EQ(installer.getVersionInfo(), "ABC0300");
+    EXPECT_EQ(installer.getReleaseInfo(), "Release 3");
+}
+
+TEST_F(ReleaseInstallerTest, WithoutThePrerequisiteTheFullFilesAreApplied)
+{
+    writeFile(dir / "data/Libraxis.vid",
+              "lxsviewvidfile\t5\nOK\nXYZ0100\n[DLS]\nXYZ0100|01/02/03|$+XYZ.||||\n\n[Packages]\n\n[CHANGE_IDS]\n");
+    setMode(Mode::unattended);
+    EXPECT_TRUE(installer.newReleaseCmd());
+    EXPECT_THAT(logged("ABC0200"), HasSubstr("Comment: R2FULL"));
+    EXPECT_THAT(logged("ABC0300"), HasSubstr("Comment: R3FULL"));
+}
+
+TEST_F(ReleaseInstallerTest, AFailingReleaseStopsTheChainAndItsChangeFileIsKept)
+{
+    // A command that fails: a book deleted from a bookshelf that does not exist.
+    writeFile(dir / "cd/new/R2UP.LIF", "lifdatafileversion 9\nABC0200|d||R2|\n"
+                                        "Delete Book customer|Nowhere|D1||$+HOME.\\books\\|gone.inf|Gone|why|9||\n");
+    setMode(Mode::unattended);
+    EXPECT_FALSE(installer.newReleaseCmd());
+    EXPECT_EQ(logged("ABC0300"), "(no log)");
+    EXPECT_EQ(readFile(dir / "data/R2UP.LIF"), readFile(dir / "cd/new/R2UP.LIF"));
+    VidFile vid;
+    ASSERT_EQ(vid.read(app.getVidFileName()), NoError);
+    EXPECT_EQ(vid.findReleaseID("ABC0200"), nullptr);
+}
+
+TEST_F(ReleaseInstallerTest, AMissingChangeFileWhoseCopyFailsEndsBeforeTheSummary)
+{
+    std::filesystem::remove(dir / "cd/new/R2UP.LIF");
+    setMode(Mode::user);
+    ui.releaseConfirmationAnswers.push_back(std::string("OK"));
+    // A version line of another release type and no newer version field.
+    writeFile(dir / "cd/install.dat", "XYZ 01\nuser\n\n\n\n\n");
+    EXPECT_FALSE(installer.newReleaseCmd());
+    EXPECT_THAT(ui.messageIds(), ElementsAre(10013ul, 0ul));
+    EXPECT_THAT(ui.messages[1].text, HasSubstr("could not be copied"));
+    EXPECT_TRUE(ui.summaries.empty());
+    EXPECT_FALSE(installer.quitRequested()); // the window stays open
+}
+
+TEST_F(ReleaseInstallerTest, RefusalsBeforeAnyDialog)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ReleaseInstallerTest&)> prepare;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"already installed",
+         [](ReleaseInstallerTest& t) {
+             writeFile(t.dir / "cd/new/release.chg", "lxsviewreleasefile\t9\nABC0100|d||U|F|Release 1|L|REL2||\n");
+         },
+         LoadStringA(10102)},
+        {"no release description", [](ReleaseInstallerTest& t) { std::filesystem::remove(t.dir / "cd/new/release.chg"); },
+         LoadStringA(10005)},
+        {"no installed release description",
+         [](ReleaseInstallerTest& t) { std::filesystem::remove(t.dir / "data/release.chg"); }, "was not found"},
+        {"same version installed",
+         [](ReleaseInstallerTest& t) { writeFile(t.dir / "cd/install.dat", "ABC 01 00\nunattended\n\n\n\n\n"); },
+         "ABC 01 00"},
+        {"wrong install password",
+         [](ReleaseInstallerTest& t) {
+             writeFile(t.dir / "cd/install.dat", "XYZ 09 09\nunattended\n\n\n\n" + Encrypt("secret") + "\n");
+         },
+         "install password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a fresh installation.
+        struct Fresh : ReleaseInstallerTest {
+            void TestBody() override {}
+        } t;
+        c.prepare(t);
+        t.setMode(Mode::unattended);
+        EXPECT_FALSE(t.installer.newReleaseCmd());
+        ASSERT_EQ(t.ui.messages.size(), 1u);
+        EXPECT_THAT(t.ui.messages[0].text, HasSubstr(c.message));
+        EXPECT_TRUE(t.ui.releaseConfirmations.empty());
+        EXPECT_EQ(t.logged("ABC0200"), "(no log)");
+    }
+}
+
+TEST_F(ReleaseInstallerTest, TheRightInstallPasswordIsAccepted)
+{
+    writeFile(dir / "cd/install.dat", "XYZ 09 09\nunattended\n\n\n\n" + Encrypt("secret") + "\n");
+    app.access.setInstallPassword("secret");
+    setMode(Mode::unattended);
+    EXPECT_TRUE(installer.newReleaseCmd());
+}
+
+TEST_F(ReleaseInstallerTest, InitialIdentityFileComesFromTheMediumByTheProgramBookshelf)
+{
+    struct Case {
+        const char* book; // in the program's bookshelf
+        std::string copied;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"PASSWORD.DOC", "DOZ0011", ""},
+        {"other.pdf", "DOZ0011o", ""},
+        {"LXSVCE.PDF", "", "Cannot upgrade this maintenance version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.book);
+        struct Fresh : ReleaseInstallerTest {
+            void TestBody() override {}
+        } t;
+        std::filesystem::remove(t.dir / "data/Libraxis.vid");
+        writeFile(t.dir / "data/libraxis.lbs",
+                  "lxbooksdatafile 9\nB\t1\t0\t1\t" + std::string(c.book) + "|T|d|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n");
+        writeFile(t.dir / "cd/new/DOZ0011.VID", installedR1);
+        writeFile(t.dir / "cd/new/DOZ0011o.VID", installedR1);
+        t.setMode(Mode::unattended);
+        t.installer.newReleaseCmd();
+        if (c.copied.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(t.app.getVidFileName()));
+            ASSERT_FALSE(t.ui.messages.empty());
+            EXPECT_THAT(t.ui.messages[0].text, HasSubstr(c.message));
+        } else {
+            EXPECT_THAT(t.logged("ABC0200"), HasSubstr("Comment: R2UP")) << c.copied;
+        }
+    }
+}
+
+TEST_F(ReleaseInstallerTest, AnAbortedInstallationIsConfirmedWithTheResetStatus)
+{
+    writeFile(dir / "data/Libraxis.vid",
+              "lxsviewvidfile\t5\nAborted\nABC0100\n[DLS]\nABC0100|01/02/03|$+ABC.||||\n\n[Packages]\n\n[CHANGE_IDS]\n");
+    writeFile(dir / "cd/install.dat", "XYZ 01\nuser\n\n\n\n\n");
+    writeFile(dir / ("cd/" + LoadStringA(10107)), "notes");
+    // The release shown as current is the medium's record of the prerequisite.
+    writeFile(dir / "cd/new/release.chg", mediumChain + "ABC0100|2026-01-01||U|F|Release 1 as the medium names it|L|REL2||\n");
+    setMode(Mode::user);
+    ui.releaseConfirmationAnswers.push_back(std::string("OK"));
+    EXPECT_TRUE(installer.newReleaseCmd());
+    ASSERT_EQ(ui.releaseConfirmations.size(), 1u);
+    const ReleaseConfirmationRequest& asked = ui.releaseConfirmations[0];
+    EXPECT_FALSE(asked.previousOK);
+    EXPECT_EQ(asked.status, "Aborted");
+    EXPECT_EQ(asked.currentName, "Release 1 as the medium names it");
+    EXPECT_EQ(asked.newName, "Release 2");
+    EXPECT_FALSE(asked.releaseNotesPath.empty());
+    ASSERT_EQ(ui.summaries.size(), 1u);
+    EXPECT_EQ(ui.summaries[0].status, "OK");
+    EXPECT_EQ(ui.messageIds().back(), 10108ul);
+    EXPECT_TRUE(installer.quitRequested());
+}
+
+TEST_F(ReleaseInstallerTest, CancellingTheConfirmationChangesNothing)
+{
+    writeFile(dir / "cd/install.dat", "XYZ 01\nuser\n\n\n\n\n");
+    setMode(Mode::user);
+    ui.releaseConfirmationAnswers.push_back(std::nullopt);
+    EXPECT_FALSE(installer.newReleaseCmd());
+    EXPECT_EQ(logged("ABC0200"), "(no log)");
+    EXPECT_FALSE(installer.quitRequested());
+    EXPECT_EQ(readFile(dir / "data/Libraxis.vid"), installedR1);
+}
+
+TEST_F(ReleaseInstallerTest, AnIdentityFileWithoutReleasesRefusesAnInteractiveInstallation)
+{
+    writeFile(dir / "data/Libraxis.vid", "lxsviewvidfile\t5\nOK\n\n[DLS]\n\n[Packages]\n\n[CHANGE_IDS]\n");
+    setMode(Mode::user);
+    EXPECT_FALSE(installer.newReleaseCmd());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr("New version of software detected"));
+}
+
+TEST(InstallationData, ShortAndLongForms)
+{
+    test::TempDir dir;
+    struct Case {
+        std::string text;
+        std::string version, mode, password;
+    };
+    const Case cases[] = {
+        {"customer\nignored\n", "customer", "customer", ""},
+        {"Administrator\n", "Administrator", "Administrator", ""},
+        {"ABC 01 02\r\nmaint\r\nx\r\ny\r\nz\r\nSCRAMBLED\r\nmore\r\n", "ABC 01 02", "maint", "SCRAMBLED"},
+        {"ABC 01 02\nuser\n", "ABC 01 02", "user", ""},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir / "install.dat", c.text);
+        const InstallationData data = readInstallationData(dir / "install.dat");
+        EXPECT_TRUE(data.found);
+        EXPECT_EQ(data.versionLine, c.version);
+        EXPECT_EQ(data.modeWord, c.mode);
+        EXPECT_EQ(data.scrambledPassword, c.password);
+    }
+    EXPECT_FALSE(readInstallationData(dir / "missing.dat").found);
+}
+
+TEST(VersionFields, CutByCharacterPositionAndPadded)
+{
+    const VersionFields full = VersionFields::of("ABC 01 02 rest");
+    EXPECT_EQ(full.c, "ABC");
+    EXPECT_EQ(full.b, "01");
+    EXPECT_EQ(full.a, "02");
+    const VersionFields shortText = VersionFields::of("AB");
+    EXPECT_EQ(shortText.c, "AB ");
+    EXPECT_EQ(shortText.b, "  ");
+    EXPECT_EQ(shortText.a, "  ");
+}
+
+} // namespace
+} // namespace libraxis
