@@ -1,6 +1,7 @@
 #include "app/ReleaseInstaller.h"
 
 #include "app/Application.h"
+#include "app/InstallationSupport.h"
 #include "app/Scrambler.h"
 #include "changes/CommandProcessor.h"
 #include "common/Branding.h"
@@ -12,8 +13,6 @@
 #include "platform/Volumes.h"
 
 #include <algorithm>
-#include <cctype>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -25,13 +24,6 @@ const char* const maintenanceText =
     "Cannot upgrade this maintenance version. Please install customer library first and then use the New Package "
     "to upgrade to the maintenance version.\n\nSee the Maintenance Install notes for directions.";
 const char* const newVersionText = "New version of software detected.. Install by running setup.exe with Upgrade option.";
-
-std::string upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string field(const std::string& text, std::size_t first, std::size_t count)
 {
@@ -51,20 +43,6 @@ bool readLimitedLine(std::istream& in, std::string& line, std::size_t limit)
     if (line.size() > limit)
         line.resize(limit);
     return true;
-}
-
-std::string today()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    return std::strftime(text, sizeof text, "%x", &local) ? std::string(text) : std::string();
-}
-
-bool isOkStatus(const std::string& status)
-{
-    return iequals(status, "OK") || iequals(status, LoadStringA(10329));
 }
 
 // The directory a search "from the root of the drive" starts at: the CD-ROM

@@ -57,6 +57,7 @@ struct ListRequest {
     std::string title;
     std::vector<std::string> rows;
     std::string checkLabel; // empty: no check box
+    std::vector<std::size_t> preselected; // rows selected when the window opens
 };
 
 struct ListAnswer {

@@ -1,0 +1,339 @@
+#include "app/PackageInstaller.h"
+
+#include "app/Application.h"
+#include "app/InstallationSupport.h"
+#include "changes/ChangeInfoMgr.h"
+#include "changes/CommandProcessor.h"
+#include "common/CaseInsensitive.h"
+#include "common/FileUtil.h"
+#include "common/Macros.h"
+#include "common/ResourceTexts.h"
+#include "common/Wildcard.h"
+#include "platform/NativePath.h"
+#include "platform/Process.h"
+#include "release/LcpFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace libraxis {
+
+namespace {
+
+const char* const notApplicableText = "Package is not applicable";
+
+// The names of the directory's files matching the pattern (without regard to
+// case), in the order the file system lists them.
+std::vector<std::string> filesMatching(const std::string& directory, const std::string& pattern)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(error) && wildcardMatch(name, pattern))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The member name of an archive's change file: the archive's name without
+// its last three characters, then the extension.
+std::string changeMemberOf(const std::string& archiveName, const char* extension)
+{
+    const std::string stem = archiveName.size() >= 3 ? archiveName.substr(0, archiveName.size() - 3) : std::string();
+    return stem + extension;
+}
+
+// A change file's package: its name without the dot and extension.
+std::string packageBaseOf(const std::string& changeFileName)
+{
+    return changeFileName.size() >= 4 ? changeFileName.substr(0, changeFileName.size() - 4) : std::string();
+}
+
+} // namespace
+
+std::vector<PackageListLine> readPackageList(const std::string& nativePath)
+{
+    std::vector<PackageListLine> lines;
+    std::ifstream in(nativePath, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t bar = line.find('|');
+        if (bar == std::string::npos)
+            break; // a line without its separator ends the list, as a failed read does
+        PackageListLine entry;
+        entry.releaseID = line.substr(0, std::min<std::size_t>(bar, 254));
+        std::string rest = line.substr(bar + 1);
+        rest = rest.substr(0, rest.find('|'));
+        entry.archive = rest.substr(0, 254);
+        lines.push_back(std::move(entry));
+    }
+    return lines;
+}
+
+PackageInstaller::PackageInstaller(Application& app, CommandProcessor& processor) : app_(app), processor_(processor) {}
+
+bool PackageInstaller::interactive() const
+{
+    return IsInteractiveMode(app_.access.mode());
+}
+
+bool PackageInstaller::commonChecks(bool& previousOK)
+{
+    UserInterface& ui = app_.ui();
+    const std::string releaseFile = app_.paths.nativePath(app_.paths.getDataPath() + "release.chg");
+    if (!exists(releaseFile)) {
+        messageBox(ui, replace(LoadStringA(11040), "%s", releaseFile), MessageStyle::warning());
+        return false;
+    }
+    if (const ErrorCodes result = installed_.read(releaseFile); result != NoError) {
+        messageBox(ui, result, MessageStyle::warning());
+        return false;
+    }
+    if (installed_.records().count() == 0) {
+        messageBox(ui, 11006ul, MessageStyle::error());
+        return false;
+    }
+    const std::string vidFile = app_.getVidFileName();
+    if (!exists(vidFile)) {
+        ui.showMessage({messageBoxTitle(), replaceProgramMacro(LoadStringA(10004)), MessageStyle::error(), 10004});
+        return false;
+    }
+    if (const ErrorCodes result = app_.vid.read(vidFile); result != NoError) {
+        messageBox(ui, result, MessageStyle::warning());
+        return false;
+    }
+    previousOK = isOkStatus(app_.vid.getCurrentStatus());
+    if (!installed_.findReleaseId(app_.vid.getCurrentReleaseID())) {
+        messageBox(ui, 10016ul, MessageStyle::error());
+        return false;
+    }
+    packageDirectory_ = withTrailingSlash(app_.paths.nativePath(app_.paths.getDownloadPath()));
+    workDirectory_ = withTrailingSlash(app_.paths.nativePath(app_.paths.getDataPath()));
+    return true;
+}
+
+bool PackageInstaller::isApplicable(const std::string& minVIDLevel) const
+{
+    if (minVIDLevel.empty() || app_.vid.findReleaseID(minVIDLevel))
+        return true;
+    for (const DistributionID* entry : app_.vid.distributions()) {
+        // Walk from the installed release through its prerequisites; a
+        // description that loops is walked once.
+        std::set<const ReleaseFile::ReleaseInfoRecord*> seen;
+        for (const ReleaseFile::ReleaseInfoRecord* record = installed_.findReleaseId(entry->releaseID);
+             record && !record->prerequisiteID.empty() && seen.insert(record).second;
+             record = installed_.findReleaseId(record->prerequisiteID)) {
+            if (iequals(record->prerequisiteID, minVIDLevel))
+                return true;
+        }
+    }
+    return false;
+}
+
+void PackageInstaller::unpackChangeFile(const std::string& archive, const std::string& member,
+                                        std::vector<std::string>* unpacked)
+{
+    LXSCompressedFile package;
+    if (const ErrorCodes opened = package.Open((packageDirectory_ + archive).c_str(), 1); opened != NoError) {
+        messageBox(app_.ui(), opened, MessageStyle::warning());
+        return;
+    }
+    const ErrorCodes extracted = package.ExtractFile(member.c_str(), workDirectory_.c_str(), 0);
+    if (extracted == LcpNotFoundError)
+        messageBox(app_.ui(), LcpChangeFileMissing, MessageStyle::warning());
+    else if (extracted != NoError)
+        messageBox(app_.ui(), extracted, MessageStyle::warning());
+    else if (unpacked)
+        unpacked->push_back(member);
+    package.Close();
+}
+
+bool PackageInstaller::readHeader(const std::string& changeFile, ChangeInfoMgr& header)
+{
+    if (const ErrorCodes result = header.readHeaderOnly(changeFile); result != NoError) {
+        messageBox(app_.ui(), result, MessageStyle::warning());
+        return false;
+    }
+    if (!isApplicable(header.minVIDLevel)) {
+        messageBox(app_.ui(), std::string(notApplicableText), MessageStyle::error());
+        return false;
+    }
+    return true;
+}
+
+bool PackageInstaller::applyPackage(const std::string& changeFileName, const std::string& releaseID,
+                                    std::string& logPath)
+{
+    UserInterface& ui = app_.ui();
+    const std::string base = packageBaseOf(changeFileName);
+    const std::string archive = platform::resolveCaseInsensitive(packageDirectory_ + base + ".LCP");
+    if (exists(archive)) {
+        LXSCompressedFile package;
+        if (const ErrorCodes opened = package.Open(archive.c_str(), 1); opened != NoError) {
+            messageBox(ui, opened, MessageStyle::warning());
+        } else {
+            package.ExtractAllFilesExcept(workDirectory_.c_str(), changeFileName.c_str());
+            package.Close();
+        }
+    } else {
+        messageBox(ui, 10104ul, MessageStyle::warning());
+    }
+
+    const std::string changeFile = workDirectory_ + changeFileName;
+    if (!exists(changeFile)) {
+        ui.showMessage({messageBoxTitle(), replace(LoadStringA(10013), "%s", upper(changeFile)), MessageStyle::error(),
+                        10013});
+        return false;
+    }
+    ChangeInfoMgr changes;
+    if (const ErrorCodes result = changes.read(changeFile); result != NoError) {
+        ui.showMessage({messageBoxTitle(),
+                        replace(LoadStringA(10273), "%s", upper(changeFile)) + " Reason: " + ErrorAsString(result),
+                        MessageStyle::error(), 10273});
+        return false;
+    }
+    logPath = app_.paths.nativePath(updateLogFileName(app_.paths.getDataPath(), changes.releaseID));
+    std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
+    ChangeFileRun run(processor_);
+    const int outcome = run.processPackage(changes, changeFile, app_.vid, counters_, log, 0);
+    log.close();
+    app_.registry.updateLogPath = logPath;
+    if (outcome != 1)
+        return false;
+    app_.vid.addPackage(base, today(), releaseID);
+    return true;
+}
+
+void PackageInstaller::saveEverything()
+{
+    app_.access.setProcessingMode(AccessControl::UserProcessing);
+    if (const ErrorCodes saved = app_.saveIniFile(); saved != NoError)
+        messageBox(app_.ui(), saved, MessageStyle::warning());
+    if (const ErrorCodes saved = app_.vid.save(); saved != NoError)
+        messageBox(app_.ui(), saved, MessageStyle::error());
+    if (const ErrorCodes saved = app_.library.saveAllShelves(); saved != NoError)
+        messageBox(app_.ui(), saved, MessageStyle::error());
+}
+
+bool PackageInstaller::packageUpdateCmd(const std::string& listFile)
+{
+    counters_ = {};
+    if (!interactive())
+        quitRequested_ = true;
+    bool previousOK = false;
+    if (!commonChecks(previousOK))
+        return false;
+    if (!previousOK) {
+        const auto locations = app_.ui().askPackageLocations(
+            {packageDirectory_, workDirectory_, app_.vid.getCurrentStatus()}, false);
+        if (!locations)
+            return false;
+        app_.vid.setStatus(locations->status);
+        packageDirectory_ = withTrailingSlash(locations->packageDirectory);
+        workDirectory_ = withTrailingSlash(locations->workDirectory);
+    }
+
+    const std::vector<PackageListLine> list = readPackageList(listFile);
+    struct Pending {
+        std::string member;
+        std::string releaseID;
+    };
+    std::vector<Pending> pending;
+    for (const PackageListLine& line : list) {
+        std::vector<std::string> unpacked;
+        unpackChangeFile(line.archive, changeMemberOf(line.archive, "lif"), &unpacked);
+        for (const std::string& member : unpacked)
+            pending.push_back({member, line.releaseID});
+    }
+
+    app_.access.setProcessingMode(AccessControl::PackageProcessing);
+    std::size_t applied = 0;
+    for (const Pending& package : pending) {
+        ChangeInfoMgr header;
+        std::string logPath;
+        if (readHeader(workDirectory_ + package.member, header) &&
+            applyPackage(package.member, package.releaseID, logPath))
+            ++applied;
+    }
+    saveEverything();
+    return !list.empty() && applied == list.size();
+}
+
+void PackageInstaller::newPackageCmd()
+{
+    counters_ = {};
+    bool previousOK = false;
+    if (!commonChecks(previousOK))
+        return;
+    const auto locations =
+        app_.ui().askPackageLocations({packageDirectory_, workDirectory_, app_.vid.getCurrentStatus()}, previousOK);
+    if (!locations)
+        return;
+    app_.vid.setStatus(locations->status);
+    packageDirectory_ = withTrailingSlash(locations->packageDirectory);
+    workDirectory_ = withTrailingSlash(locations->workDirectory);
+
+    for (const std::string& archive : filesMatching(packageDirectory_, "*." + LoadStringA(10003)))
+        unpackChangeFile(archive, changeMemberOf(archive, "LIF"), nullptr);
+
+    std::vector<std::string> changeFiles;
+    ListRequest choice;
+    choice.title = LoadStringA(10396);
+    choice.checkLabel = "Delete files when done";
+    for (const std::string& name : filesMatching(workDirectory_, "*.LIF")) {
+        ChangeInfoMgr header;
+        if (header.readHeaderOnly(workDirectory_ + name) != NoError)
+            continue;
+        changeFiles.push_back(name);
+        choice.rows.push_back(header.releaseID + '\t' + header.releaseDate + '\t' + header.releaseDescription + '\t' +
+                              header.minVIDLevel);
+    }
+    if (changeFiles.size() == 1)
+        choice.preselected = {0};
+    const std::optional<ListAnswer> answer = app_.ui().chooseFromList(choice);
+    if (!answer)
+        return;
+
+    app_.access.setProcessingMode(AccessControl::PackageProcessing);
+    for (std::size_t row : answer->selected) {
+        if (row >= changeFiles.size())
+            continue;
+        const std::string& name = changeFiles[row];
+        ChangeInfoMgr header;
+        if (!readHeader(workDirectory_ + name, header))
+            continue;
+        std::string logPath;
+        if (applyPackage(name, "", logPath) && answer->checked) {
+            std::error_code ignored;
+            std::filesystem::remove(workDirectory_ + name, ignored);
+            std::filesystem::remove(platform::resolveCaseInsensitive(packageDirectory_ + packageBaseOf(name) + ".LCP"),
+                                    ignored);
+        }
+        app_.ui().showProcessingSummary({app_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
+                                         counters_.rejectedCount, counters_.failedCount, logPath});
+    }
+    saveEverything();
+}
+
+bool PackageInstaller::getUpdatesCmd()
+{
+    // The update program keeps its Windows name in the settings; without the
+    // file, the same name without ".exe" is started.
+    std::string program = app_.paths.nativePath(app_.paths.getBinPath() + "lum.exe");
+    if (!exists(program))
+        program = program.substr(0, program.size() - 4);
+    const std::int64_t started = platform::processLauncher().startDetached({program, {}, {}});
+    if (started < 0) {
+        messageBox(app_.ui(), "Unable to start Update program, reason: " + std::to_string(-1), MessageStyle::warning());
+        return false;
+    }
+    quitRequested_ = true;
+    return true;
+}
+
+} // namespace libraxis

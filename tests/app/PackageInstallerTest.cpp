@@ -1,0 +1,222 @@
+// Package updates on an installation whose release R3 upgrades R2, which
+// upgrades R1; archives are made in the test, each with a change file of
+// comments and a document.
+
+#include "app/Application.h"
+#include "app/PackageInstaller.h"
+#include "app/ScriptedUserInterface.h"
+#include "changes/CommandProcessor.h"
+#include "common/ResourceTexts.h"
+#include "release/LcpFile.h"
+#include "support/TestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace libraxis {
+namespace {
+
+using test::readFile;
+using test::writeFile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::string identityFile(const std::string& status)
+{
+    return "lxsviewvidfile\t5\n" + status + "\nABC0300\n[DLS]\nABC0300|01/02/03|$+ABC.||||\n\n[Packages]\n\n[CHANGE_IDS]\n";
+}
+
+class PackageInstallerTest : public ::testing::Test {
+protected:
+    PackageInstallerTest() : registry("LIBRAXIS_REGISTRY", dir / "registry")
+    {
+        app.paths.setAppBasePath(dir.path());
+        app.paths.setLocalBasePath(dir.path());
+        writeFile(dir / "bin/libraxis.ini", "Version 9\n[Categories]\n");
+        writeFile(dir / "data/Libraxis.vid", identityFile("OK"));
+        writeFile(dir / "data/release.chg", "lxsviewreleasefile\t9\n"
+                                            "ABC0300|d|ABC0200|U|F|Release 3|L|V||\n"
+                                            "ABC0200|d|ABC0100|U|F|Release 2|L|V||\n"
+                                            "ABC0100|d||U|F|Release 1|L|V||\n");
+        test::makeDirectories(dir / "download");
+        Mode mode = Mode::user;
+        EXPECT_EQ(app.loadIniFile(mode), NoError);
+        NullModeView view;
+        EXPECT_EQ(app.access.setMode(Mode::package, ui, view), 1);
+    }
+
+    // An archive in the download directory holding the change file `base`.lif
+    // (needing `minimum`) and a document; without the change file when `minimum` is null.
+    void makePackage(const std::string& base, const char* minimum)
+    {
+        const std::string sources = dir / ("sources/" + base);
+        std::vector<std::string> members;
+        if (minimum) {
+            writeFile(sources + "/" + base + ".lif", "lifdatafileversion 9\n" + base + "|2026-12-02|" + minimum +
+                                                         "|Package " + base + "|\n* applied " + base + "\n");
+            members.push_back(sources + "/" + base + ".lif");
+        }
+        writeFile(sources + "/" + base + ".txt", "document of " + base);
+        members.push_back(sources + "/" + base + ".txt");
+        LXSCompressedFile archive;
+        ASSERT_EQ(archive.Create((dir / ("download/" + base + ".LCP")).c_str()), NoError);
+        for (const std::string& member : members)
+            ASSERT_EQ(archive.AddFile(member.c_str(), 0), NoError);
+        ASSERT_EQ(archive.Close(), NoError);
+    }
+
+    std::vector<std::string> recordedPackages()
+    {
+        VidFile vid;
+        EXPECT_EQ(vid.read(dir / "data/Libraxis.vid"), NoError);
+        std::vector<std::string> packages;
+        for (const PackageID* package : vid.packages())
+            packages.push_back(package->packageID + "@" + package->releaseID);
+        return packages;
+    }
+
+    test::TempDir dir;
+    test::ScopedEnv registry;
+    ScriptedUserInterface ui;
+    Application app{ui};
+    CommandProcessor processor{app};
+    PackageInstaller installer{app, processor};
+};
+
+TEST_F(PackageInstallerTest, AListAppliesEveryPackageItCanAndRecordsEachWithItsRelease)
+{
+    makePackage("PKG1", "");
+    makePackage("PKG3", "ABC0300");
+    writeFile(dir / "list.txt", "ABC0300|PKG1.LCP|\nABC0200|MISSING.LCP|\nABC0100|PKG3.LCP|\n");
+    EXPECT_FALSE(installer.packageUpdateCmd(dir / "list.txt")); // one of three is missing
+    EXPECT_TRUE(installer.quitRequested());
+    EXPECT_THAT(recordedPackages(), ElementsAre("PKG1@ABC0300", "PKG3@ABC0100"));
+    EXPECT_EQ(readFile(dir / "data/PKG1.txt"), "document of PKG1");
+    EXPECT_THAT(readFile(dir / "data/PKG3.log"), HasSubstr("Comment: applied PKG3"));
+    ASSERT_EQ(ui.messages.size(), 1u); // the archive that could not be opened
+    EXPECT_TRUE(ui.packageLocationRequests.empty());
+    EXPECT_EQ(installer.counters().commandCount, 0); // comments are not counted
+}
+
+TEST_F(PackageInstallerTest, ApplicabilityFollowsThePrerequisitesOfInstalledReleases)
+{
+    struct Case {
+        const char* minimum;
+        bool applies;
+    };
+    writeFile(dir / "list.txt", "ABC0300|PKG1.LCP|\nABC0300|PKG2.LCP|\n");
+    makePackage("PKG1", "ABC0100"); // the prerequisite of an installed release's prerequisite
+    makePackage("PKG2", "XYZ0100");
+    EXPECT_FALSE(installer.packageUpdateCmd(dir / "list.txt"));
+    EXPECT_THAT(recordedPackages(), ElementsAre("PKG1@ABC0300"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Package is not applicable");
+    for (const Case c : {Case{"", true}, Case{"ABC0300", true}, Case{"abc0200", true}, Case{"ABC0100", true},
+                         Case{"XYZ0100", false}})
+        EXPECT_EQ(installer.isApplicable(c.minimum), c.applies) << c.minimum;
+}
+
+TEST_F(PackageInstallerTest, AnArchiveWithoutItsChangeFileGives706)
+{
+    makePackage("EMPTY", nullptr);
+    writeFile(dir / "list.txt", "ABC0300|EMPTY.LCP|\n");
+    EXPECT_FALSE(installer.packageUpdateCmd(dir / "list.txt"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, ErrorAsString(LcpChangeFileMissing));
+    EXPECT_TRUE(recordedPackages().empty());
+}
+
+TEST_F(PackageInstallerTest, AnUnfinishedInstallationAsksForTheLocationsFirst)
+{
+    writeFile(dir / "data/Libraxis.vid", identityFile("Aborted"));
+    makePackage("PKG1", "");
+    writeFile(dir / "list.txt", "ABC0300|PKG1.LCP|\n");
+    EXPECT_FALSE(installer.packageUpdateCmd(dir / "list.txt")); // nobody answers: cancelled
+    ASSERT_EQ(ui.packageLocationRequests.size(), 1u);
+    EXPECT_FALSE(ui.packageLocationRequests[0].second);
+    EXPECT_EQ(ui.packageLocationRequests[0].first.status, "Aborted");
+    EXPECT_TRUE(recordedPackages().empty());
+
+    ui.packageLocationAnswers.push_back(PackageLocations{dir / "download", dir / "data", "OK"});
+    EXPECT_TRUE(installer.packageUpdateCmd(dir / "list.txt"));
+    EXPECT_THAT(recordedPackages(), ElementsAre("PKG1@ABC0300"));
+}
+
+TEST_F(PackageInstallerTest, TheCommonChecksStopBeforeAnythingIsUnpacked)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const test::TempDir&)> prepare;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no installed description", [](const test::TempDir& d) { std::filesystem::remove(d / "data/release.chg"); },
+         "was not found"},
+        {"empty description", [](const test::TempDir& d) { writeFile(d / "data/release.chg", "lxsviewreleasefile\t9\n"); },
+         LoadStringA(11006)},
+        {"no identity file", [](const test::TempDir& d) { std::filesystem::remove(d / "data/Libraxis.vid"); },
+         "identity file is missing"},
+        {"current release unknown",
+         [](const test::TempDir& d) { writeFile(d / "data/release.chg", "lxsviewreleasefile\t9\nZZZ|d||U|F|Z|L|V||\n"); },
+         LoadStringA(10016)},
+    };
+    makePackage("PKG1", "");
+    writeFile(dir / "list.txt", "ABC0300|PKG1.LCP|\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir / "data/release.chg", "lxsviewreleasefile\t9\nABC0300|d||U|F|Release 3|L|V||\n");
+        writeFile(dir / "data/Libraxis.vid", identityFile("OK"));
+        c.prepare(dir);
+        ui.messages.clear();
+        EXPECT_FALSE(installer.packageUpdateCmd(dir / "list.txt"));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_THAT(ui.messages[0].text, HasSubstr(c.message));
+        EXPECT_FALSE(std::filesystem::exists(dir / "data/PKG1.lif"));
+    }
+}
+
+TEST_F(PackageInstallerTest, TheInteractiveCommandPreselectsASingleFileAndDeletesWhatWasApplied)
+{
+    NullModeView view;
+    ASSERT_EQ(app.access.setMode(Mode::user, ui, view), 1);
+    makePackage("PKG1", "");
+    ui.packageLocationAnswers.push_back(PackageLocations{dir / "download", dir / "data", "OK"});
+    ui.listAnswers.push_back(ListAnswer{{0}, true});
+    installer.newPackageCmd();
+    ASSERT_EQ(ui.lists.size(), 1u);
+    EXPECT_THAT(ui.lists[0].rows, ElementsAre("PKG1\t2026-12-02\tPackage PKG1\t"));
+    EXPECT_THAT(ui.lists[0].preselected, ElementsAre(0u));
+    EXPECT_EQ(ui.lists[0].checkLabel, "Delete files when done");
+    EXPECT_THAT(recordedPackages(), ElementsAre("PKG1@"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/PKG1.lif"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "download/PKG1.LCP"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "data/PKG1.txt"));
+    ASSERT_EQ(ui.summaries.size(), 1u);
+    EXPECT_FALSE(installer.quitRequested());
+}
+
+TEST_F(PackageInstallerTest, AMissingUpdateProgramIsReportedAndTheProgramGoesOn)
+{
+    EXPECT_FALSE(installer.getUpdatesCmd());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Unable to start Update program, reason: -1");
+    EXPECT_FALSE(installer.quitRequested());
+}
+
+TEST(PackageList, LinesUpToTheFirstWithoutASeparator)
+{
+    test::TempDir dir;
+    writeFile(dir / "list.txt", "R1|a.lcp|\r\nR2|b.lcp\nbroken line\nR3|c.lcp|\n");
+    const auto lines = readPackageList(dir / "list.txt");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].releaseID, "R1");
+    EXPECT_EQ(lines[0].archive, "a.lcp");
+    EXPECT_EQ(lines[1].archive, "b.lcp");
+    EXPECT_TRUE(readPackageList(dir / "missing.txt").empty());
+}
+
+} // namespace
+} // namespace libraxis
