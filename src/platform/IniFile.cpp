@@ -29,7 +29,9 @@ IniFile IniFile::fromText(std::string_view text)
         if (!complete)
             end = text.size();
         std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
+        // Every carriage return before the line end belongs to it ("\r\r\n"
+        // from a file converted twice); a rewrite must read back the same.
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         file.lines_.emplace_back(line);
         file.finalLineEnd_ = complete;

@@ -166,7 +166,8 @@ const Case entryCases[] = {
      },
      1, displayed,
      [](LibraryFixture& lib) {
-         auto* book = static_cast<BookRecord*>(lib.onDisk("manuals.lbs")->findRecord(2));
+         const auto shelf = lib.onDisk("manuals.lbs");
+         auto* book = static_cast<BookRecord*>(shelf->findRecord(2));
          EXPECT_EQ(book->isLink, 1);
          EXPECT_EQ(book->linkNumber, 3);
      }},

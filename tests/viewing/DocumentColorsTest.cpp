@@ -28,6 +28,8 @@ TEST(IniFile, ChangesOneValueAndKeepsTheRest)
          "[ipfcolors]\nA=1\nB=2\n\n[next]\n"},
         {"new section", "[other]\nx=1", "ipfcolors", "B", "2", "[other]\nx=1\n[ipfcolors]\nB=2\n"},
         {"empty file", "", "s", "k", "v", "[s]\nk=v\n"},
+        {"lines ending in several carriage returns", "[s]\r\r\nk=1\r\r\nx=2\r\r", "s", "k", "3",
+         "[s]\r\nk=3\r\nx=2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
