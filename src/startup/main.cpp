@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "app/NonInteractiveUserInterface.h"
+#include "app/PostedCommands.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "platform/ProgramLocation.h"
@@ -24,20 +25,11 @@ bool runsWithoutWindow(const std::vector<std::string>& arguments)
     return line.mode && !IsInteractiveMode(*line.mode);
 }
 
-// Runs the commands start-up posted. Each returns whether everything it was
-// asked to do was done.
-int runPostedCommands(Application& app)
+// Runs the commands start-up posted: 0 when everything they were asked to
+// install was installed, 1 otherwise.
+int runPosted(Application& app)
 {
-    bool allDone = true;
-    while (!app.postedCommands.empty()) {
-        const unsigned long command = app.postedCommands.front();
-        app.postedCommands.pop_front();
-        const char* what = command == installReleaseCommand ? "Installing a release" : "Applying a package list";
-        messageBox(app.ui(), std::string(what) + " is not available in this version of the program.",
-                   MessageStyle::error());
-        allDone = false;
-    }
-    return allDone ? 0 : 1;
+    return runPostedCommands(app).allDone ? 0 : 1;
 }
 
 } // namespace
@@ -67,6 +59,6 @@ int main(int argc, char** argv)
     case StartupOutcome::Interactive:
         return 2;
     default:
-        return runPostedCommands(app);
+        return runPosted(app);
     }
 }

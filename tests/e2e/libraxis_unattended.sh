@@ -17,9 +17,10 @@ check() { # STATUS PATTERN DESCRIPTION
   fi
 }
 
-# N: start-up runs to the release installation, which this build does not have yet.
+# N: start-up runs to the release installation; without an identity file or
+# the program's bookshelf there is nothing to install over.
 run N secret
-check 1 "Installing a release is not available" "unattended run"
+check 1 "No installation of Libraxis was found" "unattended run"
 # A first start has no passwords yet: they are reset, and the run stays unattended.
 grep -q "reset to the installation's defaults" "$work/err" || { echo "FAIL: no password reset message"; failures=$((failures + 1)); }
 

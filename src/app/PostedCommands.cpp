@@ -1,0 +1,33 @@
+#include "app/PostedCommands.h"
+
+#include "app/Application.h"
+#include "app/PackageInstaller.h"
+#include "app/ReleaseInstaller.h"
+#include "app/Startup.h"
+#include "changes/CommandProcessor.h"
+#include "platform/NativePath.h"
+
+namespace libraxis {
+
+PostedCommandsOutcome runPostedCommands(Application& app, ShownBookshelfView* view)
+{
+    PostedCommandsOutcome outcome;
+    CommandProcessor processor(app, view);
+    while (!app.postedCommands.empty()) {
+        const unsigned long command = app.postedCommands.front();
+        app.postedCommands.pop_front();
+        if (command == installReleaseCommand) {
+            ReleaseInstaller installer(app, processor);
+            outcome.allDone = installer.newReleaseCmd() && outcome.allDone;
+            outcome.quitRequested = outcome.quitRequested || installer.quitRequested();
+        } else if (command == packageUpdateCommand) {
+            PackageInstaller installer(app, processor);
+            outcome.allDone =
+                installer.packageUpdateCmd(platform::toNativePath(app.packageUpdateListFile)) && outcome.allDone;
+            outcome.quitRequested = outcome.quitRequested || installer.quitRequested();
+        }
+    }
+    return outcome;
+}
+
+} // namespace libraxis
