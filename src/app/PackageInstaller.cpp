@@ -9,6 +9,7 @@
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
 #include "common/Wildcard.h"
+#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/Process.h"
 #include "release/LcpFile.h"
@@ -54,25 +55,35 @@ std::string packageBaseOf(const std::string& changeFileName)
 
 } // namespace
 
-std::vector<PackageListLine> readPackageList(const std::string& nativePath)
+std::vector<PackageListLine> parsePackageList(std::string_view text)
 {
     std::vector<PackageListLine> lines;
-    std::ifstream in(nativePath, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
         while (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         const std::size_t bar = line.find('|');
-        if (bar == std::string::npos)
+        if (bar == std::string_view::npos)
             break; // a line without its separator ends the list, as a failed read does
-        PackageListLine entry;
-        entry.releaseID = line.substr(0, std::min<std::size_t>(bar, 254));
-        std::string rest = line.substr(bar + 1);
-        rest = rest.substr(0, rest.find('|'));
-        entry.archive = rest.substr(0, 254);
-        lines.push_back(std::move(entry));
+        std::string_view archive = line.substr(bar + 1);
+        archive = archive.substr(0, archive.find('|'));
+        lines.push_back({std::string(line.substr(0, std::min<std::size_t>(bar, 254))),
+                         std::string(archive.substr(0, 254))});
     }
     return lines;
+}
+
+std::vector<PackageListLine> readPackageList(const std::string& nativePath)
+{
+    std::string text;
+    if (platform::readWholeFile(nativePath, text) != 0)
+        return {};
+    return parsePackageList(text);
 }
 
 PackageInstaller::PackageInstaller(Application& app, CommandProcessor& processor) : app_(app), processor_(processor) {}

@@ -8,6 +8,7 @@
 #include "release/ReleaseFile.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace libraxis {
@@ -22,6 +23,7 @@ struct PackageListLine {
     std::string archive;
 };
 std::vector<PackageListLine> readPackageList(const std::string& nativePath);
+std::vector<PackageListLine> parsePackageList(std::string_view text);
 
 class PackageInstaller {
 public:

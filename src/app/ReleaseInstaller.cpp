@@ -9,12 +9,14 @@
 #include "common/FileUtil.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
+#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/Volumes.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace libraxis {
 
@@ -64,12 +66,10 @@ VersionFields VersionFields::of(const std::string& text)
     return {field(text, 0, 3), field(text, 4, 2), field(text, 7, 2)};
 }
 
-InstallationData readInstallationData(const std::string& nativePath)
+InstallationData parseInstallationData(std::string_view text)
 {
+    std::istringstream in{std::string(text)};
     InstallationData data;
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in)
-        return data;
     data.found = true;
     readLimitedLine(in, data.versionLine, 255);
     const Mode versionMode = MapStringToMode(data.versionLine);
@@ -83,6 +83,14 @@ InstallationData readInstallationData(const std::string& nativePath)
         readLimitedLine(in, skipped, 1024);
     readLimitedLine(in, data.scrambledPassword, 254);
     return data;
+}
+
+InstallationData readInstallationData(const std::string& nativePath)
+{
+    std::string text;
+    if (platform::readWholeFile(nativePath, text) != 0)
+        return {};
+    return parseInstallationData(text);
 }
 
 ReleaseInstaller::ReleaseInstaller(Application& app, CommandProcessor& processor) : app_(app), processor_(processor) {}
@@ -380,6 +388,29 @@ void ReleaseInstaller::finish(bool windowed, const std::string& lastLogPath)
     app_.ui().showMessage(
         {messageBoxTitle(), replaceProgramMacro(LoadStringA(10108)), MessageStyle::warning(), 10108});
     quitRequested_ = true;
+}
+
+void ReleaseInstaller::viewDocument(const std::string& path)
+{
+    if (!exists(path)) {
+        app_.ui().showMessage(
+            {messageBoxTitle(), replace(LoadStringA(10299), "%s", path), MessageStyle::warning(), 10299});
+        return;
+    }
+    if (app_.viewers.ViewFile(path, path, 0, 1, nullptr) == -1)
+        app_.ui().showMessage(
+            {messageBoxTitle(), replace(LoadStringA(10269), "%s", path), MessageStyle::warning(), 10269});
+}
+
+void ReleaseInstaller::viewReleaseNotes()
+{
+    viewDocument(nativePath(upper(app_.paths.getCDRomDrive()) + "\\NEW\\RELEASE.PDF"));
+}
+
+void ReleaseInstaller::viewUpdateLog()
+{
+    if (!app_.registry.updateLogPath.empty())
+        viewDocument(app_.registry.updateLogPath);
 }
 
 std::string ReleaseInstaller::getVersionInfo()

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace libraxis {
@@ -38,6 +39,7 @@ struct InstallationData {
     bool found = false;
 };
 InstallationData readInstallationData(const std::string& nativePath);
+InstallationData parseInstallationData(std::string_view text);
 
 class ReleaseInstaller {
 public:
@@ -53,6 +55,9 @@ public:
 
     std::string getVersionInfo();
     std::string getReleaseInfo();
+    // The release notes of the medium and the last update log, in their viewers.
+    void viewReleaseNotes();
+    void viewUpdateLog();
     // The rows of the installed-releases window; a read error is shown
     // (201 or 301) and leaves the list empty.
     std::vector<InstalledReleaseRow> installedReleases();
@@ -77,6 +82,7 @@ private:
     bool installOne(const ReleaseFile::ReleaseInfoRecord& record, const ReleaseFile& medium, const std::string& releaseDirectory,
                     bool upgrade, std::string& logPath);
     void finish(bool interactive, const std::string& lastLogPath);
+    void viewDocument(const std::string& path);
     bool interactive() const;
     std::string nativePath(const std::string& storedPath) const;
 

@@ -10,6 +10,7 @@
 #include "common/ResourceTexts.h"
 #include "changes/CommandProcessor.h"
 #include "support/TestSupport.h"
+#include "viewing/ViewingTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -271,6 +272,24 @@ TEST_F(ReleaseInstallerTest, AnIdentityFileWithoutReleasesRefusesAnInteractiveIn
     EXPECT_FALSE(installer.newReleaseCmd());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_THAT(ui.messages[0].text, HasSubstr("New version of software detected"));
+}
+
+TEST_F(ReleaseInstallerTest, ReleaseNotesAndTheUpdateLogOpenInTheirViewers)
+{
+    test::FakeLauncher launcher;
+    test::ScopedRegistry emptyRegistry; // no viewer overrides: the desktop's or xdg-open
+    installer.viewReleaseNotes();
+    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{10299});
+    EXPECT_TRUE(launcher.requests.empty());
+
+    writeFile(dir / "cd/new/release.pdf", "notes");
+    installer.viewReleaseNotes();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    ASSERT_EQ(launcher.requests.size(), 1u);
+    EXPECT_EQ(launcher.requests[0].arguments.back(), dir / "cd/new/release.pdf");
+
+    installer.viewUpdateLog(); // no log yet: nothing
+    EXPECT_EQ(launcher.requests.size(), 1u);
 }
 
 TEST(InstallationData, ShortAndLongForms)
