@@ -125,6 +125,9 @@ private:
     int addEntryToBookshelf(const std::string& shelfName, std::string& message, Entry* entry, GroupRecord* parent,
                             int entryNumber, int addBefore);
     void moveEntry(BookshelfRecord* shelf, DBRecord* entry, GroupRecord* parent);
+    // The end of a change to one entry: save, tell the window, report the command.
+    int finishEntryChange(BookshelfRecord* shelf, DBRecord& entry, int shown, const LIFCommands& cmd,
+                          std::string& message);
 
     // During a change-file run, the names of each bookshelf's entries by
     // parent and kind, so that the duplicate check of an added entry does not

@@ -13,6 +13,17 @@
 #include "library/DBRecord.h"
 
 namespace libraxis {
+
+int CommandProcessor::finishEntryChange(BookshelfRecord* shelf, DBRecord& entry, int shown, const LIFCommands& cmd,
+                                        std::string& message)
+{
+    if (!saveShelf(shelf, message))
+        return 0;
+    if (shown)
+        view().entryChanged(entry);
+    message = cmd.display();
+    return 1;
+}
 namespace {
 
 NewEntryValues valuesOf(const LIFCommands& cmd, const EntryLineFields& line)
@@ -107,11 +118,9 @@ int CommandProcessor::processAddEntryCmd(LIFCommands* cmd, std::string& message)
 
 int CommandProcessor::processAddGroupCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* add = dynamic_cast<AddGroupCmd*>(cmd);
-    if (!add) {
-        message = "Unknown command";
+    auto* add = commandAs<AddGroupCmd>(cmd, message);
+    if (!add)
         return 0;
-    }
     int shown = 0;
     BookshelfRecord* shelf = findAndLoadBookshelf(cmd->bookshelf, shown, message);
     if (!shelf)
@@ -133,11 +142,9 @@ int CommandProcessor::processAddGroupCmd(LIFCommands* cmd, std::string& message)
 
 int CommandProcessor::processLinkCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* link = dynamic_cast<LinkedEntry*>(cmd);
-    if (!link) {
-        message = "Unknown command";
+    auto* link = commandAs<LinkedEntry>(cmd, message);
+    if (!link)
         return 0;
-    }
     int shown = 0;
     BookshelfRecord* shelf = findAndLoadBookshelf(cmd->bookshelf, shown, message);
     if (!shelf)
@@ -159,11 +166,9 @@ int CommandProcessor::processLinkCmd(LIFCommands* cmd, std::string& message)
 
 int CommandProcessor::processDeleteBookOrProgramCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* line = dynamic_cast<DeletedEntryFields*>(cmd);
-    if (!line) {
-        message = "Unknown command";
+    auto* line = commandAs<DeletedEntryFields>(cmd, message);
+    if (!line)
         return 0;
-    }
     int shown = 0;
     BookshelfRecord* shelf = findAndLoadBookshelf(cmd->bookshelf, shown, message);
     if (!shelf)
@@ -352,21 +357,14 @@ int CommandProcessor::processReplaceContainedCmd(LIFCommands* cmd, std::string& 
     }
     rememberEntry(shelf, *entry);
     moveEntry(shelf, entry, parent);
-    if (!saveShelf(shelf, message))
-        return 0;
-    if (shown)
-        view().entryChanged(*entry);
-    message = cmd->display();
-    return 1;
+    return finishEntryChange(shelf, *entry, shown, *cmd, message);
 }
 
 int CommandProcessor::processReplaceGroupCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* replacement = dynamic_cast<ReplaceGroupCmd*>(cmd);
-    if (!replacement) {
-        message = "Unknown command";
+    auto* replacement = commandAs<ReplaceGroupCmd>(cmd, message);
+    if (!replacement)
         return 0;
-    }
     int shown = 0;
     BookshelfRecord* shelf = findAndLoadBookshelf(cmd->bookshelf, shown, message);
     if (!shelf)
@@ -391,21 +389,14 @@ int CommandProcessor::processReplaceGroupCmd(LIFCommands* cmd, std::string& mess
     entry->lastChangeID = lastChangeIdOf(*cmd);
     entry->protection = cmd->protection;
     moveEntry(shelf, entry, parent);
-    if (!saveShelf(shelf, message))
-        return 0;
-    if (shown)
-        view().entryChanged(*entry);
-    message = cmd->display();
-    return 1;
+    return finishEntryChange(shelf, *entry, shown, *cmd, message);
 }
 
 int CommandProcessor::processEditLBSEntryCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* edit = dynamic_cast<EditLBSEntryCmd*>(cmd);
-    if (!edit) {
-        message = "Unknown command";
+    auto* edit = commandAs<EditLBSEntryCmd>(cmd, message);
+    if (!edit)
         return 0;
-    }
     int shown = 0;
     BookshelfRecord* shelf = findAndLoadBookshelf(cmd->bookshelf, shown, message);
     if (!shelf)
@@ -417,12 +408,7 @@ int CommandProcessor::processEditLBSEntryCmd(LIFCommands* cmd, std::string& mess
     }
     if (!editField(shelf, entry, *edit, message))
         return 0;
-    if (!saveShelf(shelf, message))
-        return 0;
-    if (shown)
-        view().entryChanged(*entry);
-    message = cmd->display();
-    return 1;
+    return finishEntryChange(shelf, *entry, shown, *cmd, message);
 }
 
 int CommandProcessor::editField(BookshelfRecord* shelf, DBRecord* entry, const EditLBSEntryCmd& edit,
@@ -522,11 +508,9 @@ int CommandProcessor::editField(BookshelfRecord* shelf, DBRecord* entry, const E
 
 int CommandProcessor::processCopyLBSEntryCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* copy = dynamic_cast<CopyLBSEntryCmd*>(cmd);
-    if (!copy) {
-        message = "Unknown command";
+    auto* copy = commandAs<CopyLBSEntryCmd>(cmd, message);
+    if (!copy)
         return 0;
-    }
     int shown = 0;
     BookshelfRecord* source = findAndLoadBookshelf(cmd->bookshelf, shown, message);
     if (!source)

@@ -20,11 +20,9 @@ namespace libraxis {
 
 int CommandProcessor::processAddBookshelfCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* add = dynamic_cast<AddBookshelfCmd*>(cmd);
-    if (!add) {
-        message = "Unknown command";
+    auto* add = commandAs<AddBookshelfCmd>(cmd, message);
+    if (!add)
         return 0;
-    }
     auto* shelf = new BookshelfRecord;
     shelf->setSystemName(std::string_view(cmd->bookshelf).substr(0, cmd->bookshelf.find(':')));
     shelf->setDataFileName(add->dataFileName);
@@ -83,11 +81,9 @@ int CommandProcessor::processDeleteBookshelfCmd(LIFCommands* cmd, std::string& m
 
 int CommandProcessor::processDeleteFileCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* del = dynamic_cast<DeleteFileCmd*>(cmd);
-    if (!del) {
-        message = "Unknown command";
+    auto* del = commandAs<DeleteFileCmd>(cmd, message);
+    if (!del)
         return 0;
-    }
     std::string path = app_.paths.replaceMacros(del->directory);
     if (path.empty() || path.back() != '\\')
         path += '\\';
@@ -102,11 +98,9 @@ int CommandProcessor::processDeleteFileCmd(LIFCommands* cmd, std::string& messag
 
 int CommandProcessor::processEditIniHeaderCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* edit = dynamic_cast<EditIniHeaderCmd*>(cmd);
-    if (!edit) {
-        message = "Unknown command";
+    auto* edit = commandAs<EditIniHeaderCmd>(cmd, message);
+    if (!edit)
         return 0;
-    }
     BookshelfRecord* shelf = app_.library.findBookshelf(cmd->bookshelf);
     if (!shelf)
         return 0;
@@ -137,11 +131,9 @@ int CommandProcessor::processEditIniHeaderCmd(LIFCommands* cmd, std::string& mes
 
 int CommandProcessor::processEditIniIndexCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* edit = dynamic_cast<EditIniIndexCmd*>(cmd);
-    if (!edit) {
-        message = "Unknown command";
+    auto* edit = commandAs<EditIniIndexCmd>(cmd, message);
+    if (!edit)
         return 0;
-    }
     BookshelfRecord* shelf = app_.library.findBookshelf(cmd->bookshelf);
     if (!shelf) {
         message = formatMessage(10266, cmd->bookshelf);
@@ -259,11 +251,9 @@ int CommandProcessor::processSearchIndexCmd(LIFCommands* cmd, std::string& messa
 
 int CommandProcessor::processDeleteChangeIDCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* del = dynamic_cast<DeleteChangeIDCmd*>(cmd);
-    if (!del) {
-        message = "Unknown command";
+    auto* del = commandAs<DeleteChangeIDCmd>(cmd, message);
+    if (!del)
         return 0;
-    }
     if (!app_.vid.removeChangeID(del->changeIDToRemove)) {
         message = "ChangeID not found";
         return 0;
@@ -274,11 +264,9 @@ int CommandProcessor::processDeleteChangeIDCmd(LIFCommands* cmd, std::string& me
 
 int CommandProcessor::processFileCopyCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* copy = dynamic_cast<FileCopyCmd*>(cmd);
-    if (!copy) {
-        message = "Unknown command";
+    auto* copy = commandAs<FileCopyCmd>(cmd, message);
+    if (!copy)
         return 0;
-    }
     const std::string source = app_.paths.replaceMacros(copy->sourcePath);
     std::string directory, fileName;
     SplitPathName(source, directory, fileName, 0);
@@ -294,11 +282,9 @@ int CommandProcessor::processFileCopyCmd(LIFCommands* cmd, std::string& message)
 
 int CommandProcessor::processFileRenameCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* rename = dynamic_cast<FileRenameCmd*>(cmd);
-    if (!rename) {
-        message = "Unknown command";
+    auto* rename = commandAs<FileRenameCmd>(cmd, message);
+    if (!rename)
         return 0;
-    }
     const std::string oldPath = app_.paths.replaceMacros(rename->oldPath);
     const std::string newPath = app_.paths.replaceMacros(rename->newPath);
     const std::string oldNative = platform::toNativePath(oldPath);
@@ -323,11 +309,9 @@ int CommandProcessor::processFileRenameCmd(LIFCommands* cmd, std::string& messag
 
 int CommandProcessor::processSetSiteIDCmd(LIFCommands* cmd, std::string& message)
 {
-    auto* site = dynamic_cast<SetFileServerSiteIDCmd*>(cmd);
-    if (!site) {
-        message = "Unknown command";
+    auto* site = commandAs<SetFileServerSiteIDCmd>(cmd, message);
+    if (!site)
         return 0;
-    }
     int updated = 0;
     const std::string releasePath = app_.paths.getDataPath() + "release.chg";
     if (!exists(releasePath)) {

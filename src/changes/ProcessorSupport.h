@@ -14,6 +14,17 @@ inline const std::string& lastChangeIdOf(const LIFCommands& cmd)
     return cmd.lastChangeID.empty() ? cmd.changeID : cmd.lastChangeID;
 }
 
+// The command as the class its operation needs; null, with the message
+// "Unknown command", when it is of another kind.
+template <typename Kind>
+Kind* commandAs(LIFCommands* cmd, std::string& message)
+{
+    auto* typed = dynamic_cast<Kind*>(cmd);
+    if (!typed)
+        message = "Unknown command";
+    return typed;
+}
+
 inline std::string numberText(long long number)
 {
     return std::to_string(number);
