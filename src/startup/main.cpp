@@ -1,6 +1,6 @@
 // libraxis: the program. It refuses a second copy, runs the start-up
-// sequence and then whatever start-up posted. The unattended and package
-// modes (first argument N, C or P) need no display.
+// sequence, then shows the main window or runs whatever start-up posted. The
+// unattended and package modes (first argument N, C or P) need no display.
 
 #include "app/Application.h"
 #include "app/NonInteractiveUserInterface.h"
@@ -8,9 +8,13 @@
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "platform/ProgramLocation.h"
+#include "ui/Dialogs.h"
+#include "ui/MainFrame.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -32,28 +36,63 @@ int runPosted(Application& app)
     return runPostedCommands(app).allDone ? 0 : 1;
 }
 
+std::string programPathOf(char** argv)
+{
+    return platform::programPath().empty() ? std::string(argv[0]) : platform::programPath();
+}
+
+// The interactive run: the main window over the installation.
+int runWithWindow(int argc, char** argv, const std::vector<std::string>& arguments)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::cerr << "libraxis: the main window needs a display (DISPLAY or WAYLAND_DISPLAY). Start libraxis with "
+                     "N, C or P to install without a window, or use lxstool.\n";
+        return 2;
+    }
+    QApplication qtApp(argc, argv);
+    SingleInstance guard(windowTitle());
+    if (!guard.claim())
+        return 0; // the running copy was asked to come to the front
+    try {
+        MainFrame frame;
+        guard.onRaiseRequest([&frame] {
+            frame.showNormal();
+            frame.raise();
+            frame.activateWindow();
+        });
+        switch (runStartup(frame.application(), frame, programPathOf(argv), arguments)) {
+        case StartupOutcome::End:
+            return 0;
+        case StartupOutcome::Interactive:
+            frame.setInitialBookshelf();
+            frame.QMainWindow::show();
+            return qtApp.exec();
+        default:
+            return runPostedCommands(frame.application(), &frame).allDone ? 0 : 1;
+        }
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, toQString(messageBoxTitle()), toQString(error.what()));
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication qtApp(argc, argv);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!runsWithoutWindow(arguments))
+        return runWithWindow(argc, argv, arguments);
 
+    QCoreApplication qtApp(argc, argv);
     SingleInstance guard(windowTitle());
     if (!guard.claim())
         return 0; // the running copy was asked to come to the front
 
-    if (!runsWithoutWindow(arguments)) {
-        std::cerr << "libraxis: the main window is not part of this build yet. Start libraxis with N, C or P "
-                     "to install without a window, or use lxstool.\n";
-        return 2;
-    }
-
     NonInteractiveUserInterface ui(std::cerr);
     Application app(ui);
     StartupWindow noWindow;
-    const std::string programPath = platform::programPath().empty() ? std::string(argv[0]) : platform::programPath();
-    switch (runStartup(app, noWindow, programPath, arguments)) {
+    switch (runStartup(app, noWindow, programPathOf(argv), arguments)) {
     case StartupOutcome::End:
         return 0;
     case StartupOutcome::Interactive:

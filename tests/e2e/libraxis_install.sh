@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 "$(dirname "$0")/../fixtures/install/make-fixtures.sh" "$work/fx"
 home="$work/fx/install"
 export LIBRAXIS_HOME="$home" LIBRAXIS_REGISTRY="$work/registry" LIBRAXIS_CDROM="$work/fx/cd" LIBRAXIS_CDROM_LABEL=LIBRAXIS_R2
-unset DISPLAY WAYLAND_DISPLAY
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM # the test command sets the offscreen platform
 
 run() { "$LIBRAXIS" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc"; }
 status_is() { [ "$(cat "$work/rc")" = "$1" ] || fail "$2: status $(cat "$work/rc"), want $1; $(cat "$work/err")"; }

@@ -8,7 +8,7 @@ home="$work/install"
 mkdir -p "$home/bin" "$home/data"
 printf 'Version 9\r\n[Categories]\r\n' > "$home/bin/libraxis.ini"
 export LIBRAXIS_HOME="$home" LIBRAXIS_REGISTRY="$work/registry"
-unset DISPLAY WAYLAND_DISPLAY
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM # the test command sets the offscreen platform
 
 run() { "$LIBRAXIS" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc"; }
 check() { # STATUS PATTERN DESCRIPTION
@@ -24,9 +24,9 @@ check 1 "No installation of Libraxis was found" "unattended run"
 # A first start has no passwords yet: they are reset, and the run stays unattended.
 grep -q "reset to the installation's defaults" "$work/err" || { echo "FAIL: no password reset message"; failures=$((failures + 1)); }
 
-# P without its list file falls back to an interactive start, which needs the window.
+# P without its list file falls back to an interactive start, which needs a display.
 run P
-check 2 "main window is not part of this build" "package run without list"
+check 2 "main window needs a display" "package run without list"
 
 # C with a label file: the label goes into the identity file, and the run ends quietly.
 printf 'DISC-77\r\n' > "$home/data/Libraxis.cid"

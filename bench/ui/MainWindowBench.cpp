@@ -1,0 +1,163 @@
+// Showing a large bookshelf in the main window (offscreen platform): switching
+// to it, sorting it by title and changing the documents filter, each next to
+// what loading its data file alone costs, measured in the same run.
+
+#include "app/ScriptedUserInterface.h"
+#include "library/BookshelfRecord.h"
+#include "platform/FileSystem.h"
+#include "ui/MainFrame.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace libraxis {
+namespace {
+
+constexpr int groupCount = 200;
+constexpr int booksPerGroup = 100; // 20,000 books in 200 groups
+
+// An installation of a one-book bookshelf and a 20,000-entry one, made once.
+class LargeLibrary {
+public:
+    LargeLibrary()
+    {
+        const std::string home = dir_.path().toStdString();
+        qputenv("LIBRAXIS_HOME", QByteArray::fromStdString(home));
+        qputenv("LIBRAXIS_REGISTRY", QByteArray::fromStdString(home + "/registry"));
+        platform::fileSystem().makeDirectory(home + "/bin");
+        platform::fileSystem().makeDirectory(home + "/data");
+        write(home + "/data/small.lbs", 1, 1);
+        write(home + "/data/large.lbs", groupCount, booksPerGroup);
+        platform::fileSystem().writeFileAtomically(
+            home + "/bin/libraxis.ini",
+            "Version 9\n[Categories]\n1\t16\tGuides|Guides|255 0 0|\n2\t128\tService|Service|0 0 255|\n"
+            "[Small:Small shelf]\n$+HOME.\\data\\small.lbs\n\n1\tactive\nD\t0\t$+HOME.\\books\\\n\n"
+            "[Large:Large shelf]\n$+HOME.\\data\\large.lbs\n\n2\tactive\nD\t0\t$+HOME.\\books\\\n\n");
+        largeFile = home + "/data/large.lbs";
+
+        ui.listAnswers.push_back(ListAnswer{{0}, false});
+        frame = std::make_unique<MainFrame>(&ui);
+        runStartup(frame->application(), *frame, home + "/bin/libraxis", {});
+        frame->setInitialBookshelf();
+        small = frame->application().library.findBookshelf("Small");
+        large = frame->application().library.findBookshelf("Large");
+    }
+
+    static void write(const std::string& path, int groups, int books)
+    {
+        BookshelfRecord shelf;
+        int number = 1;
+        for (int g = 0; g < groups; ++g) {
+            auto* group = new GroupRecord(&shelf);
+            group->entryNumber = number++;
+            group->title = "Group " + std::to_string(g);
+            group->category = 1;
+            shelf.addRecord(group);
+            for (int b = 0; b < books; ++b) {
+                auto* book = new BookRecord(&shelf);
+                book->entryNumber = number++;
+                // Titles in the reverse of the file order, half of them in capitals.
+                const int key = groups * books - number;
+                book->title = std::string(key % 2 ? "Book " : "book ") + std::to_string(key);
+                book->fileName = "book" + std::to_string(number) + ".pdf";
+                book->description = "Description of book " + std::to_string(number);
+                book->category = 1;
+                book->securityLevel = b % 10 == 0 ? SecurityLevel::service : SecurityLevel::ga;
+                book->parentGroup = group;
+                shelf.addRecord(book);
+            }
+        }
+        std::string text;
+        shelf.writeHeader(text);
+        shelf.writeAllRecords(text);
+        platform::fileSystem().writeFileAtomically(path, text);
+    }
+
+    QTemporaryDir dir_;
+    ScriptedUserInterface ui;
+    std::unique_ptr<MainFrame> frame;
+    BookshelfRecord* small = nullptr;
+    BookshelfRecord* large = nullptr;
+    std::string largeFile;
+};
+
+// Made on first use; destroyed in main while the application object still exists.
+std::unique_ptr<LargeLibrary> instance;
+
+LargeLibrary& library()
+{
+    if (!instance)
+        instance = std::make_unique<LargeLibrary>();
+    return *instance;
+}
+
+void BM_LoadDataFile(benchmark::State& state)
+{
+    BookshelfRecord shelf;
+    shelf.setDataFileName(library().largeFile);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(shelf.load());
+        state.PauseTiming();
+        shelf.deleteAll();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = groupCount * (booksPerGroup + 1);
+}
+BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond);
+
+void BM_ShowLargeBookshelf(benchmark::State& state)
+{
+    LargeLibrary& lib = library();
+    for (auto _ : state) {
+        lib.frame->changeBookshelfTo(lib.large);
+        state.PauseTiming();
+        lib.frame->changeBookshelfTo(lib.small);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowLargeBookshelf)->Unit(benchmark::kMillisecond);
+
+void BM_SortLargeBookshelfByTitle(benchmark::State& state)
+{
+    LargeLibrary& lib = library();
+    lib.frame->changeBookshelfTo(lib.large);
+    for (auto _ : state) {
+        lib.frame->command(31015);
+        state.PauseTiming();
+        lib.frame->command(31011);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SortLargeBookshelfByTitle)->Unit(benchmark::kMillisecond);
+
+void BM_ChangeFilterOfLargeBookshelf(benchmark::State& state)
+{
+    LargeLibrary& lib = library();
+    lib.frame->changeBookshelfTo(lib.large);
+    int filter = 0;
+    for (auto _ : state)
+        lib.frame->command(filter++ % 2 ? 31003 : 31021); // customer and all documents in turn
+}
+BENCHMARK(BM_ChangeFilterOfLargeBookshelf)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+void releaseLibrary() { instance.reset(); }
+} // namespace libraxis
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    libraxis::releaseLibrary();
+    return 0;
+}

@@ -1,0 +1,223 @@
+#include "ui/ContainerRules.h"
+
+#include "common/ResourceTexts.h"
+#include "library/BookshelfManager.h"
+
+namespace libraxis {
+
+bool levelMatchesFilter(SecurityLevel level, int filter)
+{
+    switch (filter) {
+    case customerDocuments:
+        return level == SecurityLevel::ga;
+    case serviceDocuments:
+        return level == SecurityLevel::service;
+    case distributorDocuments:
+        return level == SecurityLevel::distributor;
+    case internalDocuments:
+        return level == SecurityLevel::internal;
+    case allDocuments:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isValidCategory(const CategoryRecord* category, int filter)
+{
+    return category && levelMatchesFilter(category->securityLevel, filter);
+}
+
+bool isValidForContainer(const DBRecord* entry, const BookshelfManager& library, int filter)
+{
+    if (!entry || entry->isDeleted())
+        return false;
+    if (entry->isGroup()) {
+        bool anyMember = false;
+        for (const DBRecord* member : static_cast<const GroupRecord*>(entry)->members)
+            if (isValidForContainer(member, library, filter)) {
+                anyMember = true;
+                break;
+            }
+        if (!anyMember)
+            return false;
+    } else if (entry->category != library.getActiveCategoryID()) {
+        return false;
+    }
+    if (filter == allDocuments)
+        return true;
+    if (!isValidCategory(library.getActiveCategory(), filter))
+        return false;
+    return entry->isGroup() || levelMatchesFilter(entry->securityLevel, filter);
+}
+
+std::string securityLevelText(SecurityLevel level)
+{
+    switch (level) {
+    case SecurityLevel::ga:
+        return LoadStringA(10203);
+    case SecurityLevel::service:
+        return LoadStringA(10204);
+    case SecurityLevel::internal:
+        return LoadStringA(10205);
+    case SecurityLevel::distributor:
+        return LoadStringA(10206);
+    }
+    return LoadStringA(10207);
+}
+
+namespace {
+
+bool hasFileType(const DBRecord& entry)
+{
+    return entry.recordType == DBRecord::book || entry.recordType == DBRecord::extractSingle ||
+           entry.recordType == DBRecord::extractGroup;
+}
+
+FileType fileTypeOf(const DBRecord& entry)
+{
+    switch (entry.recordType) {
+    case DBRecord::book:
+        return static_cast<const BookRecord&>(entry).fileType;
+    case DBRecord::extractSingle:
+        return static_cast<const ExtractSingleRecord&>(entry).fileType;
+    case DBRecord::extractGroup:
+        return static_cast<const ExtractGroupRecord&>(entry).fileType;
+    default:
+        return FileType::doc;
+    }
+}
+
+std::string directoryText(const DBRecord& entry, const BookshelfManager& library, const MacroPaths* paths)
+{
+    const ContainedFile* file = containedFile(&entry);
+    if (!file || !library.getActiveBookshelf())
+        return {};
+    const FileContainerRecord* container = library.getContainer(file->containerIndex);
+    if (!container)
+        return {};
+    return paths ? replaceMacros(container->containerPath(), *paths) : container->containerPath();
+}
+
+int compareBytes(const std::string& a, const std::string& b)
+{
+    // std::string compares as unsigned characters, byte by byte.
+    const int result = a.compare(b);
+    return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+} // namespace
+
+std::string fileTypeText(const DBRecord& entry)
+{
+    if (hasFileType(entry)) {
+        switch (fileTypeOf(entry)) {
+        case FileType::doc:
+            return LoadStringA(10201);
+        case FileType::hlp:
+            return LoadStringA(10202);
+        case FileType::win:
+            return LoadStringA(10331);
+        }
+        return LoadStringA(10207);
+    }
+    switch (entry.recordType) {
+    case DBRecord::group:
+        return LoadStringA(10279);
+    case DBRecord::unusedKind:
+        return LoadStringA(10280);
+    case DBRecord::program:
+        return LoadStringA(10305);
+    default:
+        return LoadStringA(10207);
+    }
+}
+
+std::string columnText(Column column, const DBRecord& entry, const BookshelfManager& library,
+                       const MacroPaths* paths)
+{
+    const ContainedFile* file = containedFile(&entry);
+    switch (column) {
+    case Column::icon:
+        return {};
+    case Column::Title:
+        return entry.title;
+    case Column::Description:
+        return entry.description;
+    case Column::PubNumber:
+        return file ? file->pubNumber : std::string();
+    case Column::Revision:
+        return file ? file->revision : std::string();
+    case Column::FileType:
+        return fileTypeText(entry);
+    case Column::SecurityLevel:
+        return securityLevelText(entry.securityLevel);
+    case Column::FileName:
+        return entry.fileName;
+    case Column::Directory:
+        return directoryText(entry, library, paths);
+    case Column::ChangeID:
+        return entry.lastChangeID;
+    }
+    return {};
+}
+
+std::string labelText(const DBRecord& entry, int iconTitleType)
+{
+    if (iconTitleType == 1)
+        return entry.description;
+    if (iconTitleType == 2) {
+        const ContainedFile* file = containedFile(&entry);
+        return file ? file->pubNumber : std::string();
+    }
+    return entry.title;
+}
+
+EntryComparator::EntryComparator(int type, const BookshelfRecord* shelf, const BookshelfManager& library,
+                                 const MacroPaths* paths)
+    : type_(type), library_(library), paths_(paths)
+{
+    if (type_ == compareNone && shelf) {
+        int position = 0;
+        for (const DBRecord* entry : shelf->allRecords)
+            positions_.emplace(entry, position++);
+    }
+}
+
+int EntryComparator::compare(const DBRecord* a, const DBRecord* b) const
+{
+    switch (type_) {
+    case compareNone: {
+        const auto first = positions_.find(a);
+        const auto second = positions_.find(b);
+        const int pa = first == positions_.end() ? 0 : first->second;
+        const int pb = second == positions_.end() ? 0 : second->second;
+        return pa - pb;
+    }
+    case compareDescriptions:
+        return compareBytes(a->description, b->description);
+    case compareFileNames:
+        return compareBytes(a->fileName, b->fileName);
+    case compareTitles:
+        return compareBytes(a->title, b->title);
+    case compareDirectories:
+        if (a->recordType == DBRecord::book && b->recordType == DBRecord::book)
+            return static_cast<const BookRecord*>(a)->containerIndex - static_cast<const BookRecord*>(b)->containerIndex;
+        return 0;
+    case compareTypes: {
+        const int kinds = int(a->recordType) - int(b->recordType);
+        if (kinds != 0 || a->recordType != DBRecord::book)
+            return kinds;
+        return int(static_cast<const BookRecord*>(a)->fileType) - int(static_cast<const BookRecord*>(b)->fileType);
+    }
+    case compareCategories:
+        return int(a->securityLevel) - int(b->securityLevel);
+    case comparePubNumbers:
+        return compareBytes(columnText(Column::PubNumber, *a, library_, paths_),
+                            columnText(Column::PubNumber, *b, library_, paths_));
+    default:
+        return 0;
+    }
+}
+
+} // namespace libraxis

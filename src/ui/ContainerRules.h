@@ -1,0 +1,79 @@
+#pragma once
+// What the two item views of the main window show and in which order: the
+// visibility rule, the security filters, the sort orders and the texts of the
+// detail columns. Kept apart from the widgets so that it can be checked alone.
+
+#include "common/Constants.h"
+#include "common/Macros.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace libraxis {
+
+class BookshelfManager;
+class BookshelfRecord;
+class CategoryRecord;
+class DBRecord;
+
+// The security filter (AccessType) and the sort order (CompareType), by value.
+enum AccessType : std::uint8_t {
+    customerDocuments = 1,
+    serviceDocuments = 2,
+    distributorDocuments = 3,
+    internalDocuments = 4,
+    allDocuments = 5,
+};
+
+enum CompareType : std::uint8_t {
+    compareNone = 0,
+    compareDescriptions = 1,
+    compareFileNames = 2,
+    compareTitles = 3,
+    compareDirectories = 4,
+    compareTypes = 5,
+    compareCategories = 6,
+    comparePubNumbers = 7,
+};
+
+enum ViewType : std::uint8_t { iconView = 0, detailsView = 1, nameView = 2 };
+
+// Filter 5 matches every level; 1 to 4 exactly their one level; others nothing.
+bool levelMatchesFilter(SecurityLevel level, int filter);
+// The category exists and its level matches the filter.
+bool isValidCategory(const CategoryRecord* category, int filter);
+// Whether the entry gets an object in the views: not deleted; a group with a
+// valid member, any other entry of the active category; and the filter.
+bool isValidForContainer(const DBRecord* entry, const BookshelfManager& library, int filter);
+
+// The columns of the details view, named after the fields they show.
+enum class Column { icon, Title, Description, PubNumber, Revision, FileType, SecurityLevel, FileName, Directory,
+                    ChangeID };
+
+// The text an entry shows in a column.
+std::string columnText(Column column, const DBRecord& entry, const BookshelfManager& library,
+                       const MacroPaths* paths);
+std::string fileTypeText(const DBRecord& entry);
+std::string securityLevelText(SecurityLevel level);
+// The label under an icon: title (0 and others), description (1) or document number (2; empty for groups).
+std::string labelText(const DBRecord& entry, int iconTitleType);
+
+// The sort order of both views; negative, zero or positive as in strcmp.
+// Texts compare byte-wise, so upper case sorts before lower case.
+class EntryComparator {
+public:
+    EntryComparator(int type, const BookshelfRecord* shelf, const BookshelfManager& library,
+                    const MacroPaths* paths);
+    int compare(const DBRecord* a, const DBRecord* b) const;
+    bool operator()(const DBRecord* a, const DBRecord* b) const { return compare(a, b) < 0; }
+    int type() const { return type_; }
+
+private:
+    int type_;
+    const BookshelfManager& library_;
+    const MacroPaths* paths_;
+    std::unordered_map<const DBRecord*, int> positions_;
+};
+
+} // namespace libraxis

@@ -1,0 +1,214 @@
+#include "ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+namespace libraxis {
+
+QString toQString(const std::string& text)
+{
+    // File texts are UTF-8 when valid, otherwise written by Windows tools.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString result = utf8.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    if (!utf8.hasError())
+        return result;
+    QStringDecoder windows("windows-1252");
+    if (windows.isValid())
+        return windows.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+std::string fromQString(const QString& text)
+{
+    return text.toStdString();
+}
+
+namespace {
+
+QDialogButtonBox* okCancel(QDialog* dialog)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+} // namespace
+
+OneLineEntryDlg::OneLineEntryDlg(const std::string& title, const std::string& prompt, QWidget* owner)
+    : QDialog(owner), entry_(new QLineEdit(this))
+{
+    setWindowTitle(toQString(title));
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(prompt.empty() ? tr("Enter the text:") : toQString(prompt), this);
+    label->setObjectName("prompt");
+    layout->addWidget(label);
+    entry_->setObjectName("entry");
+    layout->addWidget(entry_);
+    layout->addWidget(okCancel(this));
+    entry_->setFocus();
+}
+
+void OneLineEntryDlg::setEntry(const std::string& text) { entry_->setText(toQString(text)); }
+std::string OneLineEntryDlg::getEntry() const { return fromQString(entry_->text()); }
+void OneLineEntryDlg::setPassword(bool hidden) { entry_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal); }
+
+ListDlg::ListDlg(QWidget* owner, const std::string& title, const std::string& checkLabel)
+    : QDialog(owner), list_(new QListWidget(this)), check_(new QCheckBox(this))
+{
+    setWindowTitle(toQString(title));
+    auto* layout = new QVBoxLayout(this);
+    list_->setObjectName("list");
+    layout->addWidget(list_);
+    check_->setObjectName("check");
+    check_->setText(toQString(checkLabel));
+    check_->setVisible(!checkLabel.empty());
+    layout->addWidget(check_);
+    layout->addWidget(okCancel(this));
+    // A double click or Enter on a row chooses it.
+    connect(list_, &QListWidget::itemActivated, this, &QDialog::accept);
+}
+
+void ListDlg::add(const std::string& text) { list_->addItem(toQString(text)); }
+
+void ListDlg::selectRow(std::size_t row)
+{
+    if (row < std::size_t(list_->count()))
+        list_->setCurrentRow(int(row));
+}
+
+std::vector<std::size_t> ListDlg::selectedRows() const
+{
+    std::vector<std::size_t> rows;
+    for (int row = 0; row < list_->count(); ++row)
+        if (list_->item(row)->isSelected())
+            rows.push_back(std::size_t(row));
+    return rows;
+}
+
+bool ListDlg::isChecked() const { return !check_->isHidden() && check_->isChecked(); }
+
+MyMessageBox::MyMessageBox(QWidget* owner, const std::string& title, const std::string& message,
+                           const std::string& button1, const std::string& button2)
+    : QDialog(owner), message_(new QLabel(this))
+{
+    setWindowTitle(toQString(title));
+    auto* layout = new QVBoxLayout(this);
+    message_->setObjectName("message");
+    message_->setText(toQString(message));
+    message_->setWordWrap(true);
+    layout->addWidget(message_);
+    auto* buttons = new QDialogButtonBox(this);
+    auto* first = buttons->addButton(toQString(button1), QDialogButtonBox::AcceptRole);
+    auto* second = buttons->addButton(toQString(button2), QDialogButtonBox::RejectRole);
+    first->setObjectName("button1");
+    second->setObjectName("button2");
+    connect(first, &QPushButton::clicked, this, [this] { done(1); });
+    connect(second, &QPushButton::clicked, this, [this] { done(2); });
+    layout->addWidget(buttons);
+}
+
+void MyMessageBox::setMessage(const std::string& text) { message_->setText(toQString(text)); }
+
+ProgressBar2::ProgressBar2(QWidget* owner, const std::string& title)
+    : QDialog(owner), status_(new QLabel(this)), bar_(new QProgressBar(this))
+{
+    setWindowTitle(toQString(title));
+    auto* layout = new QVBoxLayout(this);
+    status_->setObjectName("status");
+    layout->addWidget(status_);
+    bar_->setObjectName("bar");
+    bar_->setRange(0, 100);
+    bar_->setValue(0);
+    layout->addWidget(bar_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancel");
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] { cancel(); });
+    layout->addWidget(buttons);
+}
+
+void ProgressBar2::setStatusLine(const std::string& text) { status_->setText(toQString(text)); }
+
+void ProgressBar2::setRange(unsigned short low, unsigned short high)
+{
+    bar_->setRange(low, high);
+    bar_->setValue(low);
+}
+
+void ProgressBar2::step()
+{
+    // The bar wraps to its start when a step passes the end, as a platform bar does.
+    int next = bar_->value() + step_;
+    if (next > bar_->maximum())
+        next = bar_->minimum() + (next - bar_->maximum() - 1);
+    bar_->setValue(next);
+}
+
+void ProgressBar2::closeEvent(QCloseEvent* event)
+{
+    cancel();
+    event->ignore();
+}
+
+FindBookshelfFileDlg::FindBookshelfFileDlg(QWidget* owner)
+    : QDialog(owner), title_(new QLabel(this)), description_(new QLabel(this)), message_(new QLabel(this)),
+      entry_(new QLineEdit(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    title_->setObjectName("title");
+    description_->setObjectName("description");
+    message_->setObjectName("message");
+    message_->setWordWrap(true);
+    entry_->setObjectName("entry");
+    layout->addWidget(title_);
+    layout->addWidget(description_);
+    layout->addWidget(message_);
+    layout->addWidget(entry_);
+    layout->addWidget(okCancel(this));
+}
+
+void FindBookshelfFileDlg::setTitle(const std::string& text) { title_->setText(toQString(text)); }
+void FindBookshelfFileDlg::setDescription(const std::string& text) { description_->setText(toQString(text)); }
+void FindBookshelfFileDlg::setMessage(const std::string& text) { message_->setText(toQString(text)); }
+void FindBookshelfFileDlg::setEntry(const std::string& text) { entry_->setText(toQString(text)); }
+std::string FindBookshelfFileDlg::getEntry() const { return fromQString(entry_->text()); }
+
+ChangePasswordDlg::ChangePasswordDlg(QWidget* owner)
+    : QDialog(owner), first_(new QLineEdit(this)), second_(new QLineEdit(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("New password:"), this));
+    first_->setObjectName("first");
+    first_->setEchoMode(QLineEdit::Password);
+    layout->addWidget(first_);
+    layout->addWidget(new QLabel(tr("Type the new password again:"), this));
+    second_->setObjectName("second");
+    second_->setEchoMode(QLineEdit::Password);
+    layout->addWidget(second_);
+    layout->addWidget(okCancel(this));
+}
+
+std::string ChangePasswordDlg::first() const { return fromQString(first_->text()); }
+std::string ChangePasswordDlg::second() const { return fromQString(second_->text()); }
+
+LiteStartupDlg::LiteStartupDlg(QWidget* owner, bool doNotShowAgain) : QDialog(owner), box_(new QCheckBox(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    box_->setObjectName("doNotShowAgain");
+    box_->setText(tr("Do not show this window again"));
+    box_->setChecked(doNotShowAgain);
+    layout->addWidget(box_);
+    layout->addWidget(okCancel(this));
+}
+
+bool LiteStartupDlg::doNotShowAgain() const { return box_->isChecked(); }
+
+} // namespace libraxis

@@ -1,0 +1,121 @@
+#pragma once
+// The general-purpose windows that every part of the program opens through
+// the user-interface port: a one-line entry, a list with an optional check
+// box, a two-button question, a progress window with a Cancel button that
+// only raises a flag, and the window that asks where a bookshelf data file is.
+
+#include <QDialog>
+
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+
+namespace libraxis {
+
+QString toQString(const std::string& text);
+std::string fromQString(const QString& text);
+
+class OneLineEntryDlg : public QDialog {
+public:
+    // An empty prompt keeps the window's own prompt.
+    OneLineEntryDlg(const std::string& title, const std::string& prompt, QWidget* owner);
+    void setEntry(const std::string& text);
+    std::string getEntry() const;
+    void setPassword(bool hidden);
+
+private:
+    QLineEdit* entry_;
+};
+
+class ListDlg : public QDialog {
+public:
+    // An empty check label leaves the check box hidden.
+    ListDlg(QWidget* owner, const std::string& title, const std::string& checkLabel);
+    void add(const std::string& text);
+    void selectRow(std::size_t row);
+    std::vector<std::size_t> selectedRows() const;
+    bool isChecked() const;
+    QListWidget* list() const { return list_; }
+
+private:
+    QListWidget* list_;
+    QCheckBox* check_;
+};
+
+// Button 1 closes with result 1, button 2 with result 2.
+class MyMessageBox : public QDialog {
+public:
+    MyMessageBox(QWidget* owner, const std::string& title, const std::string& message, const std::string& button1,
+                 const std::string& button2);
+    void setMessage(const std::string& text);
+
+private:
+    QLabel* message_;
+};
+
+// Cancel and the close request set the cancelled flag and leave the window
+// open: the opener tests the flag between its steps and closes the window.
+class ProgressBar2 : public QDialog {
+public:
+    ProgressBar2(QWidget* owner, const std::string& title);
+    void setStatusLine(const std::string& text);
+    void setRange(unsigned short low, unsigned short high);
+    void setStep(unsigned short n) { step_ = n; }
+    void step();
+    bool cancelled() const { return cancelled_; }
+    void cancel() { cancelled_ = true; }
+
+protected:
+    void reject() override { cancel(); }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLabel* status_;
+    QProgressBar* bar_;
+    unsigned short step_ = 1;
+    bool cancelled_ = false;
+};
+
+class FindBookshelfFileDlg : public QDialog {
+public:
+    explicit FindBookshelfFileDlg(QWidget* owner);
+    void setTitle(const std::string& text);
+    void setDescription(const std::string& text);
+    void setMessage(const std::string& text);
+    void setEntry(const std::string& text);
+    std::string getEntry() const;
+
+private:
+    QLabel* title_;
+    QLabel* description_;
+    QLabel* message_;
+    QLineEdit* entry_;
+};
+
+// The change-password window: the new password twice.
+class ChangePasswordDlg : public QDialog {
+public:
+    explicit ChangePasswordDlg(QWidget* owner);
+    std::string first() const;
+    std::string second() const;
+
+private:
+    QLineEdit* first_;
+    QLineEdit* second_;
+};
+
+// The lite-mode start-up window with its "do not show again" box.
+class LiteStartupDlg : public QDialog {
+public:
+    LiteStartupDlg(QWidget* owner, bool doNotShowAgain);
+    bool doNotShowAgain() const;
+
+private:
+    QCheckBox* box_;
+};
+
+} // namespace libraxis

@@ -1,0 +1,189 @@
+#include "ui/QtUserInterface.h"
+
+#include "common/ResourceTexts.h"
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace libraxis {
+
+namespace {
+
+QMessageBox::Icon iconOf(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::Information;
+    }
+}
+
+QMessageBox::StandardButtons buttonsOf(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::StandardButton buttonOf(MessageResult result)
+{
+    switch (result) {
+    case MessageResult::Cancel:
+        return QMessageBox::Cancel;
+    case MessageResult::Yes:
+        return QMessageBox::Yes;
+    case MessageResult::No:
+        return QMessageBox::No;
+    case MessageResult::Retry:
+        return QMessageBox::Retry;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+MessageResult resultOf(int button, MessageResult closed)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return MessageResult::Ok;
+    case QMessageBox::Cancel:
+        return MessageResult::Cancel;
+    case QMessageBox::Yes:
+        return MessageResult::Yes;
+    case QMessageBox::No:
+        return MessageResult::No;
+    case QMessageBox::Retry:
+        return MessageResult::Retry;
+    default:
+        return closed;
+    }
+}
+
+class QtProgressWindow final : public ProgressWindow {
+public:
+    QtProgressWindow(QWidget* owner, const std::string& title) : dialog_(owner, title)
+    {
+        dialog_.setModal(true);
+        dialog_.show();
+    }
+    void setStatusLine(const std::string& text) override { dialog_.setStatusLine(text); }
+    void setRange(unsigned short low, unsigned short high) override { dialog_.setRange(low, high); }
+    void setStep(unsigned short step) override { dialog_.setStep(step); }
+    void step() override { dialog_.step(); }
+    bool cancelled() const override { return dialog_.cancelled(); }
+    // One pending event at a time, so that Cancel reaches the window during long loops.
+    void processEvents() override { QApplication::processEvents(QEventLoop::AllEvents, 10); }
+
+private:
+    ProgressBar2 dialog_;
+};
+
+} // namespace
+
+MessageResult QtUserInterface::showMessage(const MessageRequest& request)
+{
+    QMessageBox box(iconOf(request.style.icon), toQString(request.title.empty() ? messageBoxTitle() : request.title),
+                    toQString(request.text), buttonsOf(request.style.buttons), owner_);
+    if (QAbstractButton* preset = box.button(buttonOf(request.style.defaultAnswer)))
+        box.setDefaultButton(qobject_cast<QPushButton*>(preset));
+    const MessageResult closed =
+        request.style.buttons == MessageButtons::Ok ? MessageResult::Ok : request.style.defaultAnswer;
+    return resultOf(box.exec(), closed);
+}
+
+std::optional<std::string> QtUserInterface::askLine(const LineRequest& request)
+{
+    const std::string title = request.titleId ? LoadStringA(request.titleId) : request.title;
+    OneLineEntryDlg dialog(title, request.prompt, owner_);
+    dialog.setEntry(request.entry);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.getEntry();
+}
+
+std::optional<ListAnswer> QtUserInterface::chooseFromList(const ListRequest& request)
+{
+    ListDlg dialog(owner_, request.title, request.checkLabel);
+    for (const std::string& row : request.rows)
+        dialog.add(row);
+    for (const std::size_t row : request.preselected)
+        dialog.selectRow(row);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return ListAnswer{dialog.selectedRows(), dialog.isChecked()};
+}
+
+int QtUserInterface::askTwoButtons(const TwoButtonRequest& request)
+{
+    MyMessageBox dialog(owner_, request.title.empty() ? messageBoxTitle() : request.title, request.message,
+                        request.button1, request.button2);
+    const int result = dialog.exec();
+    return result == 1 || result == 2 ? result : request.safeDefault;
+}
+
+std::unique_ptr<ProgressWindow> QtUserInterface::openProgress(const std::string& title)
+{
+    return std::make_unique<QtProgressWindow>(owner_, title);
+}
+
+std::optional<std::string> QtUserInterface::findBookshelfFile(const BookshelfFileRequest& request)
+{
+    FindBookshelfFileDlg dialog(owner_);
+    dialog.setWindowTitle(toQString(messageBoxTitle()));
+    dialog.setTitle(request.title);
+    dialog.setDescription(request.description);
+    dialog.setMessage(request.message);
+    dialog.setEntry(request.entry);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.getEntry();
+}
+
+std::optional<std::string> QtUserInterface::askPassword()
+{
+    OneLineEntryDlg dialog(messageBoxTitle(), "Password:", owner_);
+    dialog.setPassword(true);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.getEntry();
+}
+
+std::optional<std::string> QtUserInterface::askNewPassword()
+{
+    for (;;) {
+        ChangePasswordDlg dialog(owner_);
+        dialog.setWindowTitle(toQString(messageBoxTitle()));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        if (dialog.first() == dialog.second())
+            return dialog.first();
+        messageBox(*this, 10219, MessageStyle::warning());
+    }
+}
+
+std::optional<bool> QtUserInterface::askLiteStartup(bool doNotShowAgain)
+{
+    LiteStartupDlg dialog(owner_, doNotShowAgain);
+    dialog.setWindowTitle(toQString(messageBoxTitle()));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.doNotShowAgain();
+}
+
+} // namespace libraxis

@@ -1,0 +1,440 @@
+#include "ui/MainFrame.h"
+
+#include "common/Branding.h"
+#include "common/ResourceTexts.h"
+#include "release/LcpFile.h"
+#include "viewing/ViewingTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace libraxis {
+namespace {
+
+using test::writeFile;
+
+// An installation of three bookshelves (the third without its data file)
+// and four categories, started through the real start-up sequence.
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow()
+        : recorder(dir / "viewers"), home("LIBRAXIS_HOME", dir / "install"), help("HELP", std::nullopt),
+          ipf("IPF_PATH32", std::nullopt), bookshelfVariable("BOOKSHELF", std::nullopt)
+    {
+        test::makeDirectories(dir / "install/data");
+        writeFile(dir / "install/books/zebra.zzt", "zebra");
+        writeFile(dir / "install/books/alpha.zzt", "alpha");
+        writeFile(dir / "packing/packed.zzt", "packed");
+        LXSCompressedFile lcp;
+        EXPECT_EQ(lcp.Create((dir / "install/books/pack.lcp").c_str()), NoError);
+        EXPECT_EQ(lcp.AddFile((dir / "packing/packed.zzt").c_str(), 0), NoError);
+        lcp.Close();
+
+        BookshelfRecord manuals;
+        auto* start = group(manuals, 1, "Start", "Getting started", 1, nullptr);
+        book(manuals, 2, "zebra.zzt", "Zebra guide", 1, SecurityLevel::ga, start)->pubNumber = "Z-1";
+        book(manuals, 3, "alpha.zzt", "alpha notes", 1, SecurityLevel::ga, start);
+        book(manuals, 4, "service.zzt", "Service manual", 1, SecurityLevel::service, start);
+        auto* nested = group(manuals, 5, "Nested", "Nested group", 1, start);
+        book(manuals, 6, "deep.zzt", "Deep book", 1, SecurityLevel::ga, nested);
+        auto* other = group(manuals, 7, "Other", "Service things", 1, nullptr);
+        book(manuals, 8, "other.zzt", "Other service", 2, SecurityLevel::service, other);
+        auto* gone = group(manuals, 9, "Gone", "Deleted things", 1, nullptr);
+        book(manuals, 10, "gone.zzt", "Gone book", 1, SecurityLevel::ga, gone)->status = DBRecord::deleted;
+        book(manuals, 11, "old.zzt", "Old book", 4, SecurityLevel::ga, nullptr)->status = DBRecord::deleted;
+        auto* packed = book(manuals, 12, "packed.zzt", "Packed book", 1, SecurityLevel::ga, nullptr);
+        packed->containerIndex = 1;
+        packed->compressed = 1;
+        save(manuals, "manuals.lbs");
+        BookshelfRecord tools;
+        book(tools, 1, "alpha.zzt", "Tool book", 1, SecurityLevel::ga, nullptr);
+        save(tools, "tools.lbs");
+
+        settings = "Version 9\n[Categories]\n"
+                   "1\t16\tGuides|Guides for everyone|255 0 0|\n"
+                   "2\t128\tService|Service notes|0 0 255|\n"
+                   "3\t16\tEmpty|Nothing here|0 0 0|\n"
+                   "4\t16\tOld|Old things|0 128 0|\n"
+                   "[Manuals:Manual shelf]\n$+HOME.\\data\\manuals.lbs\n\n1\tactive\n"
+                   "D\t0\t$+HOME.\\books\\\nA\t1\tU\t$+HOME.\\books\\pack.lcp\n\n"
+                   "[Tools:Tool shelf]\n$+HOME.\\data\\tools.lbs\n\n2\tactive\nD\t0\t$+HOME.\\books\\\n\n"
+                   "[Broken:Broken shelf]\n$+HOME.\\data\\missing.lbs\n\n3\tactive\n\n";
+    }
+
+    ~MainWindow() override
+    {
+        recorder.openGate();
+        EXPECT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
+    }
+
+    GroupRecord* group(BookshelfRecord& shelf, int number, const std::string& title, const std::string& description,
+                       unsigned category, GroupRecord* parent)
+    {
+        auto* entry = new GroupRecord(&shelf);
+        entry->entryNumber = number;
+        entry->title = title;
+        entry->description = description;
+        entry->category = category;
+        entry->parentGroup = parent;
+        shelf.addRecord(entry);
+        return entry;
+    }
+
+    BookRecord* book(BookshelfRecord& shelf, int number, const std::string& fileName, const std::string& title,
+                     unsigned category, SecurityLevel level, GroupRecord* parent)
+    {
+        auto* entry = new BookRecord(&shelf);
+        entry->entryNumber = number;
+        entry->fileName = fileName;
+        entry->title = title;
+        entry->description = "about " + title;
+        entry->category = category;
+        entry->securityLevel = level;
+        entry->parentGroup = parent;
+        shelf.addRecord(entry);
+        return entry;
+    }
+
+    void save(BookshelfRecord& shelf, const std::string& name)
+    {
+        std::string text;
+        ASSERT_EQ(shelf.writeHeader(text), NoError);
+        ASSERT_EQ(shelf.writeAllRecords(text), NoError);
+        writeFile(dir / ("install/data/" + name), text);
+    }
+
+    // Starts the window as the program does, choosing the first bookshelf.
+    MainFrame& start()
+    {
+        writeFile(dir / "install/bin/libraxis.ini", settings);
+        ui.listAnswers.push_back(ListAnswer{{0}, false});
+        frame = std::make_unique<MainFrame>(&ui);
+        Application& app = frame->application();
+        EXPECT_EQ(runStartup(app, *frame, dir / "install/bin/libraxis", {}), StartupOutcome::Interactive);
+        app.viewers.add(new Viewer("zzt", recorder.program("reader", gated)));
+        frame->setInitialBookshelf();
+        return *frame;
+    }
+
+    static std::vector<std::string> texts(QStandardItemModel* model, const QModelIndex& parent = {})
+    {
+        std::vector<std::string> result;
+        for (int row = 0; row < model->rowCount(parent); ++row)
+            result.push_back(model->index(row, 0, parent).data().toString().toStdString());
+        return result;
+    }
+    std::vector<std::string> tabs() const
+    {
+        std::vector<std::string> result;
+        for (int index = 0; index < frame->categoryTabs()->count(); ++index)
+            result.push_back(frame->categoryTabs()->tabText(index).toStdString());
+        return result;
+    }
+    QModelIndex treeRow(const std::string& title) const
+    {
+        const auto found = frame->treeModel()->match(frame->treeModel()->index(0, 0), Qt::DisplayRole,
+                                                     QString::fromStdString(title), 1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QModelIndex() : found.first();
+    }
+    DBRecord* entry(const std::string& title) const
+    {
+        return MainFrame::entryOf(frame->treeModel()->itemFromIndex(treeRow(title)));
+    }
+    std::string treeTitle() const { return frame->treeTitle()->text().toStdString(); }
+    std::string contentsTitle() const { return frame->contentsTitle()->text().toStdString(); }
+    std::vector<QAction*> toolBarButtons() const
+    {
+        const QList<QAction*> actions = frame->bookshelfToolBar()->actions();
+        return std::vector<QAction*>(actions.begin(), actions.end());
+    }
+
+    test::TempDir dir;
+    test::IsolatedDesktop desktop;
+    test::RecordingViewers recorder;
+    test::ScopedEnv home, help, ipf, bookshelfVariable;
+    ScriptedUserInterface ui;
+    std::string settings;
+    bool gated = false;
+    std::unique_ptr<MainFrame> frame;
+};
+
+TEST_F(MainWindow, ShowsTheCategoriesTreeAndContentsOfTheChosenBookshelf)
+{
+    start();
+    ASSERT_EQ(ui.lists.size(), 1u);
+    EXPECT_EQ(ui.lists[0].rows, (std::vector<std::string>{"Manual shelf", "Tool shelf", "Broken shelf"}));
+    EXPECT_EQ(frame->application().library.getSystem(), "Manuals");
+    // No tab for a service category under the customer filter, nor for an unused
+    // category; one for a category whose only entry is deleted.
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Guides", "Old"}));
+    EXPECT_EQ(frame->categoryLabel()->text().toStdString(), "Guides for everyone");
+    EXPECT_EQ(frame->categoryLabel()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    // Groups with nothing of the category, or only deleted entries, are left out.
+    EXPECT_EQ(texts(frame->treeModel()), (std::vector<std::string>{"Start", "Packed book"}));
+    EXPECT_EQ(texts(frame->treeModel(), treeRow("Start")),
+              (std::vector<std::string>{"Zebra guide", "alpha notes", "Nested"}));
+    EXPECT_EQ(texts(frame->treeModel(), treeRow("Nested")), std::vector<std::string>{"Deep book"});
+    EXPECT_EQ(treeTitle(), "Manuals " + LoadStringA(10227));
+
+    const auto buttons = toolBarButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0]->toolTip().toStdString(), "Manual shelf");
+    EXPECT_TRUE(buttons[0]->isChecked());
+    EXPECT_FALSE(buttons[1]->isChecked());
+    frame->updateMenuItems();
+    EXPECT_TRUE(frame->menuAction(31024)->isEnabled());
+    EXPECT_FALSE(frame->menuAction(31064)); // mode user has no release command
+    EXPECT_FALSE(frame->menuAction(31049)->isEnabled()); // no find window yet
+
+    // The category whose entries are all deleted shows nothing.
+    frame->categoryTabs()->setCurrentIndex(1);
+    EXPECT_TRUE(texts(frame->treeModel()).empty());
+    EXPECT_EQ(frame->categoryLabel()->text().toStdString(), "Old things");
+}
+
+TEST_F(MainWindow, SelectingInTheTreeFillsTheContents)
+{
+    start();
+    ASSERT_TRUE(frame->selectInTree(entry("Start")));
+    EXPECT_EQ(texts(frame->contentsModel()), (std::vector<std::string>{"Zebra guide", "alpha notes", "Nested"}));
+    EXPECT_EQ(contentsTitle(), "Contents of Getting started");
+    ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
+    EXPECT_EQ(texts(frame->contentsModel()), std::vector<std::string>{"Zebra guide"});
+    EXPECT_EQ(contentsTitle(), LoadStringA(10295));
+    EXPECT_EQ(frame->selectedContentsEntry(), entry("Zebra guide"));
+    // The details columns of mode user, and the book's texts in them.
+    QStandardItemModel* contents = frame->contentsModel();
+    ASSERT_EQ(contents->columnCount(), 5);
+    EXPECT_EQ(contents->headerData(1, Qt::Horizontal).toString().toStdString(), LoadStringA(10208));
+    EXPECT_EQ(contents->index(0, 2).data().toString().toStdString(), "about Zebra guide");
+    EXPECT_EQ(contents->index(0, 3).data().toString().toStdString(), "Z-1");
+}
+
+TEST_F(MainWindow, AContentsSelectionReachesTheTreeOnlyWhereItsBranchIsOpen)
+{
+    start();
+    DBRecord* startGroup = entry("Start");
+    DBRecord* nested = entry("Nested");
+    frame->treeView()->collapseAll();
+    ASSERT_TRUE(frame->selectInTree(startGroup));
+    frame->treeView()->collapseAll();
+    ASSERT_TRUE(frame->selectInContents(nested));
+    EXPECT_EQ(frame->treeView()->currentIndex(), treeRow("Start"));
+    EXPECT_EQ(frame->selectedContentsEntry(), nested);
+
+    frame->treeView()->expand(treeRow("Start"));
+    ASSERT_TRUE(frame->selectInContents(entry("alpha notes")));
+    EXPECT_EQ(frame->treeView()->currentIndex(), treeRow("alpha notes"));
+    // The tree selection made from the contents does not refill the contents.
+    EXPECT_EQ(texts(frame->contentsModel()), (std::vector<std::string>{"Zebra guide", "alpha notes", "Nested"}));
+}
+
+TEST_F(MainWindow, FilterSortAndViewCommandsChangeWhatIsShown)
+{
+    start();
+    EXPECT_TRUE(frame->command(31021)); // all documents
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Guides", "Service", "Old"}));
+    EXPECT_EQ(treeTitle(), "Manuals " + LoadStringA(10235));
+    EXPECT_EQ(texts(frame->treeModel(), treeRow("Start")),
+              (std::vector<std::string>{"Zebra guide", "alpha notes", "Service manual", "Nested"}));
+
+    EXPECT_TRUE(frame->command(31015)); // by title: byte-wise, upper case first
+    EXPECT_EQ(texts(frame->treeModel(), treeRow("Start")),
+              (std::vector<std::string>{"Nested", "Service manual", "Zebra guide", "alpha notes"}));
+    EXPECT_TRUE(frame->menuAction(31015)->isChecked());
+    EXPECT_FALSE(frame->menuAction(31011)->isChecked());
+    EXPECT_TRUE(frame->command(31011)); // back to the bookshelf's order
+    EXPECT_EQ(texts(frame->treeModel(), treeRow("Start")),
+              (std::vector<std::string>{"Zebra guide", "alpha notes", "Service manual", "Nested"}));
+
+    EXPECT_TRUE(frame->command(31003)); // customer documents again
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Guides", "Old"}));
+    EXPECT_EQ(texts(frame->treeModel(), treeRow("Start")),
+              (std::vector<std::string>{"Zebra guide", "alpha notes", "Nested"}));
+
+    EXPECT_TRUE(frame->command(31004));
+    EXPECT_TRUE(frame->iconListView()->isVisibleTo(frame.get()) || !frame->isVisible());
+    EXPECT_EQ(frame->iconListView()->viewMode(), QListView::IconMode);
+    EXPECT_TRUE(frame->menuAction(31004)->isChecked());
+    EXPECT_FALSE(frame->menuAction(31005)->isChecked());
+    EXPECT_TRUE(frame->command(31025));
+    EXPECT_EQ(frame->iconListView()->viewMode(), QListView::ListMode);
+    EXPECT_TRUE(frame->menuAction(31025)->isChecked());
+    EXPECT_EQ(frame->currentView(), 2);
+    EXPECT_FALSE(frame->command(31044)); // passed on
+}
+
+TEST_F(MainWindow, ThePopUpMenuSelectsTheObjectUnderTheMouse)
+{
+    start();
+    frame->QMainWindow::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    EXPECT_EQ(frame->makePopUpMenu(QPoint(-5, -5)), nullptr); // nothing selected, nothing under the mouse
+    const QRect rect = frame->treeView()->visualRect(treeRow("Packed book"));
+    QMenu* menu = frame->makePopUpMenu(rect.center());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->objectName().toStdString(), "popup20003");
+    EXPECT_EQ(frame->selectedTreeEntry(), entry("Packed book"));
+    EXPECT_EQ(frame->selectedContentsEntry(), entry("Packed book"));
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().front()->data().toULongLong(), 38110u);
+    delete menu;
+
+    // Mode maint has a pop-up menu of its own, with the maintain flag, which
+    // is saved with the bookshelf at once.
+    frame->setMenuBar(AccessControl::menuBarId(Mode::maint));
+    menu = frame->makePopUpMenu(rect.center());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->objectName().toStdString(), "popup20004");
+    delete menu;
+    ASSERT_TRUE(frame->menuAction(31050));
+    const int before = entry("Packed book")->maintain;
+    EXPECT_TRUE(frame->command(31050));
+    EXPECT_NE(entry("Packed book")->maintain, before);
+    EXPECT_EQ(frame->menuAction(31050)->isChecked(), entry("Packed book")->maintain != 0);
+    BookshelfRecord reread;
+    reread.setDataFileName(dir / "install/data/manuals.lbs");
+    ASSERT_EQ(reread.load(), NoError);
+    EXPECT_EQ(reread.findRecord(12)->maintain, entry("Packed book")->maintain);
+}
+
+TEST_F(MainWindow, ADoubleClickOpensTheEntryInItsViewer)
+{
+    start();
+    frame->QMainWindow::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_TRUE(frame->selectInTree(entry("Start")));
+    QTreeView* details = frame->detailsTreeView();
+    const QRect rect = details->visualRect(frame->contentsModel()->index(0, 1));
+    // A double click is a press, a release and a second press, as a mouse gives them.
+    QTest::mouseClick(details->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(details->viewport(), Qt::LeftButton, {}, rect.center());
+    const auto records = recorder.waitFor(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].viewer, "reader");
+    EXPECT_EQ(records[0].arguments, std::vector<std::string>{dir / "install/books/zebra.zzt"});
+}
+
+TEST_F(MainWindow, ClosingWaitsForTheViewerOfAnExtractedCopyAndThenDeletesIt)
+{
+    gated = true;
+    start();
+    frame->QMainWindow::show();
+    frame->openEntry(entry("Packed book"));
+    const std::string copy = desktop.temporaryDirectory() + "/packed.zzt";
+    ASSERT_EQ(frame->application().temporaryFiles.extractedCopies(), std::vector<std::string>{copy});
+    EXPECT_TRUE(std::filesystem::exists(copy));
+
+    EXPECT_FALSE(frame->close());
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, replaceProgramMacro(LoadStringA(10361)));
+    EXPECT_EQ(ui.messages.back().title, messageBoxTitle());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(copy));
+
+    recorder.openGate();
+    ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+TEST_F(MainWindow, BookshelvesSwitchByToolBarAndFallBackWhenAFileIsMissing)
+{
+    start();
+    BookshelfRecord* manuals = frame->application().library.getActiveBookshelf();
+    toolBarButtons()[1]->trigger();
+    EXPECT_EQ(frame->application().library.getSystem(), "Tools");
+    EXPECT_TRUE(manuals->allRecords.isEmpty()); // only the shown bookshelf is held
+    EXPECT_EQ(texts(frame->treeModel()), std::vector<std::string>{"Tool book"});
+    EXPECT_TRUE(toolBarButtons()[1]->isChecked());
+    EXPECT_FALSE(toolBarButtons()[0]->isChecked());
+
+    // Showing the shown bookshelf again changes nothing.
+    EXPECT_EQ(frame->changeBookshelfTo(frame->application().library.getActiveBookshelf()), NoError);
+
+    ui.messages.clear();
+    toolBarButtons()[2]->trigger();
+    EXPECT_EQ(frame->application().library.getSystem(), "Tools");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(dir / "install/data/missing.lbs"), std::string::npos) << ui.messages[0].text;
+    EXPECT_EQ(texts(frame->treeModel()), std::vector<std::string>{"Tool book"});
+    EXPECT_TRUE(toolBarButtons()[1]->isChecked());
+    EXPECT_FALSE(toolBarButtons()[2]->isChecked());
+
+    // The change command asks with the shown bookshelf preselected.
+    ui.listAnswers.push_back(ListAnswer{{0}, false});
+    EXPECT_TRUE(frame->command(31024));
+    EXPECT_EQ(ui.lists.back().preselected, std::vector<std::size_t>{1});
+    EXPECT_EQ(frame->application().library.getSystem(), "Manuals");
+    // A button whose bookshelf is gone does nothing.
+    frame->toolBarCmd(BASE_TOOL_BAR_CMD_ID + 20);
+    EXPECT_EQ(frame->application().library.getSystem(), "Manuals");
+}
+
+TEST_F(MainWindow, ASingleBookshelfIsShownWithoutAskingAndWithoutToolBar)
+{
+    settings = "Version 9\n[Categories]\n1\t16\tGuides|Guides|255 0 0|\n"
+               "[Tools:Tool shelf]\n$+HOME.\\data\\tools.lbs\n\n2\tactive\nD\t0\t$+HOME.\\books\\\n\n";
+    start();
+    EXPECT_TRUE(ui.lists.empty());
+    EXPECT_EQ(frame->application().library.getSystem(), "Tools");
+    EXPECT_FALSE(frame->bookshelfToolBar()->isVisibleTo(frame.get()));
+    EXPECT_FALSE(frame->menuAction(31060)->isEnabled());
+    EXPECT_FALSE(frame->menuAction(31060)->isChecked());
+    frame->updateMenuItems();
+    EXPECT_FALSE(frame->menuAction(31024)->isEnabled());
+}
+
+TEST_F(MainWindow, DetailColumnsKeepTheHeadingTheyWereMadeWith)
+{
+    start();
+    auto headings = [this] {
+        std::vector<std::string> result;
+        for (int column = 0; column < frame->contentsModel()->columnCount(); ++column)
+            result.push_back(frame->contentsModel()->headerData(column, Qt::Horizontal).toString().toStdString());
+        return result;
+    };
+    frame->createAllColumnsFor(Mode::service);
+    EXPECT_EQ(headings().size(), 9u);
+    EXPECT_EQ(headings()[6], LoadStringA(10214));
+    frame->createAllColumnsFor(Mode::maint);
+    EXPECT_EQ(headings()[6], LoadStringA(10214));
+    EXPECT_EQ(headings().back(), LoadStringA(10216));
+    frame->createAllColumnsFor(Mode::lite);
+    EXPECT_EQ(headings().size(), 5u);
+}
+
+} // namespace
+} // namespace libraxis
+
+namespace libraxis {
+namespace {
+
+TEST(SplashWindow, ShowsItsLinesUntilClicked)
+{
+    ScriptedUserInterface ui;
+    MainFrame frame(&ui);
+    frame.showSplash("Documentation for everyone", "second line", "", 7);
+    QWidget* splash = frame.findChild<QWidget*>("splash");
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isWindow());
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(static_cast<QLabel*>(splash)->text().toStdString(), "Documentation for everyone\nsecond line");
+    QPointer<QWidget> watched(splash);
+    QTest::mouseClick(splash, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+}
+
+} // namespace
+} // namespace libraxis

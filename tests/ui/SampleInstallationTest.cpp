@@ -1,0 +1,86 @@
+#include "ui/MainFrame.h"
+
+#include "viewing/ViewingTestSupport.h"
+
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QToolBar>
+
+#include <cstdlib>
+
+namespace libraxis {
+namespace {
+
+// The sample installation that the run command starts on, built by its script
+// and shown in mode user and in mode service.
+class SampleInstallation : public ::testing::Test {
+protected:
+    SampleInstallation()
+        : home("LIBRAXIS_HOME", dir / "sample"), help("HELP", std::nullopt), ipf("IPF_PATH32", std::nullopt),
+          bookshelfVariable("BOOKSHELF", std::nullopt)
+    {
+        const std::string command = std::string("PATH=/usr/bin:/bin /bin/bash '") + LIBRAXIS_SAMPLE + "/make-sample.sh' '" + (dir / "sample") +
+                                    "' '" + LIBRAXIS_LXSTOOL + "' >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    MainFrame& start(std::vector<std::string> arguments = {})
+    {
+        ui.listAnswers.push_back(ListAnswer{{0}, false});
+        frame = std::make_unique<MainFrame>(&ui);
+        EXPECT_EQ(runStartup(frame->application(), *frame, dir / "sample/bin/libraxis", arguments),
+                  StartupOutcome::Interactive);
+        frame->setInitialBookshelf();
+        return *frame;
+    }
+
+    std::vector<std::string> tabs() const
+    {
+        std::vector<std::string> result;
+        for (int index = 0; index < frame->categoryTabs()->count(); ++index)
+            result.push_back(frame->categoryTabs()->tabText(index).toStdString());
+        return result;
+    }
+    std::vector<std::string> rows(const QModelIndex& parent = {}) const
+    {
+        std::vector<std::string> result;
+        for (int row = 0; row < frame->treeModel()->rowCount(parent); ++row)
+            result.push_back(frame->treeModel()->index(row, 0, parent).data().toString().toStdString());
+        return result;
+    }
+
+    test::TempDir dir;
+    test::IsolatedDesktop desktop;
+    test::ScopedEnv home, help, ipf, bookshelfVariable;
+    ScriptedUserInterface ui;
+    std::unique_ptr<MainFrame> frame;
+};
+
+TEST_F(SampleInstallation, ShowsItsBookshelvesCategoriesAndGroups)
+{
+    start();
+    EXPECT_EQ(ui.lists.at(0).rows,
+              (std::vector<std::string>{"Product handbooks", "Tools and programs", "Older documents"}));
+    EXPECT_EQ(frame->bookshelfToolBar()->actions().size(), 3);
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Guides", "Tutorials"}));
+    EXPECT_EQ(rows(), std::vector<std::string>{"Getting started"});
+    const QModelIndex start = frame->treeModel()->index(0, 0);
+    EXPECT_EQ(rows(start), (std::vector<std::string>{"Welcome", "Quick start", "Reference"}));
+    EXPECT_EQ(rows(frame->treeModel()->index(2, 0, start)),
+              (std::vector<std::string>{"Command reference", "Packed guide"}));
+    frame->categoryTabs()->setCurrentIndex(1);
+    EXPECT_EQ(rows(frame->treeModel()->index(0, 0)),
+              (std::vector<std::string>{"First tutorial", "Sample data", "Examples"}));
+    EXPECT_EQ(frame->categoryLabel()->text().toStdString(), "Step-by-step tutorials");
+}
+
+TEST_F(SampleInstallation, TheAllDocumentsFilterShowsEveryCategoryInUse)
+{
+    start();
+    frame->command(31021);
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Guides", "Tutorials", "Service", "Internal", "Distributor"}));
+}
+
+} // namespace
+} // namespace libraxis
