@@ -288,6 +288,22 @@ ContainedFile* containedFile(DBRecord* entry)
     }
 }
 
+bool hasFileType(const DBRecord& entry)
+{
+    return entry.recordType == DBRecord::book || entry.recordType == DBRecord::extractSingle ||
+           entry.recordType == DBRecord::extractGroup;
+}
+
+FileType fileTypeOf(const DBRecord& entry)
+{
+    switch (entry.recordType) {
+    case DBRecord::book: return static_cast<const BookRecord&>(entry).fileType;
+    case DBRecord::extractSingle: return static_cast<const ExtractSingleRecord&>(entry).fileType;
+    case DBRecord::extractGroup: return static_cast<const ExtractGroupRecord&>(entry).fileType;
+    default: return FileType::doc;
+    }
+}
+
 const ContainedFile* containedFile(const DBRecord* entry)
 {
     return containedFile(const_cast<DBRecord*>(entry));

@@ -176,6 +176,11 @@ public:
 ContainedFile* containedFile(DBRecord* entry);
 const ContainedFile* containedFile(const DBRecord* entry);
 
+// Whether the entry kind has a file type (books and the extract entries).
+bool hasFileType(const DBRecord& entry);
+// The entry's file type; `doc` for the kinds without one.
+FileType fileTypeOf(const DBRecord& entry);
+
 // A new entry of the kind the line tag names (either case); null for other tags.
 DBRecord* createEntryForTag(char tag, BookshelfRecord* shelf);
 

@@ -68,26 +68,6 @@ std::string securityLevelText(SecurityLevel level)
 
 namespace {
 
-bool hasFileType(const DBRecord& entry)
-{
-    return entry.recordType == DBRecord::book || entry.recordType == DBRecord::extractSingle ||
-           entry.recordType == DBRecord::extractGroup;
-}
-
-FileType fileTypeOf(const DBRecord& entry)
-{
-    switch (entry.recordType) {
-    case DBRecord::book:
-        return static_cast<const BookRecord&>(entry).fileType;
-    case DBRecord::extractSingle:
-        return static_cast<const ExtractSingleRecord&>(entry).fileType;
-    case DBRecord::extractGroup:
-        return static_cast<const ExtractGroupRecord&>(entry).fileType;
-    default:
-        return FileType::doc;
-    }
-}
-
 std::string directoryText(const DBRecord& entry, const BookshelfManager& library, const MacroPaths* paths)
 {
     const ContainedFile* file = containedFile(&entry);

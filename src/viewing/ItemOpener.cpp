@@ -36,20 +36,6 @@ bool isOpenable(const DBRecord& entry)
     }
 }
 
-FileType fileTypeOf(const DBRecord& entry)
-{
-    switch (entry.recordType) {
-    case DBRecord::book:
-        return static_cast<const BookRecord&>(entry).fileType;
-    case DBRecord::extractSingle:
-        return static_cast<const ExtractSingleRecord&>(entry).fileType;
-    case DBRecord::extractGroup:
-        return static_cast<const ExtractGroupRecord&>(entry).fileType;
-    default:
-        return FileType::doc;
-    }
-}
-
 std::string nativeOf(const std::string& path)
 {
     const std::string native = platform::toNativePath(path);
