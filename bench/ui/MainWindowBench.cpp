@@ -98,12 +98,15 @@ LargeLibrary& library()
 
 void BM_LoadDataFile(benchmark::State& state)
 {
-    BookshelfRecord shelf;
-    shelf.setDataFileName(library().largeFile);
+    // The large bookshelf's own record, loaded while the window shows the
+    // small one: the same file, heap and records as in the switch below.
+    LargeLibrary& lib = library();
+    lib.frame->changeBookshelfTo(lib.small);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(shelf.load());
+        if (lib.large->load() != NoError)
+            state.SkipWithError("the large bookshelf did not load");
         state.PauseTiming();
-        shelf.deleteAll();
+        lib.large->deleteAll();
         state.ResumeTiming();
     }
     state.counters["entries"] = groupCount * (booksPerGroup + 1);
@@ -114,8 +117,11 @@ void BM_ShowLargeBookshelf(benchmark::State& state)
 {
     LargeLibrary& lib = library();
     for (auto _ : state) {
-        lib.frame->changeBookshelfTo(lib.large);
+        if (lib.frame->changeBookshelfTo(lib.large) != NoError)
+            state.SkipWithError("the large bookshelf did not load");
         state.PauseTiming();
+        state.counters["top level objects"] = lib.frame->treeModel()->rowCount();
+        state.counters["entries"] = double(lib.large->allRecords.count());
         lib.frame->changeBookshelfTo(lib.small);
         state.ResumeTiming();
     }

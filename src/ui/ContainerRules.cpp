@@ -3,6 +3,8 @@
 #include "common/ResourceTexts.h"
 #include "library/BookshelfManager.h"
 
+#include <algorithm>
+
 namespace libraxis {
 
 bool levelMatchesFilter(SecurityLevel level, int filter)
@@ -28,27 +30,28 @@ bool isValidCategory(const CategoryRecord* category, int filter)
     return category && levelMatchesFilter(category->securityLevel, filter);
 }
 
-bool isValidForContainer(const DBRecord* entry, const BookshelfManager& library, int filter)
+bool isValidApartFromMembers(const DBRecord* entry, const BookshelfManager& library, int filter)
 {
     if (!entry || entry->isDeleted())
         return false;
-    if (entry->isGroup()) {
-        bool anyMember = false;
-        for (const DBRecord* member : static_cast<const GroupRecord*>(entry)->members)
-            if (isValidForContainer(member, library, filter)) {
-                anyMember = true;
-                break;
-            }
-        if (!anyMember)
-            return false;
-    } else if (entry->category != library.getActiveCategoryID()) {
+    if (!entry->isGroup() && entry->category != library.getActiveCategoryID())
         return false;
-    }
     if (filter == allDocuments)
         return true;
     if (!isValidCategory(library.getActiveCategory(), filter))
         return false;
     return entry->isGroup() || levelMatchesFilter(entry->securityLevel, filter);
+}
+
+bool isValidForContainer(const DBRecord* entry, const BookshelfManager& library, int filter)
+{
+    if (!isValidApartFromMembers(entry, library, filter))
+        return false;
+    if (!entry->isGroup())
+        return true;
+    const auto& members = static_cast<const GroupRecord*>(entry)->members;
+    return std::any_of(members.begin(), members.end(),
+                       [&](const DBRecord* member) { return isValidForContainer(member, library, filter); });
 }
 
 std::string securityLevelText(SecurityLevel level)

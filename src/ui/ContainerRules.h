@@ -46,6 +46,8 @@ bool isValidCategory(const CategoryRecord* category, int filter);
 // Whether the entry gets an object in the views: not deleted; a group with a
 // valid member, any other entry of the active category; and the filter.
 bool isValidForContainer(const DBRecord* entry, const BookshelfManager& library, int filter);
+// The same without the rule that a group needs a valid member.
+bool isValidApartFromMembers(const DBRecord* entry, const BookshelfManager& library, int filter);
 
 // The columns of the details view, named after the fields they show.
 enum class Column { icon, Title, Description, PubNumber, Revision, FileType, SecurityLevel, FileName, Directory,

@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -37,30 +36,6 @@ namespace libraxis {
 class ToolBarButton {
 public:
     QAction* action = nullptr;
-};
-
-namespace {
-
-constexpr int entryRole = Qt::UserRole + 1;
-
-} // namespace
-
-// A model that is refilled as a whole: the views hear of one reset instead
-// of one insertion per entry.
-class RefilledModel final : public QStandardItemModel {
-public:
-    using QStandardItemModel::QStandardItemModel;
-    template <typename Fill>
-    void refill(Fill fill)
-    {
-        beginResetModel();
-        {
-            const QSignalBlocker quiet(this);
-            removeRows(0, rowCount());
-            fill();
-        }
-        endResetModel();
-    }
 };
 
 namespace {
@@ -117,7 +92,12 @@ MainFrame::MainFrame(UserInterface* ui)
       app_(std::make_unique<Application>(ui ? *ui : static_cast<UserInterface&>(*ownUi_))),
       tabs_(new QTabBar), categoryLabel_(new QLabel), treeTitle_(new QLabel), contentsTitle_(new QLabel),
       tree_(new QTreeView), details_(new QTreeView), icons_(new QListView), contentsStack_(new QStackedWidget),
-      treeModel_(new RefilledModel(this)), contentsModel_(new QStandardItemModel(this)),
+      look_{[this](const DBRecord& entry) { return entryIcon(entry); },
+            [this](const DBRecord& entry) { return toQString(labelText(entry, app_->registry.iconTitleSetting)); },
+            [this](Column column, const DBRecord& entry) {
+                return toQString(columnText(column, entry, app_->library, &app_->paths.macroPaths()));
+            }},
+      treeModel_(new EntryTreeModel(look_, this)), contentsModel_(new EntryListModel(look_, this)),
       toolBar_(new QToolBar(this))
 {
     setWindowTitle(toQString(libraxis::windowTitle()));
@@ -194,24 +174,22 @@ MainFrame::MainFrame(UserInterface* ui)
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
-                    setSelected(entryOf(treeModel_->itemFromIndex(current.siblingAtColumn(0))), true);
+                    setSelected(entryAt(current), true);
             });
     connect(details_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
-                    setSelected(entryOf(contentsModel_->itemFromIndex(current.siblingAtColumn(0))), false);
+                    setSelected(entryAt(current), false);
             });
-    auto open = [this](QStandardItemModel* model) {
-        return [this, model](const QModelIndex& index) { openEntry(entryOf(model->itemFromIndex(index.siblingAtColumn(0)))); };
-    };
-    connect(tree_, &QAbstractItemView::activated, this, open(treeModel_));
+    auto open = [this](const QModelIndex& index) { openEntry(entryAt(index)); };
+    connect(tree_, &QAbstractItemView::activated, this, open);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         if (QMenu* menu = makePopUpMenu(position))
             menu->popup(tree_->viewport()->mapToGlobal(position));
     });
-    connect(details_, &QAbstractItemView::activated, this, open(contentsModel_));
-    connect(icons_, &QAbstractItemView::activated, this, open(contentsModel_));
+    connect(details_, &QAbstractItemView::activated, this, open);
+    connect(icons_, &QAbstractItemView::activated, this, open);
 
     buildMenus(Mode::user);
 }
@@ -230,13 +208,6 @@ MainFrame::~MainFrame()
     QObject::disconnect(tree_, nullptr, this, nullptr);
     QObject::disconnect(details_, nullptr, this, nullptr);
     QObject::disconnect(icons_, nullptr, this, nullptr);
-}
-
-QStandardItemModel* MainFrame::treeModel() const { return treeModel_; }
-
-DBRecord* MainFrame::entryOf(const QStandardItem* item)
-{
-    return item ? reinterpret_cast<DBRecord*>(item->data(entryRole).value<quintptr>()) : nullptr;
 }
 
 QIcon MainFrame::entryIcon(const DBRecord& entry) const
@@ -387,7 +358,7 @@ QMenu* MainFrame::makePopUpMenu(const QPoint& position)
 {
     const QModelIndex index = tree_->indexAt(position);
     if (index.isValid()) {
-        DBRecord* entry = entryOf(treeModel_->itemFromIndex(index.siblingAtColumn(0)));
+        DBRecord* entry = entryAt(index);
         tree_->setCurrentIndex(index);
         selectedTree_ = entry;
         if (selectInContents(entry))
@@ -431,11 +402,11 @@ bool MainFrame::command(unsigned long id)
     case 31082:
         messageBox(app_->ui(), 10250, MessageStyle::information());
         return true;
-    case 31002: setFilter(serviceDocuments); populateContainers(); return true;
-    case 31003: setFilter(customerDocuments); populateContainers(); return true;
-    case 31021: setFilter(allDocuments); populateContainers(); return true;
-    case 31062: setFilter(distributorDocuments); populateContainers(); return true;
-    case 31063: setFilter(internalDocuments); populateContainers(); return true;
+    case 31002: filterCommand(serviceDocuments); return true;
+    case 31003: filterCommand(customerDocuments); return true;
+    case 31021: filterCommand(allDocuments); return true;
+    case 31062: filterCommand(distributorDocuments); return true;
+    case 31063: filterCommand(internalDocuments); return true;
     case 31004: setView(iconView); return true;
     case 31005: setView(detailsView); return true;
     case 31025: setView(nameView); return true;
@@ -475,6 +446,14 @@ bool MainFrame::command(unsigned long id)
         }
         return false;
     }
+}
+
+void MainFrame::filterCommand(int filter)
+{
+    setFilter(filter);
+    // Choosing the first category tab has filled the views already.
+    if (tabs_->count() == 0)
+        populateContainers();
 }
 
 void MainFrame::changePassword(Mode mode)
@@ -605,9 +584,7 @@ void MainFrame::createAllColumnsFor(Mode mode)
         presentColumns_.push_back(column.field);
         headings << (column.headingId ? toQString(LoadStringA(column.headingId)) : QString());
     }
-    contentsModel_->clear();
-    contentsModel_->setColumnCount(int(presentColumns_.size()));
-    contentsModel_->setHorizontalHeaderLabels(headings);
+    contentsModel_->setColumns(presentColumns_, headings);
     if (selectedTree_)
         setTreeSelected(selectedTree_);
 }
@@ -800,75 +777,23 @@ void MainFrame::renewComparator()
                                                         &app_->paths.macroPaths());
 }
 
-std::vector<DBRecord*> MainFrame::sorted(std::vector<DBRecord*> entries) const
-{
-    if (comparator_)
-        std::stable_sort(entries.begin(), entries.end(), std::cref(*comparator_));
-    return entries;
-}
-
 void MainFrame::populateContainers()
 {
-    contentsModel_->removeRows(0, contentsModel_->rowCount());
+    contentsModel_->clear();
     selectedTree_ = nullptr;
     selectedContents_ = nullptr;
     renewComparator();
-    treeModel_->refill([this] {
-        if (BookshelfRecord* shelf = app_->library.getActiveBookshelf())
-            populateTree(shelf->records, treeModel_->invisibleRootItem());
-    });
+    if (BookshelfRecord* shelf = app_->library.getActiveBookshelf()) {
+        const BookshelfManager& library = app_->library;
+        const int filter = filter_;
+        treeModel_->fill(
+            shelf->records,
+            [&library, filter](const DBRecord& entry) { return isValidApartFromMembers(&entry, library, filter); },
+            comparator_.get());
+    } else {
+        treeModel_->clear();
+    }
     setDetailsContainerTitle(nullptr);
-}
-
-void MainFrame::populateTree(const PtrList<DBRecord>& entries, QStandardItem* parent)
-{
-    std::vector<DBRecord*> valid;
-    for (DBRecord* entry : entries)
-        if (isValidForContainer(entry, app_->library, filter_))
-            valid.push_back(entry);
-    for (DBRecord* entry : sorted(std::move(valid))) {
-        auto* item = new QStandardItem(entryIcon(*entry), toQString(labelText(*entry, app_->registry.iconTitleSetting)));
-        item->setData(QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(entry)), entryRole);
-        item->setToolTip(toQString(entry->description));
-        parent->appendRow(item);
-        if (entry->isGroup())
-            populateTree(static_cast<GroupRecord*>(entry)->members, item);
-    }
-}
-
-QList<QStandardItem*> MainFrame::contentsRow(DBRecord* entry) const
-{
-    QList<QStandardItem*> row;
-    for (const Column column : presentColumns_) {
-        auto* item = new QStandardItem;
-        if (column == Column::icon) {
-            // The first column carries the object: its icon, its label and the entry.
-            item->setIcon(entryIcon(*entry));
-            item->setText(toQString(labelText(*entry, app_->registry.iconTitleSetting)));
-            item->setData(QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(entry)), entryRole);
-        } else {
-            item->setText(toQString(columnText(column, *entry, app_->library, &app_->paths.macroPaths())));
-        }
-        row << item;
-    }
-    if (row.isEmpty()) {
-        auto* item = new QStandardItem(toQString(entry->title));
-        item->setData(QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(entry)), entryRole);
-        row << item;
-    }
-    return row;
-}
-
-void MainFrame::populateDetails(const std::vector<DBRecord*>& entries)
-{
-    contentsModel_->removeRows(0, contentsModel_->rowCount());
-    std::vector<DBRecord*> valid;
-    for (DBRecord* entry : entries)
-        if (isValidForContainer(entry, app_->library, filter_))
-            valid.push_back(entry);
-    for (DBRecord* entry : sorted(std::move(valid)))
-        contentsModel_->appendRow(contentsRow(entry));
-
 }
 
 void MainFrame::refill()
@@ -884,43 +809,32 @@ void MainFrame::refill()
 
 // ---- selection ------------------------------------------------------------
 
-QStandardItem* MainFrame::treeItem(DBRecord* entry) const
+bool MainFrame::isVisibleInTree(const QModelIndex& index) const
 {
-    if (!entry)
-        return nullptr;
-    const QModelIndexList found =
-        treeModel_->match(treeModel_->index(0, 0), entryRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(entry)),
-                          1, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : treeModel_->itemFromIndex(found.first());
-}
-
-bool MainFrame::isVisibleInTree(QStandardItem* item) const
-{
-    for (QStandardItem* parent = item->parent(); parent; parent = parent->parent())
-        if (!tree_->isExpanded(parent->index()))
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        if (!tree_->isExpanded(parent))
             return false;
     return true;
 }
 
 bool MainFrame::selectInTree(DBRecord* entry)
 {
-    QStandardItem* item = treeItem(entry);
-    if (!item)
+    const QModelIndex index = treeModel_->indexOf(entry);
+    if (!index.isValid())
         return false;
-    for (QStandardItem* parent = item->parent(); parent; parent = parent->parent())
-        tree_->expand(parent->index());
-    tree_->setCurrentIndex(item->index());
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        tree_->expand(parent);
+    tree_->setCurrentIndex(index);
     return true;
 }
 
 bool MainFrame::selectInContents(DBRecord* entry)
 {
-    for (int row = 0; row < contentsModel_->rowCount(); ++row)
-        if (entryOf(contentsModel_->item(row)) == entry) {
-            details_->setCurrentIndex(contentsModel_->index(row, 0));
-            return true;
-        }
-    return false;
+    const int row = contentsModel_->rowOf(entry);
+    if (row < 0)
+        return false;
+    details_->setCurrentIndex(contentsModel_->index(row, 0));
+    return true;
 }
 
 void MainFrame::setSelected(DBRecord* entry, bool fromTree)
@@ -942,21 +856,20 @@ void MainFrame::setTreeSelected(DBRecord* entry)
     selectedTree_ = entry;
     selectedContents_ = nullptr;
     setRedraw(false);
-    if (entry->isGroup()) {
-        const auto& members = static_cast<GroupRecord*>(entry)->members;
-        populateDetails(std::vector<DBRecord*>(members.begin(), members.end()));
-    } else {
-        populateDetails({entry});
-    }
+    // The contents show what the tree shows below the group, in the same order.
+    if (entry->isGroup())
+        contentsModel_->fill(treeModel_->shownMembers(entry));
+    else
+        contentsModel_->fill(treeModel_->indexOf(entry).isValid() ? std::vector<DBRecord*>{entry}
+                                                                   : std::vector<DBRecord*>{});
     setDetailsContainerTitle(entry);
     setRedraw(true);
     refresh();
-    for (int row = 0; row < contentsModel_->rowCount(); ++row)
-        if (entryOf(contentsModel_->item(row)) == entry) {
-            selectedContents_ = entry;
-            details_->setCurrentIndex(contentsModel_->index(row, 0));
-            details_->scrollTo(contentsModel_->index(row, 0));
-        }
+    if (const int row = contentsModel_->rowOf(entry); row >= 0) {
+        selectedContents_ = entry;
+        details_->setCurrentIndex(contentsModel_->index(row, 0));
+        details_->scrollTo(contentsModel_->index(row, 0));
+    }
     propagatingTree_ = false;
 }
 
@@ -966,14 +879,14 @@ void MainFrame::setDetailsSelected(DBRecord* entry)
         return;
     propagatingContents_ = true;
     selectedContents_ = entry;
-    QStandardItem* item = treeItem(entry);
-    if (item)
+    const QModelIndex index = treeModel_->indexOf(entry);
+    if (index.isValid())
         selectedTree_ = entry;
     setChecked(31050, entry->maintain != 0);
     // A collapsed branch keeps the tree's selection where it is.
-    if (item && isVisibleInTree(item) && tree_->currentIndex() != item->index()) {
-        tree_->setCurrentIndex(item->index());
-        tree_->scrollTo(item->index());
+    if (index.isValid() && isVisibleInTree(index) && tree_->currentIndex() != index) {
+        tree_->setCurrentIndex(index);
+        tree_->scrollTo(index);
     }
     propagatingContents_ = false;
 }
@@ -1041,8 +954,8 @@ ErrorCodes MainFrame::changeBookshelfTo(BookshelfRecord* shelf)
     setRedraw(false);
     selectedTree_ = nullptr;
     selectedContents_ = nullptr;
-    treeModel_->removeRows(0, treeModel_->rowCount());
-    contentsModel_->removeRows(0, contentsModel_->rowCount());
+    treeModel_->clear();
+    contentsModel_->clear();
     comparator_.reset();
     if (previous)
         previous->deleteAll();
@@ -1185,8 +1098,8 @@ void MainFrame::entryRemoved(DBRecord& entry)
         selectedTree_ = nullptr;
     if (selectedContents_ == &entry)
         selectedContents_ = nullptr;
-    treeModel_->removeRows(0, treeModel_->rowCount());
-    contentsModel_->removeRows(0, contentsModel_->rowCount());
+    treeModel_->clear();
+    contentsModel_->clear();
     QTimer::singleShot(0, this, [this] { refill(); });
 }
 

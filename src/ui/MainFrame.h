@@ -11,6 +11,7 @@
 #include "changes/ShownBookshelfView.h"
 #include "library/BookshelfRecord.h"
 #include "ui/ContainerRules.h"
+#include "ui/EntryModels.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -26,8 +27,6 @@ class QListView;
 class QMenu;
 class QPoint;
 class QStackedWidget;
-class QStandardItem;
-class QStandardItemModel;
 class QTabBar;
 class QToolBar;
 class QTreeView;
@@ -35,7 +34,6 @@ class QTreeView;
 namespace libraxis {
 
 class QtUserInterface;
-class RefilledModel;
 
 class MainFrame final : public QMainWindow,
                         public ModeView,
@@ -86,8 +84,8 @@ public:
     QTreeView* treeView() const { return tree_; }
     QTreeView* detailsTreeView() const { return details_; }
     QListView* iconListView() const { return icons_; }
-    QStandardItemModel* treeModel() const;
-    QStandardItemModel* contentsModel() const { return contentsModel_; }
+    EntryTreeModel* treeModel() const { return treeModel_; }
+    EntryListModel* contentsModel() const { return contentsModel_; }
     QTabBar* categoryTabs() const { return tabs_; }
     QLabel* categoryLabel() const { return categoryLabel_; }
     QLabel* treeTitle() const { return treeTitle_; }
@@ -101,7 +99,6 @@ public:
     // coordinates), selecting it first; null when no tree object is selected.
     // The caller shows it; it deletes itself when closed.
     QMenu* makePopUpMenu(const QPoint& position);
-    static DBRecord* entryOf(const QStandardItem* item);
 
     // ModeView
     void setRedraw(bool on) override;
@@ -143,6 +140,7 @@ private:
     QAction* addCommand(QMenu* menu, unsigned long id, const QString& text, bool works, bool checkable = false);
     void setChecked(unsigned long id, bool on);
     void setFilter(int filter);
+    void filterCommand(int filter);
     void setView(int view);
     void setSort(int sort);
     void setMenuCheckMarksForSort();
@@ -152,16 +150,11 @@ private:
     void setTreeContainerTitle(unsigned long id);
     void setDetailsContainerTitle(const DBRecord* entry);
     unsigned long filterTitleId() const;
-    void populateTree(const PtrList<DBRecord>& entries, QStandardItem* parent);
-    void populateDetails(const std::vector<DBRecord*>& entries);
-    QList<QStandardItem*> contentsRow(DBRecord* entry) const;
     QIcon entryIcon(const DBRecord& entry) const;
-    QStandardItem* treeItem(DBRecord* entry) const;
-    bool isVisibleInTree(QStandardItem* item) const;
+    bool isVisibleInTree(const QModelIndex& index) const;
     void setSelected(DBRecord* entry, bool fromTree);
     void setTreeSelected(DBRecord* entry);
     void setDetailsSelected(DBRecord* entry);
-    std::vector<DBRecord*> sorted(std::vector<DBRecord*> entries) const;
     void renewComparator();
     void loadToolbarButtons();
     void latchToolBarButton(BookshelfRecord* shelf);
@@ -184,8 +177,9 @@ private:
     QTreeView* details_;
     QListView* icons_;
     QStackedWidget* contentsStack_;
-    RefilledModel* treeModel_;
-    QStandardItemModel* contentsModel_;
+    EntryLook look_;
+    EntryTreeModel* treeModel_;
+    EntryListModel* contentsModel_;
     QToolBar* toolBar_;
     std::map<unsigned long, QAction*> actions_;
     mutable std::map<int, QIcon> entryIcons_;

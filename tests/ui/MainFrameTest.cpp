@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QStandardItemModel>
+#include <QAbstractItemModel>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -125,7 +125,7 @@ protected:
         return *frame;
     }
 
-    static std::vector<std::string> texts(QStandardItemModel* model, const QModelIndex& parent = {})
+    static std::vector<std::string> texts(QAbstractItemModel* model, const QModelIndex& parent = {})
     {
         std::vector<std::string> result;
         for (int row = 0; row < model->rowCount(parent); ++row)
@@ -148,7 +148,7 @@ protected:
     }
     DBRecord* entry(const std::string& title) const
     {
-        return MainFrame::entryOf(frame->treeModel()->itemFromIndex(treeRow(title)));
+        return entryAt(treeRow(title));
     }
     std::string treeTitle() const { return frame->treeTitle()->text().toStdString(); }
     std::string contentsTitle() const { return frame->contentsTitle()->text().toStdString(); }
@@ -213,7 +213,7 @@ TEST_F(MainWindow, SelectingInTheTreeFillsTheContents)
     EXPECT_EQ(contentsTitle(), LoadStringA(10295));
     EXPECT_EQ(frame->selectedContentsEntry(), entry("Zebra guide"));
     // The details columns of mode user, and the book's texts in them.
-    QStandardItemModel* contents = frame->contentsModel();
+    auto* contents = frame->contentsModel();
     ASSERT_EQ(contents->columnCount(), 5);
     EXPECT_EQ(contents->headerData(1, Qt::Horizontal).toString().toStdString(), LoadStringA(10208));
     EXPECT_EQ(contents->index(0, 2).data().toString().toStdString(), "about Zebra guide");

@@ -3,7 +3,7 @@
 #include "viewing/ViewingTestSupport.h"
 
 #include <QLabel>
-#include <QStandardItemModel>
+#include <QAbstractItemModel>
 #include <QTabBar>
 #include <QToolBar>
 

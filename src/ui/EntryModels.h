@@ -1,0 +1,111 @@
+#pragma once
+// The two models of the main window's views. Both answer from the entries of
+// the shown bookshelf directly: an object costs a few integers, and its texts
+// and icon are made only when a view draws it. A bookshelf of tens of
+// thousands of entries is shown without one item object per entry.
+
+#include "library/DBRecord.h"
+#include "common/PtrList.h"
+#include "ui/ContainerRules.h"
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QStringList>
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+namespace libraxis {
+
+// The role under which every object of both models carries its entry.
+inline constexpr int entryRole = Qt::UserRole + 1;
+
+// How an object looks; owned by the window, read when a view draws.
+struct EntryLook {
+    std::function<QIcon(const DBRecord&)> icon;
+    std::function<QString(const DBRecord&)> label;
+    std::function<QString(Column, const DBRecord&)> columnText;
+};
+
+// The entry an index of either model stands for; null for an invalid index.
+DBRecord* entryAt(const QModelIndex& index);
+
+// The tree of the shown bookshelf: the valid entries, each level in the sort order.
+class EntryTreeModel final : public QAbstractItemModel {
+public:
+    // Whether an entry may be shown, apart from the rule that a group needs a
+    // shown member (the model applies that one itself, bottom up).
+    using OwnRules = std::function<bool(const DBRecord&)>;
+
+    EntryTreeModel(const EntryLook& look, QObject* parent);
+
+    // Replaces every object: the entries of `roots` and their members that
+    // pass `ownRules`, groups only with a shown member; each level ordered by
+    // `order` (file order when null). Deep nesting needs no recursion.
+    void fill(const PtrList<DBRecord>& roots, const OwnRules& ownRules, const EntryComparator* order);
+    void clear();
+
+    // The object of an entry; invalid when the entry is not shown.
+    QModelIndex indexOf(const DBRecord* entry) const;
+    // The shown members of a shown group, in view order.
+    std::vector<DBRecord*> shownMembers(const DBRecord* group) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    // One object. Children of a node are contiguous in `nodes_`.
+    struct Node {
+        DBRecord* entry;
+        int parent;        // node number; -1 at the top level
+        int row;           // row under the parent
+        int firstChild;
+        int childCount;
+    };
+
+    const Node* nodeOf(const QModelIndex& index) const;
+    void rebuildLookup() const;
+
+    const EntryLook& look_;
+    std::vector<Node> nodes_;
+    int firstTop_ = 0;
+    int topCount_ = 0;
+    // Made on the first look-up after a fill: a fill alone does not need it.
+    mutable std::unordered_map<const DBRecord*, int> lookup_;
+    mutable bool lookupValid_ = false;
+};
+
+// The contents view: one row per entry, one column per detail field.
+class EntryListModel final : public QAbstractItemModel {
+public:
+    EntryListModel(const EntryLook& look, QObject* parent);
+
+    // The detail columns and their headings; the rows are emptied.
+    void setColumns(std::vector<Column> columns, QStringList headings);
+    void fill(std::vector<DBRecord*> entries);
+    void clear() { fill({}); }
+    // The row of an entry; -1 when it is not shown.
+    int rowOf(const DBRecord* entry) const;
+    const std::vector<DBRecord*>& entries() const { return rows_; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex&) const override { return {}; }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    const EntryLook& look_;
+    std::vector<Column> columns_;
+    QStringList headings_;
+    std::vector<DBRecord*> rows_;
+};
+
+} // namespace libraxis
