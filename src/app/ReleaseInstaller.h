@@ -4,6 +4,7 @@
 // one change file after the other, the records of every installed release,
 // and the summary. Also the small operations that tell what is installed.
 
+#include "app/UserInterface.h"
 #include "changes/ChangeFileRun.h"
 #include "release/ReleaseFile.h"
 
@@ -16,13 +17,6 @@ namespace libraxis {
 
 class Application;
 class CommandProcessor;
-
-// One row of the installed-releases window.
-struct InstalledReleaseRow {
-    std::string releaseID;
-    std::string name; // "Unknown" when the installed description lacks the release
-    std::string installDate;
-};
 
 // The three version fields cut from a version line or release ID by
 // character position (from 1), padded with blanks: C = 1-3, B = 5-6, A = 8-9.

@@ -92,6 +92,11 @@ std::optional<std::string> ScriptedUserInterface::confirmRelease(const ReleaseCo
     return take(releaseConfirmationAnswers, std::optional<std::string>());
 }
 
+void ScriptedUserInterface::showInstalledReleases(const std::vector<InstalledReleaseRow>& rows)
+{
+    installedReleaseLists.push_back(rows);
+}
+
 void ScriptedUserInterface::showProcessingSummary(const ProcessingSummary& summary)
 {
     summaries.push_back(summary);

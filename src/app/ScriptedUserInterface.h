@@ -25,6 +25,7 @@ public:
     std::optional<bool> askLiteStartup(bool doNotShowAgain) override;
     std::optional<std::string> confirmRelease(const ReleaseConfirmationRequest& request) override;
     void showProcessingSummary(const ProcessingSummary& summary) override;
+    void showInstalledReleases(const std::vector<InstalledReleaseRow>& rows) override;
     std::optional<PackageLocations> askPackageLocations(const PackageLocations& locations, bool previousOK) override;
 
     // Answers, taken in order.
@@ -56,6 +57,7 @@ public:
     unsigned progressSteps = 0;
     std::vector<ReleaseConfirmationRequest> releaseConfirmations;
     std::vector<ProcessingSummary> summaries;
+    std::vector<std::vector<InstalledReleaseRow>> installedReleaseLists;
     std::vector<std::pair<PackageLocations, bool>> packageLocationRequests;
 
     // The ids of the numbered texts shown in message boxes, in order.

@@ -113,6 +113,13 @@ struct PackageLocations {
     std::string status;
 };
 
+// One row of the installed-releases window.
+struct InstalledReleaseRow {
+    std::string releaseID;
+    std::string name; // "Unknown" when the installed description lacks the release
+    std::string installDate;
+};
+
 // A progress window; the opener closes it by destroying it.
 class ProgressWindow {
 public:
@@ -158,6 +165,8 @@ public:
     {
         return std::nullopt;
     }
+    // The installed releases, one row each, until the user closes the window.
+    virtual void showInstalledReleases(const std::vector<InstalledReleaseRow>&) {}
 };
 
 // The standard title of every message box: text 10265 with the program name.

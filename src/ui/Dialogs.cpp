@@ -73,8 +73,13 @@ ListDlg::ListDlg(QWidget* owner, const std::string& title, const std::string& ch
     check_->setVisible(!checkLabel.empty());
     layout->addWidget(check_);
     layout->addWidget(okCancel(this));
-    // A double click or Enter on a row chooses it.
-    connect(list_, &QListWidget::itemActivated, this, &QDialog::accept);
+    // A double click or Enter on a row chooses it, also the row that only has
+    // the keyboard focus (nothing preselected): that row is what the user sees.
+    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        if (item)
+            item->setSelected(true);
+        accept();
+    });
 }
 
 void ListDlg::add(const std::string& text) { list_->addItem(toQString(text)); }

@@ -1,6 +1,10 @@
 #include "ui/MainFrame.h"
 
+#include "app/PackageInstaller.h"
+#include "app/ReleaseInstaller.h"
+#include "changes/CommandProcessor.h"
 #include "common/Branding.h"
+#include "platform/NativePath.h"
 #include "common/ResourceTexts.h"
 #include "common/FileUtil.h"
 #include "ui/Dialogs.h"
@@ -28,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace libraxis {
@@ -102,6 +107,10 @@ MainFrame::MainFrame(UserInterface* ui)
 {
     setWindowTitle(toQString(libraxis::windowTitle()));
     app_->setModeView(this);
+    if (ownUi_)
+        ownUi_->setDocumentViewer([this](const std::string& path) {
+            return app_->viewers.ViewFile(path, path, 0, 1, nullptr) != -1;
+        });
 
     tree_->setObjectName("tree");
     tree_->setModel(treeModel_);
@@ -258,11 +267,11 @@ void MainFrame::buildMenus(Mode mode)
     addCommand(file, 31009, tr("&Open"), true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     addCommand(file, 31024, tr("Change &Bookshelf..."), true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     if (mode == Mode::admin || isAboveLite(mode)) {
-        addCommand(file, 31064, tr("Install New &Release..."), false);
-        addCommand(file, 31065, tr("Install New &Package..."), false);
-        addCommand(file, 31079, tr("Package &Update from List..."), false);
+        addCommand(file, 31064, tr("Install New &Release..."), true);
+        addCommand(file, 31065, tr("Install New &Package..."), true);
+        addCommand(file, 31079, tr("Package &Update from List..."), true);
     }
-    addCommand(file, 31080, tr("&Get Updates"), false);
+    addCommand(file, 31080, tr("&Get Updates"), true);
     if (maint)
         addCommand(file, 31045, tr("E&xport Comments..."), false);
     file->addSeparator();
@@ -317,8 +326,10 @@ void MainFrame::buildMenus(Mode mode)
     addCommand(view, 31054, tr("Book Inde&x"), false);
     if (maint)
         addCommand(view, 31055, tr("&Maintain List"), false);
-    addCommand(view, 31057, tr("&Release Notes"), false);
-    addCommand(view, 31058, tr("Update &Log"), false);
+    addCommand(view, 31057, tr("&Release Notes"), true);
+    addCommand(view, 31058, tr("Update &Log"), true);
+    addCommand(view, 31061, tr("Installed Re&leases"), true);
+    connect(view, &QMenu::aboutToShow, this, &MainFrame::updateMenuItems);
 
     QMenu* options = bar->addMenu(tr("&Options"));
     addCommand(options, 31038, tr("&Preferences..."), false);
@@ -346,6 +357,10 @@ void MainFrame::buildMenus(Mode mode)
 
 void MainFrame::updateMenuItems()
 {
+    if (QAction* updates = menuAction(31080))
+        updates->setEnabled(updateProgramAvailable());
+    if (QAction* log = menuAction(31058))
+        log->setEnabled(!app_->registry.updateLogPath.empty());
     if (QAction* change = menuAction(31024))
         change->setEnabled(app_->library.getActiveBookshelfCount() >= 2);
     if (QAction* maintain = menuAction(31050)) {
@@ -438,6 +453,13 @@ bool MainFrame::command(unsigned long id)
     case 31042: showWelcomeCmd(0); return true;
     case 31043: showWelcomeCmd(1); return true;
     case 31050: editMaintainBook(); return true;
+    case 31057: viewReleaseNotes(); return true;
+    case 31058: viewUpdateLog(); return true;
+    case 31061: viewCDList(); return true;
+    case 31064: newReleaseCmd(); return true;
+    case 31065: newPackageCmd(); return true;
+    case 31079: packageUpdateCmd(); return true;
+    case 31080: getUpdatesCmd(); return true;
     case 31060: toggleNavigationBar(); return true;
     default:
         if (isToolBarCmd(id)) {
@@ -446,6 +468,70 @@ bool MainFrame::command(unsigned long id)
         }
         return false;
     }
+}
+
+// ---- installing releases and packages -------------------------------------
+
+// The installers change the library through a command processor that tells
+// this window what changed; a run that ends the program asks the message
+// loop to quit once the command has returned.
+template <typename Installer, typename Run>
+void MainFrame::runInstaller(Run run)
+{
+    CommandProcessor processor(*app_, this);
+    Installer installer(*app_, processor);
+    run(installer);
+    if (installer.quitRequested())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void MainFrame::newReleaseCmd()
+{
+    runInstaller<ReleaseInstaller>([](ReleaseInstaller& installer) { installer.newReleaseCmd(); });
+}
+
+void MainFrame::newPackageCmd()
+{
+    runInstaller<PackageInstaller>([](PackageInstaller& installer) { installer.newPackageCmd(); });
+}
+
+void MainFrame::packageUpdateCmd()
+{
+    const std::string listFile = platform::toNativePath(app_->packageUpdateListFile);
+    runInstaller<PackageInstaller>([&listFile](PackageInstaller& installer) { installer.packageUpdateCmd(listFile); });
+}
+
+void MainFrame::getUpdatesCmd()
+{
+    runInstaller<PackageInstaller>([](PackageInstaller& installer) { installer.getUpdatesCmd(); });
+}
+
+void MainFrame::viewReleaseNotes()
+{
+    runInstaller<ReleaseInstaller>([](ReleaseInstaller& installer) { installer.viewReleaseNotes(); });
+}
+
+void MainFrame::viewUpdateLog()
+{
+    runInstaller<ReleaseInstaller>([](ReleaseInstaller& installer) { installer.viewUpdateLog(); });
+}
+
+void MainFrame::viewCDList()
+{
+    runInstaller<ReleaseInstaller>(
+        [this](ReleaseInstaller& installer) { app_->ui().showInstalledReleases(installer.installedReleases()); });
+}
+
+bool MainFrame::updateProgramAvailable() const
+{
+    // The update program keeps its Windows name in the settings; the same name without ".exe" also counts.
+    const std::string program = app_->paths.nativePath(app_->paths.getBinPath() + "lum.exe");
+    if (!exists(program) && !exists(program.substr(0, program.size() - 4)))
+        return false;
+    return std::any_of(app_->vid.distributions().begin(), app_->vid.distributions().end(),
+                       [](const DistributionID* distribution) {
+                           return std::strtol(distribution->siteID.c_str(), nullptr, 10) > 0;
+                       });
 }
 
 void MainFrame::filterCommand(int filter)

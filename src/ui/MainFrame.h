@@ -161,7 +161,17 @@ private:
     void setNavigationBar();
     void toggleNavigationBar();
     void editMaintainBook();
-    void changePassword(Mode mode);
+    template <typename Installer, typename Run>
+    void runInstaller(Run run);
+    void newReleaseCmd();
+    void newPackageCmd();
+    void packageUpdateCmd();
+    void getUpdatesCmd();
+    void viewReleaseNotes();
+    void viewUpdateLog();
+    void viewCDList();
+    bool updateProgramAvailable() const;
+        void changePassword(Mode mode);
     void showWelcomeCmd(int show);
     void refill();
     void saveOnClose();

@@ -2,6 +2,8 @@
 
 #include "common/ResourceTexts.h"
 #include "ui/Dialogs.h"
+#include "ui/InstallationDialogs.h"
+#include "viewing/ViewerManager.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -94,6 +96,14 @@ private:
     ProgressBar2 dialog_;
 };
 
+// Without a viewer of the program's own, the shell's viewer for the file type
+// shows a document; it is not waited for, so the asking window stays usable.
+bool viewWithShell(const std::string& path)
+{
+    ViewerManager shell;
+    return shell.ViewFile(path, path, 0, 1, nullptr) != -1;
+}
+
 } // namespace
 
 MessageResult QtUserInterface::showMessage(const MessageRequest& request)
@@ -184,6 +194,35 @@ std::optional<bool> QtUserInterface::askLiteStartup(bool doNotShowAgain)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.doNotShowAgain();
+}
+
+std::optional<std::string> QtUserInterface::confirmRelease(const ReleaseConfirmationRequest& request)
+{
+    NewReleaseProcessingDlg dialog(owner_, request, documentViewer_ ? documentViewer_ : DocumentViewer(viewWithShell));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.statusText();
+}
+
+void QtUserInterface::showProcessingSummary(const ProcessingSummary& summary)
+{
+    PostProcessingDlg dialog(owner_, summary);
+    dialog.exec();
+}
+
+std::optional<PackageLocations> QtUserInterface::askPackageLocations(const PackageLocations& locations,
+                                                                     bool previousOK)
+{
+    PackageLocationsDlg dialog(owner_, locations, previousOK);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.locations();
+}
+
+void QtUserInterface::showInstalledReleases(const std::vector<InstalledReleaseRow>& rows)
+{
+    ViewCDListDlg dialog(owner_, rows);
+    dialog.exec();
 }
 
 } // namespace libraxis

@@ -1,8 +1,10 @@
 #pragma once
 // The user-interface port answered by Qt windows: modal message boxes with
-// the standard title and the general-purpose dialogs, owned by the main window.
+// the standard title, the general-purpose dialogs and the installation
+// windows, owned by the main window.
 
 #include "app/UserInterface.h"
+#include "ui/InstallationDialogs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,6 +15,9 @@ class QtUserInterface final : public UserInterface {
 public:
     explicit QtUserInterface(QWidget* owner = nullptr) : owner_(owner) {}
     void setOwner(QWidget* owner) { owner_ = owner; }
+    // How the windows show a document such as the release notes (the
+    // program's viewers, without waiting); the shell's viewer when not set.
+    void setDocumentViewer(DocumentViewer viewer) { documentViewer_ = std::move(viewer); }
 
     MessageResult showMessage(const MessageRequest& request) override;
     std::optional<std::string> askLine(const LineRequest& request) override;
@@ -23,9 +28,14 @@ public:
     std::optional<std::string> askPassword() override;
     std::optional<std::string> askNewPassword() override;
     std::optional<bool> askLiteStartup(bool doNotShowAgain) override;
+    std::optional<std::string> confirmRelease(const ReleaseConfirmationRequest& request) override;
+    void showProcessingSummary(const ProcessingSummary& summary) override;
+    std::optional<PackageLocations> askPackageLocations(const PackageLocations& locations, bool previousOK) override;
+    void showInstalledReleases(const std::vector<InstalledReleaseRow>& rows) override;
 
 private:
     QPointer<QWidget> owner_;
+    DocumentViewer documentViewer_;
 };
 
 } // namespace libraxis

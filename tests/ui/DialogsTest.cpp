@@ -97,6 +97,21 @@ TEST(QtDialogs, ListOpensWithItsPreselectionAndCheckBox)
     EXPECT_FALSE(ui.chooseFromList({"Bookshelves", {"one"}, "", {}}));
 }
 
+TEST(QtDialogs, EnterChoosesTheRowWithTheFocusWhenNothingIsPreselected)
+{
+    QtUserInterface ui;
+    whenModalShows([](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>("list");
+        // The focus on the second row, nothing selected: as after moving with the arrow keys.
+        list->selectionModel()->setCurrentIndex(list->model()->index(1, 0), QItemSelectionModel::NoUpdate);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    const auto answer = ui.chooseFromList({"Bookshelves", {"one", "two", "three"}, "", {}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->selected, std::vector<std::size_t>{1});
+}
+
 TEST(QtDialogs, OneLineEntryStartsWithItsPresetAndGivesNothingWhenCancelled)
 {
     QtUserInterface ui;

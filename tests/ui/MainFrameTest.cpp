@@ -3,6 +3,7 @@
 #include "common/Branding.h"
 #include "common/ResourceTexts.h"
 #include "release/LcpFile.h"
+#include "release/VidFile.h"
 #include "viewing/ViewingTestSupport.h"
 
 #include <QAction>
@@ -434,6 +435,61 @@ TEST(SplashWindow, ShowsItsLinesUntilClicked)
     QTest::mouseClick(splash, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(MainWindow, InstallationMenuItemsFollowTheInstallationState)
+{
+    start();
+    Application& app = frame->application();
+    // Get Updates: the update program exists and some distribution has a site above 0.
+    struct Case {
+        const char* name;
+        bool program;
+        const char* siteID;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"no update program", false, "7", false},
+        {"site 0", true, "0", false},
+        {"site not a number", true, "main", false},
+        {"site 7", true, "7", true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir / "install/bin/lum");
+        if (c.program)
+            writeFile(dir / "install/bin/lum", "#!/bin/sh\n");
+        app.vid.addDistribution("ABC0100", "", "20260101", "", "", "", c.siteID, "OK");
+        frame->updateMenuItems();
+        ASSERT_TRUE(frame->menuAction(31080)) << c.name;
+        EXPECT_EQ(frame->menuAction(31080)->isEnabled(), c.enabled) << c.name;
+    }
+
+    // Update Log: only once there is a last update log.
+    app.registry.updateLogPath.clear();
+    frame->updateMenuItems();
+    EXPECT_FALSE(frame->menuAction(31058)->isEnabled());
+    app.registry.updateLogPath = dir / "install/data/ABC0100.log";
+    frame->updateMenuItems();
+    EXPECT_TRUE(frame->menuAction(31058)->isEnabled());
+}
+
+TEST_F(MainWindow, InstalledReleasesListsEveryDistributionWithItsName)
+{
+    start();
+    Application& app = frame->application();
+    app.vid.addDistribution("ABC0100", "", "20260101", "", "", "", "0", "OK");
+    app.vid.addDistribution("XYZ0200", "", "20260301", "", "", "", "0", "OK");
+    ASSERT_EQ(app.vid.write(app.getVidFileName()), NoError);
+    writeFile(dir / "install/data/release.chg", "lxsviewreleasefile\t9\nABC0100|d||U|F|Release one|L|V||\n");
+
+    EXPECT_TRUE(frame->command(31061));
+    ASSERT_EQ(ui.installedReleaseLists.size(), 1u);
+    const auto& rows = ui.installedReleaseLists[0];
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].releaseID, "ABC0100");
+    EXPECT_EQ(rows[0].name, "Release one");
+    EXPECT_EQ(rows[0].installDate, "20260101");
+    EXPECT_EQ(rows[1].name, "Unknown");
 }
 
 } // namespace

@@ -1,0 +1,311 @@
+#include "ui/InstallationDialogs.h"
+
+#include "changes/ChangeFileRun.h"
+#include "common/FileUtil.h"
+#include "common/Macros.h"
+#include "common/ResourceTexts.h"
+#include "platform/FileSystem.h"
+#include "ui/Dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QFont>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace libraxis {
+
+namespace {
+
+constexpr unsigned long fileNotFoundText = 10299; // "The file %s was not found."
+constexpr unsigned long noViewerText = 10269;     // "No viewer is available to show %s."
+
+QLabel* namedLabel(QWidget* parent, const char* name, const std::string& text)
+{
+    auto* label = new QLabel(toQString(text), parent);
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QPushButton* namedButton(QDialogButtonBox* box, QDialogButtonBox::StandardButton which, const char* name)
+{
+    QPushButton* button = box->addButton(which);
+    button->setObjectName(name);
+    return button;
+}
+
+void warn(QWidget* parent, unsigned long textId, const std::string& path)
+{
+    QMessageBox::warning(parent, toQString(messageBoxTitle()), toQString(replace(LoadStringA(textId), "%s", path)));
+}
+
+// A log row's result up to its first tab; the message after it, without the closing tabs.
+std::pair<std::string, std::string> splitResult(const std::string& result)
+{
+    const std::size_t tab = result.find('\t');
+    if (tab == std::string::npos)
+        return {result, std::string()};
+    std::string message = result.substr(tab + 1);
+    while (!message.empty() && message.back() == '\t')
+        message.pop_back();
+    return {result.substr(0, tab), message};
+}
+
+} // namespace
+
+// NewReleaseProcessingDlg -----------------------------------------------------
+
+NewReleaseProcessingDlg::NewReleaseProcessingDlg(QWidget* owner, const ReleaseConfirmationRequest& request,
+                                                 DocumentViewer viewer)
+    : QDialog(owner), status_(namedLabel(this, "status", request.status)), notesPath_(request.releaseNotesPath),
+      viewer_(std::move(viewer))
+{
+    setWindowTitle(toQString(messageBoxTitle()));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* newRelease = new QGroupBox(tr("New release"), this);
+    auto* newForm = new QFormLayout(newRelease);
+    newForm->addRow(tr("Name:"), namedLabel(newRelease, "newName", request.newName));
+    newForm->addRow(tr("Date:"), namedLabel(newRelease, "newDate", request.newDate));
+    layout->addWidget(newRelease);
+
+    auto* current = new QGroupBox(tr("Current release"), this);
+    auto* currentForm = new QFormLayout(current);
+    currentForm->addRow(tr("Name:"), namedLabel(current, "currentName", request.currentName));
+    currentForm->addRow(tr("Date:"), namedLabel(current, "currentDate", request.currentDate));
+    currentForm->addRow(tr("Status:"), status_);
+    layout->addWidget(current);
+
+    auto* buttons = new QDialogButtonBox(this);
+    ok_ = namedButton(buttons, QDialogButtonBox::Ok, "ok");
+    cancel_ = namedButton(buttons, QDialogButtonBox::Cancel, "cancel");
+    reset_ = namedButton(buttons, QDialogButtonBox::Reset, "reset");
+    notes_ = buttons->addButton(tr("Release Notes"), QDialogButtonBox::ActionRole);
+    notes_->setObjectName("releaseNotes");
+    layout->addWidget(buttons);
+
+    ok_->setEnabled(request.previousOK);
+    reset_->setEnabled(!request.previousOK);
+    notes_->setEnabled(!notesPath_.empty() && exists(notesPath_));
+    ok_->setDefault(request.previousOK);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(reset_, &QPushButton::clicked, this, [this] { reset(); });
+    connect(notes_, &QPushButton::clicked, this, [this] { showReleaseNotes(); });
+}
+
+std::string NewReleaseProcessingDlg::statusText() const { return fromQString(status_->text()); }
+
+void NewReleaseProcessingDlg::reset()
+{
+    status_->setText(QStringLiteral("OK"));
+    ok_->setEnabled(true);
+    ok_->setDefault(true);
+}
+
+void NewReleaseProcessingDlg::showReleaseNotes()
+{
+    if (notesPath_.empty() || !exists(notesPath_)) {
+        warn(this, fileNotFoundText, notesPath_);
+        return;
+    }
+    if (!viewer_ || !viewer_(notesPath_))
+        warn(this, noViewerText, notesPath_);
+}
+
+// DetailsDlg ------------------------------------------------------------------
+
+DetailsDlg::DetailsDlg(QWidget* owner, const std::string& updateLogPath)
+    : QDialog(owner), message_(new QLabel(this)), table_(new QTableWidget(this))
+{
+    setWindowTitle(toQString(messageBoxTitle()));
+    auto* layout = new QVBoxLayout(this);
+
+    std::string text;
+    read_ = !updateLogPath.empty() && platform::readWholeFile(updateLogPath, text) == 0;
+    const UpdateLogDetails details = read_ ? parseUpdateLog(text) : UpdateLogDetails();
+
+    auto* header = new QFormLayout;
+    header->addRow(tr("Update log:"), namedLabel(this, "path", updateLogPath));
+    header->addRow(tr("Written:"), namedLabel(this, "dateTime", details.dateTime));
+    header->addRow(tr("Release:"), namedLabel(this, "releaseID", details.releaseID));
+    header->addRow(tr("Status before:"), namedLabel(this, "status", details.status));
+    layout->addLayout(header);
+
+    message_->setObjectName("message");
+    message_->setWordWrap(true);
+    if (!read_) {
+        if (!updateLogPath.empty() && !exists(updateLogPath))
+            message_->setText(toQString(replace(LoadStringA(fileNotFoundText), "%s", updateLogPath)));
+        else
+            message_->setText(tr("The update log %1 cannot be read.").arg(toQString(updateLogPath)));
+    }
+    message_->setVisible(!read_);
+    layout->addWidget(message_);
+
+    table_->setObjectName("entries");
+    table_->setColumnCount(4);
+    table_->setHorizontalHeaderLabels({tr("Change ID"), tr("Reason"), tr("Result"), tr("Message")});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->verticalHeader()->setVisible(false);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setRowCount(int(details.rows.size()));
+    int row = 0;
+    for (const UpdateLogRow& entry : details.rows) {
+        const auto [result, message] = splitResult(entry.result);
+        table_->setItem(row, changeIdColumn, new QTableWidgetItem(toQString(entry.changeID)));
+        table_->setItem(row, reasonColumn, new QTableWidgetItem(toQString(entry.reason)));
+        table_->setItem(row, resultColumn, new QTableWidgetItem(toQString(result)));
+        table_->setItem(row, messageColumn, new QTableWidgetItem(toQString(message)));
+        ++row;
+    }
+    table_->resizeColumnsToContents();
+    layout->addWidget(table_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setObjectName("close");
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(720, 420);
+}
+
+std::string DetailsDlg::message() const { return fromQString(message_->text()); }
+
+// PostProcessingDlg -----------------------------------------------------------
+
+PostProcessingDlg::PostProcessingDlg(QWidget* owner, const ProcessingSummary& summary)
+    : QDialog(owner), status_(namedLabel(this, "status", summary.status)), updateLogPath_(summary.updateLogPath)
+{
+    setWindowTitle(toQString(messageBoxTitle()));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* results = new QGroupBox(tr("Processing results"), this);
+    auto* form = new QFormLayout(results);
+    const auto count = [results](const char* name, int value) {
+        return namedLabel(results, name, std::to_string(value));
+    };
+    form->addRow(tr("Commands:"), count("commands", summary.commandCount));
+    form->addRow(tr("Skipped:"), count("skipped", summary.skippedCount));
+    form->addRow(tr("Rejected:"), count("rejected", summary.rejectedCount));
+    form->addRow(tr("Failed:"), count("failed", summary.failedCount));
+    status_->setParent(results);
+    form->addRow(tr("Status:"), status_);
+    layout->addWidget(results);
+
+    auto* buttons = new QDialogButtonBox(this);
+    close_ = namedButton(buttons, QDialogButtonBox::Close, "close");
+    details_ = buttons->addButton(tr("Details"), QDialogButtonBox::ActionRole);
+    details_->setObjectName("details");
+    details_->setEnabled(!updateLogPath_.empty());
+    close_->setDefault(true);
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(details_, &QPushButton::clicked, this, [this] { showDetails(); });
+}
+
+void PostProcessingDlg::showDetails()
+{
+    if (updateLogPath_.empty())
+        return;
+    DetailsDlg details(this, updateLogPath_);
+    details.exec();
+}
+
+std::string PostProcessingDlg::statusText() const { return fromQString(status_->text()); }
+
+std::string PostProcessingDlg::shownCount(const char* name) const
+{
+    const QLabel* label = findChild<QLabel*>(name);
+    return label ? fromQString(label->text()) : std::string();
+}
+
+// PackageLocationsDlg ---------------------------------------------------------
+
+PackageLocationsDlg::PackageLocationsDlg(QWidget* owner, const PackageLocations& locations, bool previousOK)
+    : QDialog(owner), packageDirectory_(new QLineEdit(toQString(locations.packageDirectory), this)),
+      workDirectory_(new QLineEdit(toQString(locations.workDirectory), this)),
+      status_(namedLabel(this, "status", locations.status))
+{
+    setWindowTitle(toQString(messageBoxTitle()));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    packageDirectory_->setObjectName("packageDirectory");
+    workDirectory_->setObjectName("workDirectory");
+    form->addRow(tr("Package directory:"), packageDirectory_);
+    form->addRow(tr("Work directory:"), workDirectory_);
+    form->addRow(tr("Status:"), status_);
+    layout->addLayout(form);
+
+    auto* buttons = new QDialogButtonBox(this);
+    ok_ = namedButton(buttons, QDialogButtonBox::Ok, "ok");
+    cancel_ = namedButton(buttons, QDialogButtonBox::Cancel, "cancel");
+    reset_ = namedButton(buttons, QDialogButtonBox::Reset, "reset");
+    layout->addWidget(buttons);
+
+    ok_->setEnabled(previousOK);
+    reset_->setEnabled(!previousOK);
+    ok_->setDefault(previousOK);
+    resize(520, sizeHint().height());
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(reset_, &QPushButton::clicked, this, [this] { reset(); });
+}
+
+PackageLocations PackageLocationsDlg::locations() const
+{
+    return {fromQString(packageDirectory_->text()), fromQString(workDirectory_->text()), statusText()};
+}
+
+std::string PackageLocationsDlg::statusText() const { return fromQString(status_->text()); }
+
+void PackageLocationsDlg::reset()
+{
+    status_->setText(QStringLiteral("OK"));
+    ok_->setEnabled(true);
+    ok_->setDefault(true);
+    reset_->setEnabled(false);
+}
+
+ViewCDListDlg::ViewCDListDlg(QWidget* owner, const std::vector<InstalledReleaseRow>& rows)
+    : QDialog(owner), table_(new QTableWidget(this))
+{
+    setWindowTitle(toQString(messageBoxTitle()));
+    auto* layout = new QVBoxLayout(this);
+    table_->setObjectName("releases");
+    table_->setFont(QFont(toQString(LoadStringA(10294))));
+    table_->setColumnCount(3);
+    table_->setHorizontalHeaderLabels(
+        {toQString(LoadStringA(10354)), toQString(LoadStringA(10355)), toQString(LoadStringA(10356))});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->verticalHeader()->setVisible(false);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setRowCount(int(rows.size()));
+    for (int row = 0; row < int(rows.size()); ++row) {
+        const InstalledReleaseRow& release = rows[std::size_t(row)];
+        table_->setItem(row, 0, new QTableWidgetItem(toQString(release.releaseID)));
+        table_->setItem(row, 1, new QTableWidgetItem(toQString(release.name)));
+        table_->setItem(row, 2, new QTableWidgetItem(toQString(release.installDate)));
+    }
+    table_->resizeColumnsToContents();
+    layout->addWidget(table_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    namedButton(buttons, QDialogButtonBox::Close, "close")->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    resize(520, 300);
+}
+
+} // namespace libraxis
