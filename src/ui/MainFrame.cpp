@@ -297,9 +297,9 @@ void MainFrame::buildMenus(Mode mode)
     connect(edit, &QMenu::aboutToShow, this, &MainFrame::updateMenuItems);
 
     QMenu* view = bar->addMenu(tr("&View"));
-    addCommand(view, 31004, tr("&Icon"), true, true);
-    addCommand(view, 31005, tr("&Details"), true, true);
-    addCommand(view, 31025, tr("&Name"), true, true);
+    addCommand(view, 31004, tr("&Icon"), true, true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    addCommand(view, 31005, tr("&Details"), true, true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
+    addCommand(view, 31025, tr("&Name"), true, true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_3));
     QMenu* sort = view->addMenu(tr("&Sort"));
     addCommand(sort, 31011, tr("&None"), true, true);
     addCommand(sort, 31015, tr("by &Title"), true, true);
@@ -322,7 +322,7 @@ void MainFrame::buildMenus(Mode mode)
         addCommand(filter, 31021, tr("&All"), true, true);
     }
     view->addSeparator();
-    addCommand(view, 31060, tr("Bookshelf &Toolbar"), true, true);
+    addCommand(view, 31060, tr("Bookshelf &Toolbar"), true, true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     addCommand(view, 31054, tr("Book Inde&x"), false);
     if (maint)
         addCommand(view, 31055, tr("&Maintain List"), false);
