@@ -4,6 +4,7 @@
 #include "common/Branding.h"
 #include "common/CaseInsensitive.h"
 #include "common/FileUtil.h"
+#include "common/LineReader.h"
 #include "common/ResourceTexts.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
@@ -121,17 +122,10 @@ bool Application::liteStartup()
     std::string text;
     if (platform::readWholeFile(installData, text) == 0) {
         std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start <= text.size() && lines.size() < 6) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(std::move(line));
-            start = end + 1;
-        }
+        LineReader reader(text);
+        std::string_view line;
+        while (lines.size() < 6 && reader.next(line))
+            lines.emplace_back(line);
         lines.resize(6);
         const std::string password = lines[5].substr(0, 255);
         if (!password.empty() && !LogIn(password, ui_))

@@ -6,6 +6,7 @@
 #include "changes/CommandProcessor.h"
 #include "common/CaseInsensitive.h"
 #include "common/FileUtil.h"
+#include "common/LineReader.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
 #include "common/Wildcard.h"
@@ -58,13 +59,9 @@ std::string packageBaseOf(const std::string& changeFileName)
 std::vector<PackageListLine> parsePackageList(std::string_view text)
 {
     std::vector<PackageListLine> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+    LineReader reader(text);
+    std::string_view line;
+    while (reader.next(line)) {
         while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         const std::size_t bar = line.find('|');

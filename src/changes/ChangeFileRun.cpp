@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "common/CaseInsensitive.h"
+#include "common/LineReader.h"
 #include "common/ResourceTexts.h"
 #include "library/BookshelfRecord.h"
 #include "library/DBRecord.h"
@@ -234,19 +235,8 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
 UpdateLogDetails parseUpdateLog(std::string_view text)
 {
     UpdateLogDetails details;
-    std::size_t start = 0;
-    auto nextLine = [&](std::string_view& line) {
-        if (start >= text.size())
-            return false;
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        start = end + 1;
-        return true;
-    };
+    LineReader lines(text);
+    auto nextLine = [&lines](std::string_view& line) { return lines.next(line); };
     // The text up to `separator` (the whole rest when there is none); `rest` keeps what follows it.
     auto field = [](std::string_view& rest, char separator) {
         const std::size_t at = rest.find(separator);

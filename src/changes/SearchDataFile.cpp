@@ -33,23 +33,6 @@ std::string barText(std::string_view line, std::size_t limit)
 
 } // namespace
 
-std::vector<std::string_view> searchDataLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool parseSearchStringLine(std::string_view line, SearchStringRecord& record)
 {
     if (!number(line, record.id) || line.empty())

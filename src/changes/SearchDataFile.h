@@ -37,9 +37,6 @@ struct SearchKeyRecord {
     long long book = 0;
 };
 
-// The lines of a data file, CR before LF dropped.
-std::vector<std::string_view> searchDataLines(std::string_view text);
-
 bool parseSearchStringLine(std::string_view line, SearchStringRecord& record);
 bool parseSearchEntryLine(std::string_view line, SearchEntryRecord& record);
 bool parseSearchKeyLine(std::string_view line, SearchKeyRecord& record);

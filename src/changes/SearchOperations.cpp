@@ -7,6 +7,7 @@
 #include "changes/ProcessorSupport.h"
 #include "changes/SearchDataFile.h"
 #include "common/FileUtil.h"
+#include "common/LineReader.h"
 #include "library/BookshelfRecord.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
@@ -89,7 +90,7 @@ int CommandProcessor::processSearchCmd(LIFCommands* cmd, std::string& message)
     try {
         SearchstringsDatastore store(app_.searchDataSource());
         store.connect();
-        for (const std::string_view line : searchDataLines(text)) {
+        for (const std::string_view line : splitLines(text).lines) {
             switch (cmd->kind) {
             case LIF_SEARCH_ADD_STRINGS: {
                 SearchStringRecord record;

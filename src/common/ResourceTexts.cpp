@@ -1,5 +1,6 @@
 #include "common/ResourceTexts.h"
 
+#include "common/LineReader.h"
 #include "platform/ProgramLocation.h"
 
 #include <QFile>
@@ -58,15 +59,9 @@ std::string readFile(const std::string& path)
 ResourceTexts ResourceTexts::parse(std::string_view content)
 {
     ResourceTexts result;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        std::size_t end = content.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = content.size();
-        std::string_view line = content.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    LineReader lines(content);
+    std::string_view line;
+    while (lines.next(line)) {
         if (line.empty() || line.front() == '#')
             continue;
 

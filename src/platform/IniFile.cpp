@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "common/CaseInsensitive.h"
+#include "common/LineReader.h"
 #include "platform/FileSystem.h"
 
 namespace libraxis::platform {
@@ -22,20 +23,15 @@ IniFile IniFile::fromText(std::string_view text)
     IniFile file;
     if (text.find("\r\n") != std::string_view::npos)
         file.lineEnd_ = "\r\n";
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        const bool complete = end != std::string_view::npos;
-        if (!complete)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
+    LineReader reader(text);
+    std::string_view line;
+    while (reader.next(line)) {
         // Every carriage return before the line end belongs to it ("\r\r\n"
         // from a file converted twice); a rewrite must read back the same.
         while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         file.lines_.emplace_back(line);
-        file.finalLineEnd_ = complete;
-        pos = end + 1;
+        file.finalLineEnd_ = reader.lastComplete();
     }
     return file;
 }

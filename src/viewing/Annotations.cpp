@@ -2,6 +2,7 @@
 
 #include "common/CaseInsensitive.h"
 #include "common/FileUtil.h"
+#include "common/LineReader.h"
 #include "library/DBRecord.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
@@ -27,32 +28,6 @@ std::string baseName(const std::string& fileName)
 bool hasCommentFile(const DBRecord& entry)
 {
     return entry.recordType == DBRecord::book || entry.recordType == DBRecord::program;
-}
-
-// The lines of a text, without their line ends; a last line without a line
-// end is marked as such.
-struct Lines {
-    std::vector<std::string_view> lines;
-    bool lastIsComplete = true;
-};
-
-Lines splitLines(std::string_view text)
-{
-    Lines result;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        const bool complete = end != std::string_view::npos;
-        if (!complete)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        result.lines.push_back(line);
-        result.lastIsComplete = complete;
-        pos = end + 1;
-    }
-    return result;
 }
 
 std::string oneLine(std::string_view text)
@@ -93,7 +68,7 @@ std::string pageMarkFileName(const DBRecord& entry, const std::string& notesPath
 
 int CommentInfo::readText(std::string_view text)
 {
-    const Lines lines = splitLines(text);
+    const TextLines lines = splitLines(text);
     auto line = [&](std::size_t i) { return i < lines.lines.size() ? lines.lines[i] : std::string_view(); };
     const std::string_view first = line(0);
     std::size_t digits = first.find_first_not_of(" \t");
@@ -172,7 +147,7 @@ void PageMarkInfoStruct::setName(std::string_view newName)
 ErrorCodes PageMarkManager::readText(std::string_view text)
 {
     constexpr std::size_t maxField = 254;
-    const Lines lines = splitLines(text);
+    const TextLines lines = splitLines(text);
     for (std::size_t i = 0; i < lines.lines.size(); ++i) {
         const std::string_view line = lines.lines[i];
         if (line.find_first_not_of(" \t") == std::string_view::npos)

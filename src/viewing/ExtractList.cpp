@@ -1,5 +1,6 @@
 #include "viewing/ExtractList.h"
 
+#include "common/LineReader.h"
 #include "platform/NativePath.h"
 
 namespace libraxis {
@@ -9,23 +10,12 @@ ExtractListStatus readExtractList(std::string_view text, ExtractList& list)
     list = ExtractList{};
     if (text.empty())
         return ExtractListStatus::Valid;
-    std::size_t end = text.find('\n');
-    if (end == std::string_view::npos)
-        return ExtractListStatus::WrongFirstLine; // the line break is part of the signature line
-    std::string_view first = text.substr(0, end);
-    if (!first.empty() && first.back() == '\r')
-        first.remove_suffix(1);
-    if (first != extractListSignature)
+    LineReader lines(text);
+    std::string_view line;
+    // The line break is part of the signature line.
+    if (!lines.next(line) || !lines.lastComplete() || line != extractListSignature)
         return ExtractListStatus::WrongFirstLine;
-    std::size_t pos = end + 1;
-    while (pos < text.size()) {
-        end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    while (lines.next(line)) {
         if (line.size() > 259)
             break;
         if (line.find_first_not_of(" \t") == std::string_view::npos)

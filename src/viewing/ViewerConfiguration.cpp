@@ -2,6 +2,7 @@
 
 #include "common/CaseInsensitive.h"
 #include "common/FileUtil.h"
+#include "common/LineReader.h"
 #include "common/ResourceTexts.h"
 #include "platform/FileSystem.h"
 
@@ -29,18 +30,12 @@ std::string_view trimLeadingBlanks(std::string_view text)
 std::vector<ViewerConfigLine> readViewerConfiguration(std::string_view text, const MacroPaths& paths)
 {
     std::vector<ViewerConfigLine> lines;
-    std::size_t pos = text.find('\n');
-    if (pos == std::string_view::npos)
+    LineReader reader(text);
+    std::string_view line;
+    // The first line is the file's title; a file of one line configures nothing.
+    if (!reader.next(line) || !reader.lastComplete())
         return lines;
-    ++pos;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    while (reader.next(line)) {
         if (line.find_first_not_of(" \t") == std::string_view::npos)
             continue;
         const std::size_t equals = line.find('=');
