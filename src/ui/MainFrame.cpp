@@ -1186,7 +1186,24 @@ void MainFrame::entryRemoved(DBRecord& entry)
         selectedContents_ = nullptr;
     treeModel_->clear();
     contentsModel_->clear();
-    QTimer::singleShot(0, this, [this] { refill(); });
+    refillSoon();
+}
+
+// The command processor tells of every entry it touches, one command at a
+// time: the views are filled again once the commands have returned to the
+// event loop, and not at all while releases or packages are applied, whose
+// runs end with libraryChanged().
+void MainFrame::refillSoon()
+{
+    if (refillScheduled_)
+        return;
+    refillScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refillScheduled_ = false;
+        const auto processing = app_->access.processingType();
+        if (processing != AccessControl::ReleaseProcessing && processing != AccessControl::PackageProcessing)
+            refill();
+    });
 }
 
 void MainFrame::libraryChanged()

@@ -110,9 +110,9 @@ public:
     // ShownBookshelfView
     BookshelfRecord* shownBookshelf() const override { return app_->library.getActiveBookshelf(); }
     BookshelfToolBar* toolBar() override { return this; }
-    void entryAdded(DBRecord&) override { refill(); }
+    void entryAdded(DBRecord&) override { refillSoon(); }
     void entryRemoved(DBRecord& entry) override;
-    void entryChanged(DBRecord&) override { refill(); }
+    void entryChanged(DBRecord&) override { refillSoon(); }
     void libraryChanged() override;
 
     // StartupWindow
@@ -174,6 +174,7 @@ private:
         void changePassword(Mode mode);
     void showWelcomeCmd(int show);
     void refill();
+    void refillSoon();
     void saveOnClose();
 
     std::unique_ptr<QtUserInterface> ownUi_;
@@ -211,6 +212,7 @@ private:
     bool propagatingContents_ = false;
     bool closed_ = false;
     bool started_ = false;
+    bool refillScheduled_ = false;
     DBRecord* selectedTree_ = nullptr;
     DBRecord* selectedContents_ = nullptr;
 };

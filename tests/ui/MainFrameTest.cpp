@@ -492,5 +492,37 @@ TEST_F(MainWindow, InstalledReleasesListsEveryDistributionWithItsName)
     EXPECT_EQ(rows[1].name, "Unknown");
 }
 
+TEST_F(MainWindow, ChangedEntriesReachTheViewsOnceTheCommandsHaveReturned)
+{
+    start();
+    Application& app = frame->application();
+    BookshelfRecord& shelf = *app.library.getActiveBookshelf();
+    auto* startGroup = static_cast<GroupRecord*>(entry("Start"));
+    auto shown = [this](const DBRecord* entry) { return frame->treeModel()->indexOf(entry).isValid(); };
+
+    BookRecord* first = book(shelf, 40, "first.zzt", "First new", 1, SecurityLevel::ga, startGroup);
+    frame->entryAdded(*first);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown(first));
+
+    // While a release is applied the views wait for the end of its run.
+    app.access.setProcessingMode(AccessControl::ReleaseProcessing);
+    BookRecord* second = book(shelf, 41, "second.zzt", "Second new", 1, SecurityLevel::ga, startGroup);
+    frame->entryAdded(*second);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown(second));
+    frame->libraryChanged();
+    EXPECT_TRUE(shown(second));
+    app.access.setProcessingMode(AccessControl::UserProcessing);
+
+    // An entry about to go leaves no object behind, even before the views are filled again.
+    frame->entryRemoved(*first);
+    EXPECT_FALSE(shown(first));
+    first->status = DBRecord::deleted;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown(first));
+    EXPECT_TRUE(shown(second));
+}
+
 } // namespace
 } // namespace libraxis
