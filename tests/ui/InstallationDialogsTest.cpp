@@ -4,6 +4,7 @@
 
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
+#include "support/ModalWindows.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,19 +26,7 @@
 namespace libraxis {
 namespace {
 
-// Acts on the next modal window once it is shown (a modal window blocks the test).
-void whenModalShows(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start(10);
-}
+using test::whenModalShows;
 
 QPushButton* button(QWidget* window, const char* name)
 {
