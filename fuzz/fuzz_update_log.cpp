@@ -3,6 +3,7 @@
 // their fields promise.
 #include "changes/ChangeFileRun.h"
 #include "changes/SearchDataFile.h"
+#include "common/LineReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const libraxis::UpdateLogDetails details = libraxis::parseUpdateLog(text);
     if (details.dateTime.size() > 127 || details.releaseID.size() > 31 || details.status.size() > 254)
         std::abort();
-    for (const std::string_view line : libraxis::searchDataLines(text)) {
+    for (const std::string_view line : libraxis::splitLines(text).lines) {
         libraxis::SearchStringRecord strings;
         if (libraxis::parseSearchStringLine(line, strings) && strings.name.size() > 254)
             std::abort();
