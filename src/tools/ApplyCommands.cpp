@@ -10,10 +10,9 @@
 #include "changes/ChangeFileRun.h"
 #include "changes/CommandProcessor.h"
 #include "common/Macros.h"
-#include "platform/Environment.h"
 #include "platform/FileSystem.h"
-#include "platform/ProgramLocation.h"
 #include "tools/Commands.h"
+#include "tools/Installation.h"
 
 #include <iostream>
 #include <sstream>
@@ -41,17 +40,12 @@ int applyCommand(const Args& args)
     if (args.back().empty() || args.back().front() == '-')
         return usageError(apply);
     const std::string& changeFile = args.back();
-    if (platform::environmentValue("LIBRAXIS_HOME").value_or("").empty()) {
-        std::cerr << "lxstool apply: LIBRAXIS_HOME must name the installation\n";
-        return exitUsage;
-    }
-
-    NonInteractiveUserInterface ui(std::cerr);
-    Application app(ui);
-    app.paths.setDefaultPaths(platform::programPath());
-    Mode mode = Mode::user;
-    if (IsError(app.loadIniFile(mode)))
-        return exitFailed; // the settings file's message is already shown
+    int status = exitOk;
+    const std::unique_ptr<Installation> installation = openInstallation("apply", status);
+    if (!installation)
+        return status;
+    NonInteractiveUserInterface& ui = installation->ui;
+    Application& app = installation->app;
     app.access.setMode(preliminary ? Mode::package : Mode::unattended, ui, app.modeView());
     app.access.setProcessingMode(preliminary ? AccessControl::PackageProcessing : AccessControl::ReleaseProcessing);
 

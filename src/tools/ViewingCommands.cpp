@@ -9,13 +9,11 @@
 // opened, 1 otherwise.
 
 #include "app/Application.h"
-#include "app/NonInteractiveUserInterface.h"
 #include "common/CaseInsensitive.h"
 #include "common/Macros.h"
 #include "library/BookshelfRecord.h"
-#include "platform/Environment.h"
-#include "platform/ProgramLocation.h"
 #include "tools/Commands.h"
+#include "tools/Installation.h"
 #include "viewing/Favorites.h"
 #include "viewing/ItemOpener.h"
 
@@ -70,16 +68,12 @@ int openCommand(const Args& args)
 {
     if (args.size() != 2)
         return usageError(openEntry);
-    if (platform::environmentValue("LIBRAXIS_HOME").value_or("").empty()) {
-        std::cerr << "lxstool open: LIBRAXIS_HOME must name the installation\n";
-        return exitUsage;
-    }
-    NonInteractiveUserInterface ui(std::cerr);
-    Application app(ui);
-    app.paths.setDefaultPaths(platform::programPath());
-    Mode mode = Mode::user;
-    if (IsError(app.loadIniFile(mode)))
-        return exitFailed; // the settings file's message is already shown
+    int status = exitOk;
+    const std::unique_ptr<Installation> installation = openInstallation("open", status);
+    if (!installation)
+        return status;
+    Application& app = installation->app;
+    const Mode mode = installation->mode;
     app.restoreSettings(mode);
     app.setEnvironmentVariables();
     app.loadViewers(mode);
