@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/PartialFiles.h"
+
 #include <QDir>
 
 #include <atomic>
@@ -86,7 +88,10 @@ int copyContents(int from, int to)
 template <typename Fill>
 int replaceFile(const std::string& path, mode_t mode, Fill fill)
 {
-    std::string temp = path + ".XXXXXX";
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    removeStalePartialFiles(directory.empty() ? std::string(".") : directory);
+    std::string temp = directory + partialFileName(path.substr(slash == std::string::npos ? 0 : slash + 1), "XXXXXX");
     FileDescriptor out(::mkostemp(temp.data(), O_CLOEXEC));
     if (out.get() < 0)
         return errno;

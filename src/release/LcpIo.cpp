@@ -1,6 +1,7 @@
 #include "release/LcpIo.h"
 
 #include "platform/FileSystem.h"
+#include "platform/PartialFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -125,8 +126,9 @@ int PendingFile::create(const FileHandle& directory, const std::string& finalNam
     directory_ = FileHandle(::fcntl(directory.fd(), F_DUPFD_CLOEXEC, 0));
     if (!directory_.isOpen())
         return errno;
+    platform::removeStalePartialFiles(directory_.fd());
     for (int attempt = 0; attempt < uniqueNameAttempts; ++attempt) {
-        std::string name = "LCP" + randomSuffix();
+        std::string name = platform::partialFileName(finalName, randomSuffix());
         const int fd = ::openat(directory_.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             file_ = FileHandle(fd);
