@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/PdfSearchIndexes.h"
+#include "app/RegistryKey.h"
 #include "common/Branding.h"
 #include "common/CaseInsensitive.h"
 #include "common/FileUtil.h"
@@ -8,13 +9,20 @@
 #include "common/ResourceTexts.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/NativePath.h"
+#include "platform/Registry.h"
 #include "viewing/ViewerConfiguration.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace libraxis {
+
+namespace {
+constexpr const char* changeFileRootsValue = "ChangeFileRoots";
+}
 
 Application::Application(UserInterface& ui) : ui_(ui)
 {
@@ -102,6 +110,31 @@ void Application::setEnvironmentVariables()
     if (oldPath.rfind(front, 0) != 0)
         ::setenv("PATH", (oldPath.empty() ? front : front + ":" + oldPath).c_str(), 1);
     ::setenv("IPF_PATH32", base.c_str(), 1);
+}
+
+std::vector<std::string> Application::changeFileRoots() const
+{
+    std::vector<std::string> roots;
+    auto add = [&roots](const std::string& native) {
+        if (!native.empty())
+            roots.push_back(native);
+    };
+    add(paths.nativePath(paths.getAppBasePath()));
+    add(paths.nativePath(paths.getLocalBasePath()));
+    if (!paths.getCDRomDrive().empty())
+        add(paths.nativePath(paths.getCDRomDrive()));
+    add(platform::toNativePath(GetCDRomDrive()));
+    platform::Registry key(programRegistryKey(), platform::RegistryRoot::LocalMachine, platform::kKeyRead, false);
+    std::string allowed;
+    if (key.IsOpen() && key.GetValue(changeFileRootsValue, allowed) == platform::kRegistryOk) {
+        std::size_t start = 0;
+        while (start <= allowed.size()) {
+            const std::size_t end = std::min(allowed.find(':', start), allowed.size());
+            add(allowed.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return roots;
 }
 
 std::string Application::getVidFileName() const

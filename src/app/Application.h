@@ -52,6 +52,12 @@ public:
     void setEnvironmentVariables();
 
     std::string getVidFileName() const;
+    // The directories change commands may read and write in: the application
+    // and local base directories, the CD-ROM drive (the release medium) and
+    // the directories an administrator allows in the program key's value
+    // ChangeFileRoots (separated by ":"). Change files come from media and
+    // downloads; nothing they name may reach beyond these.
+    std::vector<std::string> changeFileRoots() const;
     // Where the search database lives: the configured ODBC data source, else
     // the embedded file in the installation's data directory.
     SearchDataSource searchDataSource() const;

@@ -58,7 +58,16 @@ private:
 
 std::string updateLogFileName(const std::string& dataPath, const std::string& releaseID)
 {
-    return dataPath + releaseID + ".log";
+    // The release ID comes from the change file: it names a file in the data
+    // directory and nothing else, so separators, drive colons and control
+    // characters become "_" (a release ID such as "..\..\x" stays a name).
+    std::string name = releaseID;
+    for (char& c : name)
+        if (c == '\\' || c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    if (name == "." || name == "..")
+        name = "_";
+    return dataPath + name + ".log";
 }
 
 bool ChangeFileRun::requirementMet(const LIFCommands& cmd, const VidFile& vid) const

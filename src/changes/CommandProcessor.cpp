@@ -9,6 +9,7 @@
 #include "library/DBRecord.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/PathContainment.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -170,11 +171,26 @@ bool CommandProcessor::saveLibraryChanges(std::string& message)
     return true;
 }
 
+std::string CommandProcessor::containedPath(const std::string& path, std::string& message) const
+{
+    platform::PathContainment containment;
+    for (const std::string& root : app_.changeFileRoots())
+        containment.addRoot(root);
+    const std::string native = platform::toNativePath(path);
+    std::string location = native.empty() ? std::string() : containment.contain(native);
+    if (location.empty())
+        message = formatMessage(10397, path);
+    return location;
+}
+
 int CommandProcessor::deleteFileIfLocal(const std::string& path)
 {
     // Whether the file is there costs less than where it lies: ask that first.
     const std::string native = platform::toNativePath(path);
     if (native.empty() || !exists(native) || !isLocalFile(path))
+        return 0;
+    std::string refused;
+    if (containedPath(path, refused).empty())
         return 0;
     platform::fileSystem().setReadOnly(native, false);
     return std::remove(native.c_str()) == 0 ? 1 : 0;

@@ -91,8 +91,16 @@ public:
                             GroupRecord* parent, int entryNumber, int addBefore);
 
     // Removes the file (macros already replaced) when it lies on a local
-    // drive, clearing its read-only attribute first: 1 when it was removed.
+    // drive within the change-file roots, clearing its read-only attribute
+    // first: 1 when it was removed.
     int deleteFileIfLocal(const std::string& path);
+
+    // The resolved native location of a path a change command names (macros
+    // already replaced) when it lies within the application's change-file
+    // roots; empty, with message 10397, when it lies elsewhere or cannot be
+    // told. Change files come from media and downloads: nothing they name
+    // may reach beyond the installation.
+    std::string containedPath(const std::string& path, std::string& message) const;
 
     // The container index of `directory` in the bookshelf, a new directory
     // record (an archive record when `compressed` is 1) when it has none;

@@ -270,7 +270,9 @@ bool CommandProcessor::handleLocalCopy(BookshelfRecord* shelf, DBRecord* entry, 
     if (answer != 1)
         return true;
     const std::string target = oldExpanded + newFileName;
-    if (!exists(target))
+    std::string refused;
+    if (!exists(target) && !containedPath(newExpanded + newFileName, refused).empty() &&
+        !containedPath(target, refused).empty())
         copyFile(newExpanded + newFileName, target);
     return false;
 }

@@ -23,6 +23,8 @@ int CommandProcessor::processAddBookshelfCmd(LIFCommands* cmd, std::string& mess
     auto* add = commandAs<AddBookshelfCmd>(cmd, message);
     if (!add)
         return 0;
+    if (containedPath(app_.paths.replaceMacros(add->dataFileName), message).empty())
+        return 0;
     auto* shelf = new BookshelfRecord;
     shelf->setSystemName(std::string_view(cmd->bookshelf).substr(0, cmd->bookshelf.find(':')));
     shelf->setDataFileName(add->dataFileName);
@@ -88,6 +90,8 @@ int CommandProcessor::processDeleteFileCmd(LIFCommands* cmd, std::string& messag
     if (path.empty() || path.back() != '\\')
         path += '\\';
     path += del->fileName;
+    if (containedPath(path, message).empty())
+        return 0;
     if (!deleteFileIfLocal(path)) {
         message = formatMessage(10316, path);
         return 0;
@@ -111,6 +115,8 @@ int CommandProcessor::processEditIniHeaderCmd(LIFCommands* cmd, std::string& mes
     }
     // Only the keyword's length of the field name counts: "TitleX" is "Title".
     if (istartsWith(edit->fieldName, "File")) {
+        if (containedPath(app_.paths.replaceMacros(value), message).empty())
+            return 0;
         shelf->setDataFileName(value);
     } else if (istartsWith(edit->fieldName, "Bitmap")) {
         shelf->setBitmapName(value);
@@ -271,6 +277,8 @@ int CommandProcessor::processFileCopyCmd(LIFCommands* cmd, std::string& message)
     std::string directory, fileName;
     SplitPathName(source, directory, fileName, 0);
     const std::string target = app_.paths.replaceMacros(copy->targetDirectory) + "\\" + fileName;
+    if (containedPath(source, message).empty() || containedPath(target, message).empty())
+        return 0;
     const bool refused = copy->overwrite == 0 && exists(target);
     if (refused || fileName.empty() || !exists(source) || copyFile(source, target) != 0) {
         message = formatMessage(10281, source, target);
@@ -287,8 +295,10 @@ int CommandProcessor::processFileRenameCmd(LIFCommands* cmd, std::string& messag
         return 0;
     const std::string oldPath = app_.paths.replaceMacros(rename->oldPath);
     const std::string newPath = app_.paths.replaceMacros(rename->newPath);
-    const std::string oldNative = platform::toNativePath(oldPath);
-    const std::string newNative = platform::toNativePath(newPath);
+    const std::string oldNative = containedPath(oldPath, message);
+    const std::string newNative = oldNative.empty() ? std::string() : containedPath(newPath, message);
+    if (oldNative.empty() || newNative.empty())
+        return 0;
     std::error_code error;
     bool renamed = false;
     if (!oldNative.empty() && !newNative.empty() && std::filesystem::is_regular_file(oldNative, error)) {

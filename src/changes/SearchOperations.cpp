@@ -70,9 +70,11 @@ int CommandProcessor::processSearchCmd(LIFCommands* cmd, std::string& message)
         return 0;
     }
     const std::string path = app_.paths.replaceMacros(dataFile);
-    const std::string native = platform::toNativePath(path);
+    const std::string native = containedPath(path, message);
+    if (native.empty())
+        return 0;
     std::string text;
-    if (native.empty() || !exists(native) || platform::readWholeFile(native, text) != 0) {
+    if (!exists(native) || platform::readWholeFile(native, text) != 0) {
         message = formatMessage(11040, path);
         return 0;
     }
