@@ -6,9 +6,11 @@
 #include "common/CaseInsensitive.h"
 #include "common/FileUtil.h"
 #include "common/LineReader.h"
+#include "common/Macros.h"
 #include "common/ResourceTexts.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/FileTransaction.h"
 #include "platform/NativePath.h"
 #include "platform/Registry.h"
 #include "viewing/ViewerConfiguration.h"
@@ -57,8 +59,26 @@ std::string Application::settingsFilePath() const
     return paths.nativePath(paths.getBinPath() + LoadStringA(10302));
 }
 
+std::string Application::checkpointJournalPath() const
+{
+    return paths.nativePath(paths.getDataPath() + std::string(PROGRAMNAME()) + ".journal");
+}
+
+std::string Application::installationRecordPath() const
+{
+    return libraxis::installationRecordPath(paths.nativePath(paths.getDataPath()));
+}
+
+void Application::finishInterruptedSaves()
+{
+    if (platform::recoverFileTransaction(checkpointJournalPath()) == platform::TransactionRecovery::Failed)
+        messageBox(ui_, replace(LoadStringA(10399), "%s", checkpointJournalPath()), MessageStyle::error());
+    interruptedInstallation = readInstallationRecord(installationRecordPath());
+}
+
 ErrorCodes Application::loadIniFile(Mode& mode)
 {
+    finishInterruptedSaves(); // before anything of the library is read
     std::string text;
     ErrorCodes result = IniSignatureError;
     const std::string path = settingsFilePath();

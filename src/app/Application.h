@@ -17,6 +17,7 @@
 #include "app/RegistrySettings.h"
 #include "app/SettingsFile.h"
 #include "app/UserInterface.h"
+#include "changes/InstallationRun.h"
 #include "library/BookshelfManager.h"
 #include "release/VidFile.h"
 #include "search/SearchDataSource.h"
@@ -24,6 +25,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,13 @@ public:
     // ChangeFileRoots (separated by ":"). Change files come from media and
     // downloads; nothing they name may reach beyond these.
     std::vector<std::string> changeFileRoots() const;
+    // The journal that makes a checkpoint's saves (bookshelves, settings file,
+    // identity file) one step, and the record of an installation in progress;
+    // both in the data directory.
+    std::string checkpointJournalPath() const;
+    std::string installationRecordPath() const;
+    // Set by loadIniFile when the last installation was stopped before its end.
+    std::optional<InstallationRecord> interruptedInstallation;
     // Where the search database lives: the configured ODBC data source, else
     // the embedded file in the installation's data directory.
     SearchDataSource searchDataSource() const;
@@ -90,6 +99,9 @@ public:
     std::function<void(const std::string&)> openWelcomeFile;
 
 private:
+    // Finishes or removes the saves of a checkpoint that a stopped process
+    // left, and notes a stopped installation.
+    void finishInterruptedSaves();
     bool liteStartup();
     void recordCdLabelFromFile();
 

@@ -7,9 +7,11 @@
 #include "library/BookshelfRecord.h"
 #include "library/DBRecord.h"
 #include "platform/FileSystem.h"
+#include "platform/FileTransaction.h"
 #include "release/VidFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 
 namespace libraxis {
@@ -91,13 +93,32 @@ void ChangeFileRun::writeHeader(std::ostream& log, const VidFile& vid) const
 
 bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
 {
-    if (!processor_.saveLibraryChanges(failure)) {
-        messageBox(processor_.application().ui(), failure, MessageStyle::error());
-        return false; // the identity file must not record what the library files lack
+    Application& app = processor_.application();
+    // The bookshelves, the settings file and the identity file reach the disk
+    // as one step: an identity file that records a change whose bookshelf
+    // lacks it (or the reverse) would make a re-run repeat or miss commands.
+    platform::FileTransaction saves(app.checkpointJournalPath(), platform::fileSystem());
+    bool held = false;
+    ErrorCodes vidResult = NoError;
+    {
+        platform::ScopedFileSystem holding(saves);
+        held = processor_.saveLibraryChanges(failure);
+        if (held)
+            vidResult = vid.save();
     }
-    if (const ErrorCodes result = vid.save(); IsError(result)) {
-        failure = ErrorAsString(result);
-        messageBox(processor_.application().ui(), failure, MessageStyle::error());
+    if (held && IsError(vidResult)) {
+        held = false;
+        failure = ErrorAsString(vidResult);
+    }
+    if (held) {
+        if (const int error = saves.commit(); error != 0) {
+            held = false;
+            failure = formatMessage(10398, std::strerror(error));
+        }
+    }
+    if (!held) {
+        saves.discard();
+        messageBox(app.ui(), failure, MessageStyle::error());
         return false;
     }
     processor_.identityFileSaved();
@@ -217,9 +238,10 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
         if (position % checkpointInterval == 0) {
             std::string failure;
             if (!checkpoint(vid, position, failure)) {
-                result = 0;
-                status = "Failed: " + failure;
-                vid.setStatus(status);
+                // Nothing more is applied: what follows could not be recorded.
+                log << "\t\tStopped: " << failure << '\n';
+                stopped = true;
+                break;
             }
         }
         progress->processEvents();

@@ -171,6 +171,11 @@ bool CommandProcessor::saveLibraryChanges(std::string& message)
     return true;
 }
 
+bool CommandProcessor::resuming() const
+{
+    return app_.interruptedInstallation.has_value();
+}
+
 std::string CommandProcessor::containedPath(const std::string& path, std::string& message) const
 {
     platform::PathContainment containment;

@@ -147,6 +147,10 @@ private:
     void forgetEntry(const BookshelfRecord* shelf, const DBRecord& entry);
     void forgetShelf(const BookshelfRecord* shelf) { siblingNames_.erase(shelf); }
     bool isShown(const BookshelfRecord* shelf) const;
+    // True while an installation that was stopped is carried on: a file
+    // command whose effect is already there (the stopped run made it after
+    // its last checkpoint) has been carried out.
+    bool resuming() const;
     bool interactive() const;
 
     // One operation per command kind.
@@ -175,6 +179,9 @@ private:
     int processFileRenameCmd(LIFCommands* cmd, std::string& message);
     int processSetSiteIDCmd(LIFCommands* cmd, std::string& message);
     int processSearchCmd(LIFCommands* cmd, std::string& message);
+    // A change ID removed from the identity file may be applied again: the
+    // search database forgets it too (when it can be reached).
+    void forgetAppliedSearchChange(const std::string& changeID);
 
     // Local copy handling of the replace commands: false when the entry
     // keeps its old container.

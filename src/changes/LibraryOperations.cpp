@@ -10,6 +10,7 @@
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
 #include "library/BookshelfRecord.h"
+#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "release/ReleaseFile.h"
 
@@ -17,6 +18,18 @@
 #include <system_error>
 
 namespace libraxis {
+namespace {
+
+// Whether two files hold the same bytes (false when either cannot be read).
+bool sameContents(const std::string& first, const std::string& second)
+{
+    const std::string a = platform::toNativePath(first), b = platform::toNativePath(second);
+    std::string left, right;
+    return !a.empty() && !b.empty() && platform::readWholeFile(a, left) == 0 &&
+           platform::readWholeFile(b, right) == 0 && left == right;
+}
+
+} // namespace
 
 int CommandProcessor::processAddBookshelfCmd(LIFCommands* cmd, std::string& message)
 {
@@ -90,9 +103,11 @@ int CommandProcessor::processDeleteFileCmd(LIFCommands* cmd, std::string& messag
     if (path.empty() || path.back() != '\\')
         path += '\\';
     path += del->fileName;
-    if (containedPath(path, message).empty())
+    const std::string location = containedPath(path, message);
+    if (location.empty())
         return 0;
-    if (!deleteFileIfLocal(path)) {
+    const bool alreadyGone = resuming() && !exists(location);
+    if (!alreadyGone && !deleteFileIfLocal(path)) {
         message = formatMessage(10316, path);
         return 0;
     }
@@ -264,6 +279,7 @@ int CommandProcessor::processDeleteChangeIDCmd(LIFCommands* cmd, std::string& me
         message = "ChangeID not found";
         return 0;
     }
+    forgetAppliedSearchChange(del->changeIDToRemove);
     message = cmd->display();
     return 1;
 }
@@ -279,8 +295,9 @@ int CommandProcessor::processFileCopyCmd(LIFCommands* cmd, std::string& message)
     const std::string target = app_.paths.replaceMacros(copy->targetDirectory) + "\\" + fileName;
     if (containedPath(source, message).empty() || containedPath(target, message).empty())
         return 0;
-    const bool refused = copy->overwrite == 0 && exists(target);
-    if (refused || fileName.empty() || !exists(source) || copyFile(source, target) != 0) {
+    const bool alreadyCopied = resuming() && sameContents(source, target);
+    const bool refused = copy->overwrite == 0 && exists(target) && !alreadyCopied;
+    if (refused || fileName.empty() || !exists(source) || (!alreadyCopied && copyFile(source, target) != 0)) {
         message = formatMessage(10281, source, target);
         return 0;
     }
@@ -300,8 +317,9 @@ int CommandProcessor::processFileRenameCmd(LIFCommands* cmd, std::string& messag
     if (oldNative.empty() || newNative.empty())
         return 0;
     std::error_code error;
-    bool renamed = false;
-    if (!oldNative.empty() && !newNative.empty() && std::filesystem::is_regular_file(oldNative, error)) {
+    bool renamed = resuming() && !std::filesystem::exists(oldNative, error) &&
+                   std::filesystem::is_regular_file(newNative, error);
+    if (!renamed && std::filesystem::is_regular_file(oldNative, error)) {
         std::filesystem::rename(oldNative, newNative, error);
         renamed = !error;
         if (error == std::errc::cross_device_link) {

@@ -38,15 +38,17 @@ void releaseString(SearchstringsDatastore& store, long long id)
     }
 }
 
-// One record's work; an access error concerns only that record.
+// One record's work; an access error undoes that record only. The command's
+// records are committed together, with its change ID, at its end.
 template <typename Work>
 void eachRecord(SearchstringsDatastore& store, Work work)
 {
+    store.setSavepoint();
     try {
         work();
-        store.commit();
+        store.releaseSavepoint();
     } catch (const IDAAccessError&) {
-        store.rollback();
+        store.rollbackToSavepoint();
     }
 }
 
@@ -92,6 +94,11 @@ int CommandProcessor::processSearchCmd(LIFCommands* cmd, std::string& message)
     try {
         SearchstringsDatastore store(app_.searchDataSource());
         store.connect();
+        if (!cmd->changeID.empty() && store.holdsAppliedChange(cmd->changeID)) {
+            // Its rows went in before the run that made them was interrupted.
+            message = cmd->display();
+            return 1;
+        }
         for (const std::string_view line : splitLines(text).lines) {
             switch (cmd->kind) {
             case LIF_SEARCH_ADD_STRINGS: {
@@ -215,6 +222,9 @@ int CommandProcessor::processSearchCmd(LIFCommands* cmd, std::string& message)
             default: break;
             }
         }
+        if (result && !cmd->changeID.empty())
+            store.recordAppliedChange(cmd->changeID);
+        store.commit();
         store.disconnect();
     } catch (const IDAException& error) {
         message = std::string("Unexpected error: ") + (addEntry ? "Exception Name=" : "Exception Name: ") +
@@ -225,6 +235,24 @@ int CommandProcessor::processSearchCmd(LIFCommands* cmd, std::string& message)
         return 0;
     }
     return result;
+}
+
+void CommandProcessor::forgetAppliedSearchChange(const std::string& changeID)
+{
+    if (changeID.empty())
+        return;
+    const SearchDataSource source = app_.searchDataSource();
+    if (source.kind == SearchDataSource::Kind::Embedded && !exists(source.databaseFile))
+        return; // never made: nothing to forget, and no reason to make it now
+    try {
+        SearchstringsDatastore store(source);
+        store.connect();
+        store.forgetAppliedChange(changeID);
+        store.commit();
+        store.disconnect();
+    } catch (const IDAException&) {
+        // No search database: there is nothing it could remember.
+    }
 }
 
 } // namespace libraxis

@@ -1,9 +1,8 @@
 #include "release/TextFileAccess.h"
 
+#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
-#include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fstream>
@@ -60,19 +59,7 @@ std::string withLfLineEnds(std::string_view text)
 bool saveFileAtomically(std::string_view storedPath, std::string_view bytes)
 {
     const std::string native = platform::toNativePath(storedPath);
-    if (native.empty())
-        return false;
-    QSaveFile out(QFile::decodeName(QByteArray::fromStdString(native)));
-    // Unbuffered: with Qt's write buffer, a short write while commit() flushes
-    // it (a full disk, a file size limit) goes unreported and the truncated
-    // file replaces the target. Unbuffered, write() itself reports it.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return !native.empty() && platform::fileSystem().writeFileAtomically(native, bytes) == 0;
 }
 
 } // namespace libraxis

@@ -123,6 +123,10 @@ void SearchstringsDatastore::createMissingTables()
         statements.push_back("CREATE INDEX MapStringsToBooksByString ON MapStringsToBooks (StringID)");
         statements.push_back("CREATE INDEX MapStringsToBooksByBook ON MapStringsToBooks (Bookshelf, Book)");
     }
+    if (!hasTable(db, "AppliedSearchChanges")) {
+        statements.push_back("CREATE TABLE AppliedSearchChanges (ChangeID VARCHAR(" +
+                             std::to_string(AppliedChangeIdLength) + ") NOT NULL PRIMARY KEY)");
+    }
     for (const std::string& statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(QString::fromStdString(statement)))
@@ -160,6 +164,58 @@ void SearchstringsDatastore::rollback()
         db.rollback();
         beginTransaction();
     }
+}
+
+namespace {
+
+QString appliedChangeKey(const std::string& changeID)
+{
+    return QString::fromStdString(changeID.substr(0, SearchstringsDatastore::AppliedChangeIdLength));
+}
+
+void runBound(QSqlQuery& query, const QString& value, const char* operation)
+{
+    query.bindValue(0, value);
+    if (!query.exec())
+        throw IDAAccessError(std::string("Error occurred during ") + operation + ". " + errorText(query.lastError()));
+}
+
+} // namespace
+
+bool SearchstringsDatastore::holdsAppliedChange(const std::string& changeID)
+{
+    QSqlQuery& query = prepared("SELECT ChangeID FROM AppliedSearchChanges WHERE ChangeID = ?");
+    runBound(query, appliedChangeKey(changeID), "select");
+    const bool found = query.next();
+    query.finish();
+    return found;
+}
+
+void SearchstringsDatastore::recordAppliedChange(const std::string& changeID)
+{
+    if (holdsAppliedChange(changeID))
+        return;
+    runBound(prepared("INSERT INTO AppliedSearchChanges (ChangeID) VALUES (?)"), appliedChangeKey(changeID), "add");
+}
+
+void SearchstringsDatastore::forgetAppliedChange(const std::string& changeID)
+{
+    runBound(prepared("DELETE FROM AppliedSearchChanges WHERE ChangeID = ?"), appliedChangeKey(changeID), "delete");
+}
+
+void SearchstringsDatastore::setSavepoint()
+{
+    executeSQL("SAVEPOINT lxs_record");
+}
+
+void SearchstringsDatastore::releaseSavepoint()
+{
+    executeSQL("RELEASE SAVEPOINT lxs_record");
+}
+
+void SearchstringsDatastore::rollbackToSavepoint()
+{
+    executeSQL("ROLLBACK TO SAVEPOINT lxs_record");
 }
 
 void SearchstringsDatastore::disconnect()

@@ -38,6 +38,22 @@ public:
     // the numbers given, in order. Throws IDAAccessError with the driver's text.
     void executeSQL(const std::string& statement, const std::vector<long long>& values = {});
 
+    // The change IDs of the search commands whose rows the database holds,
+    // in table AppliedSearchChanges. A command's rows and its ID are committed
+    // together, so a change file run that was interrupted can tell which of
+    // its search commands reached the database. IDs longer than
+    // AppliedChangeIdLength are kept by their first characters.
+    static constexpr std::size_t AppliedChangeIdLength = 128;
+    bool holdsAppliedChange(const std::string& changeID);
+    void recordAppliedChange(const std::string& changeID);
+    void forgetAppliedChange(const std::string& changeID);
+
+    // A savepoint inside the present transaction, so that one record's
+    // failure undoes that record only.
+    void setSavepoint();
+    void releaseSavepoint();
+    void rollbackToSavepoint();
+
     const SearchDataSource& source() const { return source_; }
     // A column name as this engine needs it written (PostgreSQL reserves "Offset").
     std::string column(const char* name) const;

@@ -6,6 +6,7 @@
 #include "common/ResourceTexts.h"
 #include "release/VidFile.h"
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -202,7 +203,8 @@ public:
     int setReadOnly(const std::string& p, bool r) override { return real_.setReadOnly(p, r); }
     int writeFileAtomically(const std::string& path, std::string_view bytes) override
     {
-        const bool shelf = path.size() >= 4 && path.compare(path.size() - 4, 4, ".lbs") == 0;
+        // A checkpoint writes each bookshelf under a staging name first.
+        const bool shelf = path.find(".lbs") != std::string::npos;
         if (crashAfterFirstCheckpoint && shelf && shelfSaves > 0)
             throw std::runtime_error("stopped");
         shelfSaves += shelf ? 1 : 0;
@@ -279,7 +281,8 @@ TEST(ChangeFileRun, ACheckpointThatCannotSaveTheLibraryFailsTheRunAndKeepsTheIde
     fs.writeError = 28;
     EXPECT_EQ(f.run(changes, 1), 0);
     EXPECT_EQ(readFile(f.app.getVidFileName()), before);
-    EXPECT_EQ(f.ui.messages.back().text, LoadStringA(10242));
+    EXPECT_EQ(f.ui.messages.back().text, formatMessage(10398, std::strerror(28)));
+    EXPECT_FALSE(exists(f.app.checkpointJournalPath()));
 }
 
 TEST(ChangeFileRun, StoppingEndsTheRunAsAborted)
