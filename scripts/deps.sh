@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libstorm-dev # an independent DCL implode codec, for the tests and benchmarks only
   xdg-utils shared-mime-info
+  strace # stops lxstool at chosen system calls in the interrupted-install checks
 )
 
 missing=()

@@ -118,6 +118,7 @@ bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
     }
     if (!held) {
         saves.discard();
+        stoppedBySaves_ = true;
         messageBox(app.ui(), failure, MessageStyle::error());
         return false;
     }
@@ -171,6 +172,7 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
     Application& app = processor_.application();
     DeferredSaves deferred(processor_);
     checkpoints_.clear();
+    stoppedBySaves_ = false;
     writeHeader(log, vid);
 
     const unsigned count = changes.commands.count();

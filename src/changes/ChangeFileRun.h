@@ -46,6 +46,9 @@ public:
     // The command positions after which checkpoints were saved (the end of
     // the run counts as the position of its last command).
     const std::vector<int>& checkpoints() const { return checkpoints_; }
+    // True when the run stopped because a checkpoint could not be saved: the
+    // installation is not over and is carried on by running it again.
+    bool stoppedBySaves() const { return stoppedBySaves_; }
 
 private:
     bool requirementMet(const LIFCommands& cmd, const VidFile& vid) const;
@@ -55,6 +58,7 @@ private:
 
     CommandProcessor& processor_;
     std::vector<int> checkpoints_;
+    bool stoppedBySaves_ = false;
 };
 
 // What the details window shows of an update log.

@@ -105,10 +105,11 @@ InstallationInProgress::InstallationInProgress(std::string path, InstallationRec
     recorded_ = platform::fileSystem().writeFileAtomically(path_, text) == 0;
 }
 
-InstallationInProgress::~InstallationInProgress()
+void InstallationInProgress::ended()
 {
     if (recorded_)
         std::remove(path_.c_str());
+    recorded_ = false;
 }
 
 } // namespace libraxis

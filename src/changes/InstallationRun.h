@@ -35,11 +35,14 @@ std::string installationRecordPath(const std::string& nativeDataDirectory);
 // source, so that the interruption is still reported).
 std::optional<InstallationRecord> readInstallationRecord(const std::string& path);
 
-// Writes the record for one scope; the record goes when the scope ends.
+// Writes the record; ended() removes it. A record that was not ended (the
+// run was stopped by a failed save, or by an exception) stays for the next
+// start to carry the installation on.
 class InstallationInProgress {
 public:
     InstallationInProgress(std::string path, InstallationRecord record);
-    ~InstallationInProgress();
+    ~InstallationInProgress() = default;
+    void ended();
     InstallationInProgress(const InstallationInProgress&) = delete;
     InstallationInProgress& operator=(const InstallationInProgress&) = delete;
     bool recorded() const { return recorded_; }

@@ -9,11 +9,13 @@
 #include "app/NonInteractiveUserInterface.h"
 #include "changes/ChangeFileRun.h"
 #include "changes/CommandProcessor.h"
+#include "changes/InstallationRun.h"
 #include "common/Macros.h"
 #include "platform/FileSystem.h"
 #include "tools/Commands.h"
 #include "tools/Installation.h"
 
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -30,6 +32,67 @@ int reportPathError(ErrorCodes code, const std::string& path)
 {
     std::cerr << "error " << code << ": " << replace(ErrorAsString(code), "%s", path) << '\n';
     return exitFailed;
+}
+
+std::string absoluteChangeFile(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+struct ApplyOutcome {
+    int result = 0;
+    bool logWritten = false;
+    ChangeRunCounters counters;
+};
+
+// Runs one change file and writes its update log.
+ApplyOutcome applyChangeFile(Application& app, ChangeInfoMgr& changes, const std::string& changeFile, bool preliminary)
+{
+    InstallationInProgress inProgress(app.installationRecordPath(),
+                                      {InstallationRecord::Kind::ChangeFile, absoluteChangeFile(changeFile),
+                                       !preliminary, {}});
+    CommandProcessor processor(app);
+    ChangeFileRun run(processor);
+    ApplyOutcome outcome;
+    std::ostringstream log;
+    outcome.result = run.processPackage(changes, changeFile, app.vid, outcome.counters, log, preliminary ? 0 : 1);
+    if (!run.stoppedBySaves())
+        inProgress.ended();
+    const std::string logPath = app.paths.nativePath(updateLogFileName(app.paths.getDataPath(), changes.releaseID));
+    outcome.logWritten = platform::fileSystem().writeFileAtomically(logPath, log.str()) == 0;
+    if (!outcome.logWritten)
+        std::cerr << "lxstool apply: the update log " << logPath << " could not be written\n";
+    return outcome;
+}
+
+// An installation that was stopped is carried on before anything else: a
+// change file is applied again (what it had done is recognised); a release
+// or package installation is left to the program that ran it.
+bool carryOnStoppedInstallation(Application& app, const std::string& changeFile, bool preliminary)
+{
+    const InstallationRecord stopped = *app.interruptedInstallation;
+    const bool sameRun = stopped.kind == InstallationRecord::Kind::ChangeFile &&
+                         stopped.source == absoluteChangeFile(changeFile) && stopped.final == !preliminary;
+    const bool canCarryOn = stopped.kind == InstallationRecord::Kind::ChangeFile && !stopped.source.empty();
+    std::cerr << "lxstool apply: "
+              << formatMessage(canCarryOn ? 10400 : 10401, stopped.describe(), stopped.started) << '\n';
+    if (sameRun)
+        return true; // the run that follows carries it on
+    bool carriedOn = true;
+    if (canCarryOn) {
+        ChangeInfoMgr changes;
+        if (const ErrorCodes read = changes.read(stopped.source); IsError(read)) {
+            reportPathError(read, stopped.source);
+            carriedOn = false;
+        } else {
+            const ApplyOutcome outcome = applyChangeFile(app, changes, stopped.source, !stopped.final);
+            carriedOn = outcome.result == 1 && outcome.logWritten;
+        }
+    }
+    app.interruptedInstallation.reset(); // the requested run is a run of its own
+    return carriedOn;
 }
 
 int applyCommand(const Args& args)
@@ -61,23 +124,19 @@ int applyCommand(const Args& args)
     if (const ErrorCodes read = changes.read(changeFile); IsError(read))
         return reportPathError(read, changeFile);
 
-    CommandProcessor processor(app);
-    ChangeFileRun run(processor);
-    ChangeRunCounters counters;
-    std::ostringstream log;
-    const int result = run.processPackage(changes, changeFile, app.vid, counters, log, preliminary ? 0 : 1);
+    bool carriedOn = true;
+    if (app.interruptedInstallation)
+        carriedOn = carryOnStoppedInstallation(app, changeFile, preliminary);
+    const ApplyOutcome outcome = applyChangeFile(app, changes, changeFile, preliminary);
+    app.interruptedInstallation.reset();
 
-    const std::string logPath = app.paths.nativePath(updateLogFileName(app.paths.getDataPath(), changes.releaseID));
-    const bool logWritten = platform::fileSystem().writeFileAtomically(logPath, log.str()) == 0;
-    if (!logWritten)
-        std::cerr << "lxstool apply: the update log " << logPath << " could not be written\n";
-
+    const ChangeRunCounters& counters = outcome.counters;
     std::cout << "commands " << counters.commandCount << '\n'
               << "skipped " << counters.skippedCount << '\n'
               << "rejected " << counters.rejectedCount << '\n'
               << "failed " << counters.failedCount << '\n'
               << "applied " << counters.appliedCount << '\n';
-    return result == 1 && logWritten ? exitOk : exitFailed;
+    return outcome.result == 1 && outcome.logWritten && carriedOn ? exitOk : exitFailed;
 }
 
 } // namespace
