@@ -15,6 +15,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace libraxis {
@@ -1011,6 +1012,74 @@ TEST(LcpFile, DeletingThroughALinkRebuildsTheLinkedArchive)
     LXSCompressedFile reader;
     ASSERT_EQ(reader.Open((dir / "store/x.lcp").c_str(), 1), NoError);
     EXPECT_EQ(memberNames(reader), std::vector<std::string>{"b.txt"});
+}
+
+// ------------------------------------------------------------------ files killed processes left
+
+// The id of a process that has ended (and been reaped).
+long endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// The partial file a writer of `target` with that process id leaves.
+std::string partialNameOf(const std::string& target, long pid)
+{
+    return "." + target + "." + std::to_string(pid) + ".lxpart-ABC123";
+}
+
+TEST(LcpFile, ExtractionsAndRebuildsRemoveWhatKilledWritersLeft)
+{
+    TempDir dir;
+    const long ended = endedProcessId();
+    const std::string killedRebuild = partialNameOf("x.lcp", ended);
+    const std::string killedExtraction = partialNameOf("a.txt", ended);
+    const std::string running = partialNameOf("b.txt", ::getpid()); // still being written
+    writeFile(dir / "store/x.lcp", craftArchive({aiaiMember("a.txt"), aiaiMember("b.txt")}));
+    writeFile(dir / ("store/" + killedRebuild), "half a rebuilt archive");
+    writeFile(dir / ("out/" + killedExtraction), "half a member");
+    writeFile(dir / ("out/" + running), "a member being written");
+
+    LXSCompressedFile archive;
+    ASSERT_EQ(archive.Open((dir / "store/x.lcp").c_str(), 0), NoError);
+    ASSERT_EQ(archive.ExtractFile("a.txt", (dir / "out").c_str(), 0), NoError);
+    EXPECT_EQ(tree(dir / "out"), (std::vector<std::string>{running, "a.txt"}));
+    ASSERT_EQ(archive.DeleteFileA("a.txt"), NoError);
+    EXPECT_EQ(tree(dir / "store"), std::vector<std::string>{"x.lcp"});
+}
+
+TEST(LcpFile, ScratchFilesOfAddsLeaveNothingBehind)
+{
+    TempDir dir;
+    writeFile(dir / "a.txt", "content");
+
+    // Without a usable temporary directory the scratch file is made in the
+    // current directory, where a file an earlier add left is no obstacle.
+    writeFile(dir / "cwd/LXSLCP.TMP", "left by an earlier add");
+    writeFile(dir / "not-a-directory", "");
+    {
+        test::ScopedEnv temporary("TMPDIR", dir / "not-a-directory");
+        ScopedCurrentDirectory cwd(dir / "cwd");
+        LXSCompressedFile archive;
+        ASSERT_EQ(archive.Create((dir / "pkg").c_str()), NoError);
+        EXPECT_EQ(archive.AddFile((dir / "a.txt").c_str(), 0), NoError);
+    }
+    EXPECT_EQ(tree(dir / "cwd"), std::vector<std::string>{"LXSLCP.TMP"});
+
+    // A named scratch file (where a file system has no unnamed files) is
+    // unlinked at once; one a killed add left is removed by the next.
+    test::makeDirectories(dir / "scratch");
+    writeFile(dir / ("scratch/" + partialNameOf("LCP", endedProcessId())), "left by a killed add");
+    const lcp::FileHandle folder = lcp::openDirectory(dir / "scratch");
+    lcp::FileHandle scratch;
+    ASSERT_EQ(lcp::createNamedScratchFile(folder, scratch), 0);
+    EXPECT_EQ(scratch.writeAt(0, "abc", 3), 0);
+    EXPECT_EQ(tree(dir / "scratch"), std::vector<std::string>{});
 }
 
 // ------------------------------------------------------------------ listings
