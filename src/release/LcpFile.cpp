@@ -4,6 +4,7 @@
 #include "common/FileUtil.h"
 #include "platform/NativePath.h"
 #include "release/DclCodec.h"
+#include "release/LcpIntegrity.h"
 #include "release/LcpTarget.h"
 #include "release/LcpTransfer.h"
 
@@ -102,9 +103,19 @@ ErrorCodes LXSCompressedFile::openArchive(std::string_view path, Access access, 
     ErrorCodes result = ReadArchiveHeader();
     if (result == NoError)
         result = ReadFileInfo();
+    if (result == NoError)
+        result = checkDirectory();
     if (result != NoError)
         archive_.close();
     return result;
+}
+
+ErrorCodes LXSCompressedFile::checkDirectory() const
+{
+    std::uint64_t size = 0;
+    if (FileSize(size) != NoError)
+        return LcpReadError;
+    return lcp::directoryDamage(header_, members_, size) == lcp::Damage::None ? NoError : LcpReadError;
 }
 
 ErrorCodes LXSCompressedFile::ReadArchiveHeader()
@@ -118,6 +129,10 @@ ErrorCodes LXSCompressedFile::ReadArchiveHeader()
     header_ = decodeHeader(bytes);
     if (!header_.hasSignature())
         return LcpSignatureError;
+    // Checked before the directory is read: records read from inside the
+    // header would be nonsense, and a later add would write over it.
+    if (lcp::headerDamage(header_) != lcp::Damage::None)
+        return LcpReadError;
     return NoError;
 }
 
@@ -170,6 +185,13 @@ const FileInfo* LXSCompressedFile::findMember(std::string_view name) const
     return nullptr;
 }
 
+bool LXSCompressedFile::landsOnAMember(std::string_view name) const
+{
+    const std::string key = lcp::memberPlaceKey(name);
+    return std::any_of(members_.begin(), members_.end(),
+                       [&key](const FileInfo& member) { return lcp::memberPlaceKey(member.name) == key; });
+}
+
 // ---------------------------------------------------------------- adding
 
 ErrorCodes LXSCompressedFile::AddFile(const char* path, int keepPath)
@@ -185,6 +207,9 @@ ErrorCodes LXSCompressedFile::AddFile(const char* path, int keepPath)
         info.name = storedMemberName(path, keepPath != 0);
         // A longer name would have to be cut, and then name another file.
         if (info.name.size() > lcp::longestName)
+            return LcpWriteError;
+        // Open refuses an archive with such a name: adding it would damage the archive.
+        if (!lcp::isStorableMemberName(info.name) || landsOnAMember(info.name))
             return LcpWriteError;
 
         lcp::FileHandle source = lcp::openFile(platform::toNativePath(path), O_RDONLY | openFlags);

@@ -32,16 +32,21 @@ public:
     LXSCompressedFile& operator=(const LXSCompressedFile&) = delete;
 
     // Opens an existing archive, read-only when `readOnly` is not 0, and reads
-    // its header and directory. On failure the archive is closed; the records
-    // read before the error stay in members().
+    // its header and directory. An archive whose members overlap, lie outside
+    // the data area, claim sizes their data cannot produce, share a name or
+    // carry a name that cannot be stored is refused as damaged (701). On
+    // failure the archive is closed; the records read before the error stay
+    // in members().
     ErrorCodes Open(const char* path, int readOnly);
     // Creates (or empties) an archive, writable. Nothing is written before the
     // first member is added: an archive closed without members is an empty file.
     ErrorCodes Create(const char* path);
     ErrorCodes Close();
 
-    // Compresses the file and appends it as the last member. On failure the
-    // archive's header and directory are as they were.
+    // Compresses the file and appends it as the last member. A name that
+    // holds a line break, ends in a separator or lands on the file of a member
+    // already there is refused (702) before anything is written. On failure
+    // the archive's header and directory are as they were.
     ErrorCodes AddFile(const char* path, int keepPath);
 
     // Extracts the first member of that name (any case). With `destinationIsFile`
@@ -83,6 +88,9 @@ private:
     ErrorCodes openArchive(std::string_view path, Access access, bool create);
     ErrorCodes ReadArchiveHeader();
     ErrorCodes ReadFileInfo();
+    // Refuses, as a damaged archive, a directory whose members cannot be
+    // trusted (see release/LcpIntegrity.h).
+    ErrorCodes checkDirectory() const;
     ErrorCodes WriteArchiveHeader(const lcp::FileHandle& stream, const ArchiveHeader& header) const;
     ErrorCodes WriteFileInfo(const lcp::FileHandle& stream, std::uint64_t offset,
                              const std::vector<FileInfo>& members) const;
@@ -96,6 +104,8 @@ private:
     // failed AddFile, and cuts off what the attempt appended.
     void restoreAfterFailedAdd(std::uint64_t originalSize) const;
     const FileInfo* findMember(std::string_view name) const;
+    // True when a member would be extracted to the same file as `name`.
+    bool landsOnAMember(std::string_view name) const;
     void printSizeLine(std::ostream& out, const FileInfo& member) const;
 
     ArchiveHeader header_;

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::size_t copyChunk = 64 * 1024;
 constexpr int uniqueNameAttempts = 100;
+// The target part of a named scratch file's partial-file name.
+constexpr const char* scratchName = "LCP";
 
 std::string randomSuffix()
 {
@@ -167,21 +169,44 @@ void PendingFile::discard()
     tempName_.clear();
 }
 
+int createNamedScratchFile(const FileHandle& directory, FileHandle& file)
+{
+    platform::removeStalePartialFiles(directory.fd());
+    for (int attempt = 0; attempt < uniqueNameAttempts; ++attempt) {
+        const std::string name = platform::partialFileName(scratchName, randomSuffix());
+        const int fd = ::openat(directory.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::unlinkat(directory.fd(), name.c_str(), 0);
+            file = FileHandle(fd);
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
 int createScratchFile(FileHandle& file)
 {
-    std::string pattern = platform::temporaryDirectory() + "LCPXXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        ::unlink(pattern.c_str());
-    } else {
-        const char* fallback = "LXSLCP.TMP";
-        fd = ::open(fallback, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return errno;
-        ::unlink(fallback);
+    const std::string places[] = {platform::temporaryDirectory(), "."};
+    for (const std::string& place : places) {
+        FileHandle unnamed = openFile(place, O_RDWR | O_TMPFILE, 0600);
+        if (unnamed.isOpen()) {
+            file = std::move(unnamed);
+            return 0;
+        }
     }
-    file = FileHandle(fd);
-    return 0;
+    int error = ENOENT;
+    for (const std::string& place : places) {
+        const FileHandle directory = openDirectory(place);
+        if (!directory.isOpen()) {
+            error = errno;
+            continue;
+        }
+        if ((error = createNamedScratchFile(directory, file)) == 0)
+            return 0;
+    }
+    return error;
 }
 
 CopyResult copyBytes(const FileHandle& from, std::uint64_t fromOffset, const FileHandle& to, std::uint64_t toOffset,

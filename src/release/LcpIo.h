@@ -59,8 +59,10 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    // Creates a file with a unique name beginning with "LCP" in `directory`,
-    // with `mode` as the process's file creation mask allows.
+    // Creates a file under a partial-file name for `finalName` in `directory`
+    // (see platform/PartialFiles.h), with `mode` as the process's file
+    // creation mask allows. Partial files that killed writers left in the
+    // directory are removed first.
     int create(const FileHandle& directory, const std::string& finalName, mode_t mode);
     FileHandle& file() { return file_; }
     // `flush` first writes the data to disk, so that even a crash right after
@@ -77,10 +79,17 @@ private:
     FileHandle file_;
 };
 
-// A scratch file that no name refers to: made in the temporary directory with
-// the prefix "LCP" (or as "LXSLCP.TMP" in the current directory when that
-// fails) and unlinked at once, so it disappears however the process ends.
+// A scratch file that no name refers to, so that nothing is left behind
+// however the process ends: an unnamed file (O_TMPFILE) in the temporary
+// directory, or in the current directory when that fails; where the file
+// system has no unnamed files, a named one (createNamedScratchFile).
 int createScratchFile(FileHandle& file);
+
+// A scratch file in `directory` under a partial-file name (see
+// platform/PartialFiles.h), unlinked as soon as it is open. A process killed
+// between the two steps leaves a file the next call recognises and removes,
+// together with every other partial file of an ended writer there.
+int createNamedScratchFile(const FileHandle& directory, FileHandle& file);
 
 // Copies `count` bytes between two files at the given offsets.
 struct CopyResult {

@@ -5,9 +5,12 @@
 . "$(dirname "$0")/lib.sh"
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# archive.py OUT NAME=KIND... writes an archive; KIND is aiai (the published
-# example stream: 13 bytes, 1024-byte dictionary), empty, or text:WORDS (a stream
-# of binary literals). check.py ARCHIVE verifies the layout and every CRC.
+# archive.py OUT [--directory=N] NAME=KIND[@OFFSET][#SIZE]... [-- OUT ...] writes archives;
+# KIND is aiai (the published example stream: 13 bytes, 1024-byte dictionary),
+# empty, text:WORDS (a stream of binary literals), bomb:N (one byte copied N
+# times 518 bytes) or none (the data and size of the member before; give @OFFSET). @OFFSET and #SIZE
+# replace the recorded offset and size, --directory the directory offset.
+# check.py ARCHIVE verifies the layout and every CRC.
 cat > "$work/archive.py" <<'PY'
 import struct, sys, zlib
 def literals(data):
@@ -19,22 +22,57 @@ def literals(data):
     for i in range(0, len(bits), 8):
         out.append(sum(bit << k for k, bit in enumerate(bits[i:i + 8])))
     return bytes(out)
-data, records, offset = b'', [], 22
-for arg in sys.argv[2:]:
-    name, kind = arg.split('=', 1)
-    if kind == 'aiai':
-        stream, size = bytes.fromhex('00048224258f807f'), 13
-    elif kind == 'empty':
-        stream, size = b'', 0
+def bomb(copies):
+    bits = [0] + [(65 >> i) & 1 for i in range(8)]      # the literal 'A'
+    bits += ([1] + [0] * 7 + [0, 1, 1, 1, 1, 1, 1, 1] + [1, 1] + [0] * 6) * copies   # copy 518 bytes from distance 1
+    bits += [1] + [0] * 7 + [1] * 8
+    out = bytearray([0, 6])
+    for i in range(0, len(bits), 8):
+        out.append(sum(bit << k for k, bit in enumerate(bits[i:i + 8])))
+    return bytes(out)
+def archive(path, args):
+    data, records, offset, directory = b'', [], 22, None
+    for arg in args:
+        if arg.startswith('--directory='):
+            directory = int(arg.split('=', 1)[1])
+            continue
+        name, kind = arg.split('=', 1)
+        kind, _, size_override = kind.partition('#')
+        kind, _, offset_override = kind.partition('@')
+        if kind == 'aiai':
+            stream, size = bytes.fromhex('00048224258f807f'), 13
+        elif kind in ('empty', 'none'):
+            stream, size = b'', 0
+        elif kind.startswith('bomb:'):
+            copies = int(kind.split(':', 1)[1])
+            stream, size = bomb(copies), 1 + 518 * copies
+        else:
+            text = kind.split(':', 1)[1].encode() + b'\n'
+            stream, size = literals(text), len(text)
+        crc = zlib.crc32(stream) if stream else 0
+        at = int(offset_override) if offset_override else offset
+        if size_override:
+            size = int(size_override)
+        csize = len(stream)
+        if kind == 'none':                                   # the data of the member before
+            csize, crc = records[-1][1], records[-1][2]
+            size = int(size_override) if size_override else records[-1][4]
+        records.append((at, csize, crc, struct.pack('<I260sIII', at, name.encode(), 1000000000, 1000000100, csize),
+                        size))
+        data += stream
+        offset += len(stream)
+    with open(path, 'wb') as f:
+        f.write(b'LXSLCP    ' + struct.pack('<III', 2, len(records), offset if directory is None else directory) + data
+                + b''.join(r[3] + struct.pack('<II', r[4], r[2]) for r in records))
+groups, group = [], []
+for arg in sys.argv[1:] + ['--']:
+    if arg == '--':
+        groups.append(group)
+        group = []
     else:
-        text = kind.split(':', 1)[1].encode() + b'\n'
-        stream, size = literals(text), len(text)
-    crc = zlib.crc32(stream) if stream else 0
-    records.append(struct.pack('<I260sIIIII', offset, name.encode(), 1000000000, 1000000100, len(stream), size, crc))
-    data += stream
-    offset += len(stream)
-with open(sys.argv[1], 'wb') as f:
-    f.write(b'LXSLCP    ' + struct.pack('<III', 2, len(records), offset) + data + b''.join(records))
+        group.append(arg)
+for group in groups:
+    archive(group[0], group[1:])
 PY
 cat > "$work/check.py" <<'PY'
 import struct, sys, zlib
@@ -150,6 +188,83 @@ cmp -s "$work/src/sub/numbers.txt" "$work/made/numbers.txt" || fail "numbers.txt
 expect 0 "$(printf 'File %s added\n' "$work/src/random.bin" "$work/src/sub/numbers.txt" "$work/src/sub/zero")" \
   -- lcp add-tree "$work/tree" "$work/src/*"
 [ "$(python3 "$work/check.py" "$work/tree.lcp" | cut -d' ' -f2)" = "3" ] || fail "layout of add-tree"
+
+# Archives whose directory cannot be trusted are refused when they are opened,
+# by every command, with exit status 1 and the damaged-archive error; nothing
+# is extracted and the archive is not changed.
+damaged="error 701: $("$LXSTOOL" error 701)"
+unwritable="error 702: $("$LXSTOOL" error 702)"
+# expect_exact STATUS STDERR -- ARGS...: exactly this standard error, no output.
+expect_exact() {
+  local status=$1 err=$2; shift 3
+  local got; got=$("$LXSTOOL" "$@" 2>"$work/stderr"); local rc=$?
+  if [ "$rc" != "$status" ] || [ -n "$got" ] || [ "$(cat "$work/stderr")" != "$err" ]; then
+    echo "FAIL: lxstool $*"; echo "  status $rc (want $status)"; echo "  stdout: $got"
+    echo "  stderr: $(cat "$work/stderr")"; echo "  want:   $err"
+    failures=$((failures + 1))
+  fi
+}
+echo 'one more' > "$work/addme.txt"
+refused() {
+  local archive=$1
+  cp "$archive" "$work/refused.copy"
+  expect_exact 1 "$damaged" -- lcp list "$archive"
+  expect_exact 1 "$damaged" -- lcp extract "$archive" 'a.txt' "$work/refused"
+  expect_exact 1 "$damaged" -- lcp extract-all "$archive" "$work/refused"
+  expect_exact 1 "$damaged" -- lcp add "$archive" "$work/addme.txt"
+  [ ! -e "$work/refused" ] || fail "$(basename "$archive"): something was extracted"
+  cmp -s "$archive" "$work/refused.copy" || fail "$(basename "$archive") was changed"
+}
+# Three members on one 6 KB stream that gives 1 MB: 3 MB from 6 KB. 8 GiB
+# claimed by 16 bytes of data. Data past the end, in the header, in the
+# directory; the directory inside the header. One name twice (in any case):
+# extract and extract-all would disagree on its content. Names that cannot be
+# read back (a line break, no file name).
+python3 "$work/archive.py" "$work/shared.lcp" 'a.txt=bomb:2000' 'b.txt=none@22' 'c.txt=none@22' \
+  -- "$work/claims.lcp" 'a.txt=aiai#4294967295' 'b.txt=aiai#4294967295' \
+  -- "$work/past-end.lcp" 'a.txt=aiai@1000000' \
+  -- "$work/in-header.lcp" 'a.txt=aiai@10' \
+  -- "$work/in-directory.lcp" 'a.txt=aiai' 'b.txt=aiai@34' \
+  -- "$work/directory-in-header.lcp" --directory=10 'a.txt=aiai' \
+  -- "$work/twice.lcp" 'a.txt=text:first' 'A.TXT=text:second' \
+  -- "$work/line-break.lcp" 'a.txt=aiai' $'b\nc.txt=aiai' \
+  -- "$work/directory-name.lcp" 'a.txt=aiai' 'docs\=aiai' \
+  -- "$work/dense.lcp" 'a.txt=bomb:2000'
+for name in shared claims past-end in-header in-directory directory-in-header twice line-break directory-name; do
+  refused "$work/$name.lcp"
+done
+# The same dense stream with its true size is sound and extracts.
+expect 0 "" -- lcp extract-all "$work/dense.lcp" "$work/dense"
+[ "$(stat -c %s "$work/dense/a.txt")" = 1036001 ] || fail "the dense member"
+
+# Names an archive could not read back are not added; the archive stays as it was.
+mkdir -p "$work/names" "$work/cases"
+echo x > "$work/names/"$'line\nfeed.txt'
+echo x > "$work/names/ends\\"
+cp "$work/made.lcp" "$work/names.lcp"
+expect_exact 1 "$unwritable" -- lcp add "$work/names.lcp" "$work/names/"$'line\nfeed.txt'
+expect_exact 1 "$unwritable" -- lcp add "$work/names.lcp" "$work/names/ends\\" --keep-path
+expect_exact 1 "$unwritable" -- lcp add "$work/names.lcp" "$work/src/RANDOM.BIN" # random.bin is a member
+cmp -s "$work/made.lcp" "$work/names.lcp" || fail "a refused add changed the archive"
+echo lower > "$work/cases/x.txt"
+echo upper > "$work/cases/X.TXT"
+expect 1 "$(printf '%s\n' "File $work/cases/X.TXT added" "Error adding file $work/cases/x.txt, reason 702")" \
+  -- lcp add-tree "$work/cases.lcp" "$work/cases/*"
+[ "$(cat "$work/stderr")" = "$unwritable" ] || fail "add-tree of names that differ in case only"
+[ "$(python3 "$work/check.py" "$work/cases.lcp" | cut -d' ' -f2)" = 1 ] || fail "members of add-tree with a refused name"
+
+# A killed extraction or rebuild leaves a partial file named after its target
+# and its process; the next write into that directory removes it.
+mkdir -p "$work/killed/out"
+cp "$work/made.lcp" "$work/killed/pkg.lcp"
+leave_partial() { (sh -c 'echo half > "$1/.$2.$$.lxpart-KILLED"; kill -KILL $$' sh "$1" "$2"; true) 2>/dev/null; }
+leave_partial "$work/killed/out" random.bin
+leave_partial "$work/killed" pkg.lcp
+[ "$(find "$work/killed" -name '*.lxpart-*' | wc -l)" = 2 ] || fail "the killed writers left no partial files"
+expect 0 "" -- lcp extract-all "$work/killed/pkg.lcp" "$work/killed/out"
+[ -z "$(find "$work/killed/out" -name '*.lxpart-*')" ] || fail "an extraction left a killed one's partial file"
+expect 0 "" -- lcp delete "$work/killed/pkg.lcp" 'random.bin'
+[ -z "$(find "$work/killed" -name '*.lxpart-*')" ] || fail "a rebuild left a killed one's partial file"
 
 expect_err 2 "usage: lxstool lcp" -- lcp
 expect_err 2 "usage: lxstool lcp" -- lcp list

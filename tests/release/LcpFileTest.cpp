@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "release/LcpFile.h"
+#include "release/LcpIntegrity.h"
 #include "support/TestSupport.h"
 
 #include <zlib.h>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace libraxis {
@@ -58,7 +60,12 @@ const std::string aiaiText = "AIAIAIAIAIAIA";
 // Writes DCL implode streams token by token (bits from the least significant).
 class DclStreamWriter {
 public:
-    DclStreamWriter() : bytes_("\x00\x06", 2) {} // binary literals, 4096-byte dictionary
+    // Binary literals; a dictionary of 1024 (4 bits), 2048 (5) or 4096 (6) bytes.
+    explicit DclStreamWriter(unsigned dictionaryBits = 6) : dictionaryBits_(dictionaryBits)
+    {
+        bytes_ += '\0';
+        bytes_ += static_cast<char>(dictionaryBits);
+    }
     DclStreamWriter& literal(unsigned char byte)
     {
         put(0, 1);
@@ -72,7 +79,7 @@ public:
         put(0, 7);   // length code 15 (base 264)
         put(254, 8); // + 254 = 518
         put(3, 2);   // distance code 0
-        put(0, 6);   // low distance bits: distance 1
+        put(0, dictionaryBits_); // low distance bits: distance 1
         return *this;
     }
     std::string finish()
@@ -97,6 +104,7 @@ private:
             }
         }
     }
+    unsigned dictionaryBits_;
     std::string bytes_;
     unsigned bits_ = 0;
     int count_ = 0;
@@ -112,6 +120,12 @@ struct CraftedMember {
     std::uint32_t time = 1000000000;
 
     CraftedMember withCrc(std::uint32_t value) const { return with(&CraftedMember::crc, value); }
+    CraftedMember withSize(std::uint32_t value) const
+    {
+        CraftedMember copy = *this;
+        copy.size = value;
+        return copy;
+    }
     CraftedMember atOffset(std::uint32_t value) const { return with(&CraftedMember::offset, value); }
     CraftedMember withCompressedSize(std::uint32_t value) const { return with(&CraftedMember::compressedSize, value); }
 
@@ -373,6 +387,51 @@ TEST(LcpFile, PathsAndNamesLongerThanTheirFieldsAreRefused)
     EXPECT_EQ(archive.header().entryCount, 3u);
 }
 
+TEST(LcpFile, NamesAnArchiveCouldNotReadBackAreNotAdded)
+{
+    TempDir dir;
+    writeFile(dir / "a.txt", "first");
+    writeFile(dir / "other/A.TXT", "the same name in another case");
+    writeFile(dir / "line\nfeed.txt", "x");
+    writeFile(dir / "carriage\rreturn.txt", "x");
+    writeFile(dir / "ends in\\", "x"); // a Linux name may hold a `\`
+    LXSCompressedFile archive;
+    ASSERT_EQ(archive.Create((dir / "pkg").c_str()), NoError);
+    ASSERT_EQ(archive.AddFile((dir / "a.txt").c_str(), 0), NoError);
+    const std::string before = readFile(dir / "pkg.lcp");
+
+    const struct {
+        const char* what;
+        std::string path;
+        int keepPath;
+    } cases[] = {
+        {"line feed", dir / "line\nfeed.txt", 0},
+        {"line feed in a kept path", dir / "line\nfeed.txt", 1},
+        {"carriage return", dir / "carriage\rreturn.txt", 0},
+        {"kept path ending in \\", dir / "ends in\\", 1},
+        {"no file name after the last \\", dir / "ends in\\", 0},
+        {"the name of a member", dir / "a.txt", 0},
+        {"the name of a member in another case", dir / "other/A.TXT", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(archive.AddFile(c.path.c_str(), c.keepPath), LcpWriteError);
+    }
+    EXPECT_EQ(memberNames(archive), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(readFile(dir / "pkg.lcp"), before);
+
+    // A tree with two names that differ in case only: the second is reported.
+    writeFile(dir / "tree/x.txt", "lower");
+    writeFile(dir / "tree/X.TXT", "upper");
+    std::ostringstream out;
+    EXPECT_EQ(Recurse(archive, dir / "tree/*", out), LcpWriteError);
+    EXPECT_EQ(out.str(), "File " + (dir / "tree/X.TXT") + " added\nError adding file " + (dir / "tree/x.txt")
+                             + ", reason 702\n");
+    archive.Close();
+    ASSERT_EQ(archive.Open((dir / "pkg").c_str(), 1), NoError);
+    EXPECT_EQ(archive.members().size(), 2u);
+}
+
 TEST(LcpFile, AnArchiveClosedWithoutMembersIsEmptyAndCannotBeOpened)
 {
     TempDir dir;
@@ -570,8 +629,6 @@ TEST(LcpFile, DamagedMembersFailWithoutLeavingFilesBehind)
         CraftedMember member;
         ErrorCodes extract;
     } cases[] = {
-        {"offset past the end", member("x.txt", aiaiStream, 13).atOffset(0x10000000), LcpReadError},
-        {"data running past the end", member("x.txt", aiaiStream, 13).withCompressedSize(0x10000), LcpReadError},
         {"stream cut short", member("x.txt", cutStream, 13), LcpReadError},
         {"not a stream", member("x.txt", badHeader, 13), LcpReadError},
         {"wrong CRC", member("x.txt", aiaiStream, 13).withCrc(0x12345678), LcpReadError},
@@ -579,8 +636,6 @@ TEST(LcpFile, DamagedMembersFailWithoutLeavingFilesBehind)
         {"less output than recorded", member("x.txt", aiaiStream, 14), LcpReadError},
         {"a megabyte where 13 bytes are recorded", member("x.txt", bomb.finish(), 13), LcpReadError},
         {"empty member with a CRC", member("x.txt", "", 0).withCrc(1), LcpReadError},
-        {"empty member with a size", member("x.txt", "", 5), LcpReadError},
-        {"no file name", member("\\", aiaiStream, 13), LcpCreateError},
         {"intact", member("x.txt", aiaiStream, 13), NoError},
     };
     for (const auto& c : cases) {
@@ -599,6 +654,126 @@ TEST(LcpFile, DamagedMembersFailWithoutLeavingFilesBehind)
         EXPECT_EQ(tree(dir / "out"), c.extract == NoError ? std::vector<std::string>{"x.txt"}
                                                           : std::vector<std::string>{});
     }
+}
+
+// The header of an archive whose directory offset is replaced.
+std::string withDirectoryOffset(std::string archive, std::uint32_t offset)
+{
+    archive.replace(18, 4, le32(offset));
+    return archive;
+}
+
+// An archive with `gap` unused bytes inserted in front of its directory.
+std::string withGapBeforeDirectory(const std::string& archive, std::uint32_t gap)
+{
+    const std::uint32_t directory = readLe32(archive, 18);
+    std::string bytes = withDirectoryOffset(archive, directory + gap);
+    bytes.insert(directory, std::string(gap, 'g'));
+    return bytes;
+}
+
+TEST(LcpFile, ArchivesWhoseDirectoryCannotBeTrustedAreRefusedOnOpen)
+{
+    using lcp::Damage;
+    const std::string aiaiTwice = craftArchive({aiaiMember("a.txt"), aiaiMember("b.txt")});
+    const std::uint32_t directoryOfOne = 22 + 8; // behind the one aiai stream
+    const std::uint32_t largestFor8Bytes = 1506;  // 8 bytes × 8 bits × 518 / 22
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        Damage damage;
+    } cases[] = {
+        {"directory offset inside the header", withDirectoryOffset(aiaiTwice, 10), Damage::DirectoryInsideHeader},
+        {"directory offset 0", withDirectoryOffset(aiaiTwice, 0), Damage::DirectoryInsideHeader},
+        {"empty archive whose directory lies past the end",
+         "LXSLCP    " + le32(2) + le32(0) + le32(1000), Damage::DirectoryOutsideFile},
+        // Where the data lies.
+        {"member offset inside the header", craftArchive({aiaiMember("a.txt").atOffset(10)}),
+         Damage::DataOutsideDataArea},
+        {"member data reaching into the directory",
+         craftArchive({aiaiMember("a.txt").withCompressedSize(9)}), Damage::DataOutsideDataArea},
+        {"member data inside the directory", craftArchive({aiaiMember("a.txt").atOffset(directoryOfOne)}),
+         Damage::DataOutsideDataArea},
+        {"member offset past the end", craftArchive({aiaiMember("a.txt").atOffset(0x10000000)}),
+         Damage::DataOutsideDataArea},
+        {"member data running past the end", craftArchive({aiaiMember("a.txt").withCompressedSize(0x10000)}),
+         Damage::DataOutsideDataArea},
+        {"member data wrapping around 4 GiB",
+         craftArchive({aiaiMember("a.txt").atOffset(0xFFFFFFF8).withCompressedSize(0x10)}),
+         Damage::DataOutsideDataArea},
+        {"empty member pointing behind the directory", craftArchive({member("e.txt", "", 0).atOffset(5000)}),
+         Damage::DataOutsideDataArea},
+        {"two members on the same data", craftArchive({aiaiMember("a.txt"), aiaiMember("b.txt").atOffset(22)}),
+         Damage::OverlappingData},
+        {"a member starting inside another", craftArchive({aiaiMember("a.txt"), aiaiMember("b.txt").atOffset(26)}),
+         Damage::OverlappingData},
+        // What the data can produce.
+        {"size one byte more than 8 bytes can produce",
+         craftArchive({aiaiMember("a.txt").withSize(largestFor8Bytes + 1)}), Damage::SizeNotProducible},
+        {"4 GiB claimed for 8 bytes", craftArchive({aiaiMember("a.txt").withSize(0xFFFFFFFF)}),
+         Damage::SizeNotProducible},
+        {"a size without data", craftArchive({member("e.txt", "", 5)}), Damage::SizeNotProducible},
+        // Names.
+        {"empty name", craftArchive({aiaiMember("")}), Damage::BadMemberName},
+        {"name of a directory", craftArchive({aiaiMember("docs\\")}), Damage::BadMemberName},
+        {"name of a directory with /", craftArchive({aiaiMember("docs/")}), Damage::BadMemberName},
+        {"a lone separator", craftArchive({aiaiMember("\\")}), Damage::BadMemberName},
+        {"line feed in a name", craftArchive({aiaiMember("a\nb.txt")}), Damage::BadMemberName},
+        {"carriage return in a name", craftArchive({aiaiMember("a.txt\r")}), Damage::BadMemberName},
+        {"the same name twice", craftArchive({aiaiMember("a.txt"), aiaiMember("a.txt")}),
+         Damage::DuplicateMemberName},
+        {"names that differ in case only", craftArchive({aiaiMember("Docs\\A.txt"), aiaiMember("docs\\a.TXT")}),
+         Damage::DuplicateMemberName},
+        {"names that land on the same file", craftArchive({aiaiMember("\\docs\\a.txt"), aiaiMember("docs/.//a.txt")}),
+         Damage::DuplicateMemberName},
+        // Sound archives at the edges.
+        {"the largest size 8 bytes can produce", craftArchive({aiaiMember("a.txt").withSize(largestFor8Bytes)}),
+         Damage::None},
+        {"names sharing a beginning", craftArchive({aiaiMember("a.txt"), aiaiMember("a.txt.bak"), aiaiMember("a\\txt")}),
+         Damage::None},
+        {"empty members beside data", craftArchive({member("e.txt", "", 0), aiaiMember("a.txt"), member("f", "", 0)}),
+         Damage::None},
+        {"unused bytes between the data and the directory", withGapBeforeDirectory(craftArchive({aiaiMember("a.txt")}), 4),
+         Damage::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "x.lcp", c.bytes);
+        LXSCompressedFile archive;
+        EXPECT_EQ(archive.Open((dir / "x.lcp").c_str(), 0), c.damage == Damage::None ? NoError : LcpReadError);
+        EXPECT_EQ(archive.isOpen(), c.damage == Damage::None);
+        // Refused for the reason the case is about, not another one.
+        EXPECT_EQ(lcp::directoryDamage(archive.header(), archive.members(), c.bytes.size()), c.damage);
+        EXPECT_EQ(readFile(dir / "x.lcp"), c.bytes);
+    }
+}
+
+TEST(LcpFile, TheDensestStreamOpensWithItsTrueSize)
+{
+    // One literal and 1000 copies of 518 bytes in 22 bits each: the most
+    // output any stream of this length can give.
+    DclStreamWriter densest(4);
+    densest.literal('A');
+    for (int i = 0; i < 1000; ++i)
+        densest.repeatLast518();
+    const std::string stream = densest.finish();
+    const std::uint32_t size = 1 + 1000 * 518;
+    const std::uint64_t largest = lcp::largestExplodedSize(static_cast<std::uint32_t>(stream.size()));
+    ASSERT_GE(largest, size);
+    EXPECT_LT(largest, size + size / 100); // the bound is close, not merely safe
+
+    TempDir dir;
+    writeFile(dir / "dense.lcp", craftArchive({member("dense.txt", stream, size)}));
+    LXSCompressedFile archive;
+    ASSERT_EQ(archive.Open((dir / "dense.lcp").c_str(), 1), NoError);
+    ASSERT_EQ(archive.ExtractAllFiles((dir / "out").c_str()), NoError);
+    EXPECT_EQ(readFile(dir / "out/dense.txt"), std::string(size, 'A'));
+
+    writeFile(dir / "more.lcp",
+              craftArchive({member("dense.txt", stream, static_cast<std::uint32_t>(largest + 1))}));
+    EXPECT_EQ(archive.Open((dir / "more.lcp").c_str(), 1), LcpReadError);
 }
 
 TEST(LcpFile, AnAlteredCrcFailsThatMemberOnly)
@@ -803,23 +978,26 @@ TEST(LcpFile, DeletingMovesTheRemainingMembersUp)
 TEST(LcpFile, AFailedDeleteLeavesTheArchiveAsItWas)
 {
     TempDir dir;
-    CraftedMember pastEnd = aiaiMember("broken.txt");
-    pastEnd.offset = 0x100000;
-    const std::string damaged = craftArchive({aiaiMember("a.txt"), pastEnd, aiaiMember("c.txt")});
-    writeFile(dir / "x.lcp", damaged);
+    const std::string intact = craftArchive({aiaiMember("a.txt"), aiaiMember("broken.txt"), aiaiMember("c.txt")});
+    writeFile(dir / "x.lcp", intact);
 
+    // Cut inside the second member's data after it was opened (Open refuses
+    // such an archive): that member's data now lies past the end.
     LXSCompressedFile archive;
     ASSERT_EQ(archive.Open((dir / "x.lcp").c_str(), 0), NoError);
+    fs::resize_file(dir / "x.lcp", 22 + 8 + 4);
+    const std::string damaged = readFile(dir / "x.lcp");
     EXPECT_EQ(archive.DeleteFileA("a.txt"), LcpReadError);
     EXPECT_EQ(archive.members().size(), 3u);
     EXPECT_EQ(readFile(dir / "x.lcp"), damaged);
     EXPECT_EQ(tree(dir.path()), std::vector<std::string>{"x.lcp"}); // no rebuild left behind
 
     // Read-only archives are not rebuilt.
+    writeFile(dir / "x.lcp", intact);
     ASSERT_EQ(archive.Open((dir / "x.lcp").c_str(), 1), NoError);
     EXPECT_EQ(archive.DeleteFileA("broken.txt"), LcpWriteError);
     EXPECT_EQ(archive.AddFile((dir / "x.lcp").c_str(), 0), LcpWriteError);
-    EXPECT_EQ(readFile(dir / "x.lcp"), damaged);
+    EXPECT_EQ(readFile(dir / "x.lcp"), intact);
 }
 
 TEST(LcpFile, DeletingThroughALinkRebuildsTheLinkedArchive)
@@ -834,6 +1012,74 @@ TEST(LcpFile, DeletingThroughALinkRebuildsTheLinkedArchive)
     LXSCompressedFile reader;
     ASSERT_EQ(reader.Open((dir / "store/x.lcp").c_str(), 1), NoError);
     EXPECT_EQ(memberNames(reader), std::vector<std::string>{"b.txt"});
+}
+
+// ------------------------------------------------------------------ files killed processes left
+
+// The id of a process that has ended (and been reaped).
+long endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// The partial file a writer of `target` with that process id leaves.
+std::string partialNameOf(const std::string& target, long pid)
+{
+    return "." + target + "." + std::to_string(pid) + ".lxpart-ABC123";
+}
+
+TEST(LcpFile, ExtractionsAndRebuildsRemoveWhatKilledWritersLeft)
+{
+    TempDir dir;
+    const long ended = endedProcessId();
+    const std::string killedRebuild = partialNameOf("x.lcp", ended);
+    const std::string killedExtraction = partialNameOf("a.txt", ended);
+    const std::string running = partialNameOf("b.txt", ::getpid()); // still being written
+    writeFile(dir / "store/x.lcp", craftArchive({aiaiMember("a.txt"), aiaiMember("b.txt")}));
+    writeFile(dir / ("store/" + killedRebuild), "half a rebuilt archive");
+    writeFile(dir / ("out/" + killedExtraction), "half a member");
+    writeFile(dir / ("out/" + running), "a member being written");
+
+    LXSCompressedFile archive;
+    ASSERT_EQ(archive.Open((dir / "store/x.lcp").c_str(), 0), NoError);
+    ASSERT_EQ(archive.ExtractFile("a.txt", (dir / "out").c_str(), 0), NoError);
+    EXPECT_EQ(tree(dir / "out"), (std::vector<std::string>{running, "a.txt"}));
+    ASSERT_EQ(archive.DeleteFileA("a.txt"), NoError);
+    EXPECT_EQ(tree(dir / "store"), std::vector<std::string>{"x.lcp"});
+}
+
+TEST(LcpFile, ScratchFilesOfAddsLeaveNothingBehind)
+{
+    TempDir dir;
+    writeFile(dir / "a.txt", "content");
+
+    // Without a usable temporary directory the scratch file is made in the
+    // current directory, where a file an earlier add left is no obstacle.
+    writeFile(dir / "cwd/LXSLCP.TMP", "left by an earlier add");
+    writeFile(dir / "not-a-directory", "");
+    {
+        test::ScopedEnv temporary("TMPDIR", dir / "not-a-directory");
+        ScopedCurrentDirectory cwd(dir / "cwd");
+        LXSCompressedFile archive;
+        ASSERT_EQ(archive.Create((dir / "pkg").c_str()), NoError);
+        EXPECT_EQ(archive.AddFile((dir / "a.txt").c_str(), 0), NoError);
+    }
+    EXPECT_EQ(tree(dir / "cwd"), std::vector<std::string>{"LXSLCP.TMP"});
+
+    // A named scratch file (where a file system has no unnamed files) is
+    // unlinked at once; one a killed add left is removed by the next.
+    test::makeDirectories(dir / "scratch");
+    writeFile(dir / ("scratch/" + partialNameOf("LCP", endedProcessId())), "left by a killed add");
+    const lcp::FileHandle folder = lcp::openDirectory(dir / "scratch");
+    lcp::FileHandle scratch;
+    ASSERT_EQ(lcp::createNamedScratchFile(folder, scratch), 0);
+    EXPECT_EQ(scratch.writeAt(0, "abc", 3), 0);
+    EXPECT_EQ(tree(dir / "scratch"), std::vector<std::string>{});
 }
 
 // ------------------------------------------------------------------ listings
