@@ -5,6 +5,7 @@
 #include "changes/ChangeInfoMgr.h"
 #include "changes/CommandProcessor.h"
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/LineReader.h"
 #include "common/Macros.h"
@@ -78,7 +79,7 @@ std::vector<PackageListLine> parsePackageList(std::string_view text)
 std::vector<PackageListLine> readPackageList(const std::string& nativePath)
 {
     std::string text;
-    if (platform::readWholeFile(nativePath, text) != 0)
+    if (platform::readWholeFile(nativePath, text, fileSizeLimit::packageList) != 0)
         return {};
     return parsePackageList(text);
 }

@@ -6,6 +6,7 @@
 #include "changes/CommandProcessor.h"
 #include "common/Branding.h"
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
@@ -88,7 +89,7 @@ InstallationData parseInstallationData(std::string_view text)
 InstallationData readInstallationData(const std::string& nativePath)
 {
     std::string text;
-    if (platform::readWholeFile(nativePath, text) != 0)
+    if (platform::readWholeFile(nativePath, text, fileSizeLimit::installationData) != 0)
         return {};
     return parseInstallationData(text);
 }

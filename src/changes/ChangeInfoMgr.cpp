@@ -1,6 +1,7 @@
 #include "changes/ChangeInfoMgr.h"
 
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
@@ -179,7 +180,7 @@ ErrorCodes ChangeInfoMgr::read(const std::string& fileName)
 {
     std::string content;
     const std::string path = platform::toNativePath(fileName);
-    if (path.empty() || platform::readWholeFile(path, content) != 0)
+    if (path.empty() || platform::readWholeFile(path, content, fileSizeLimit::changeFile) != 0)
         return LifSignatureError;
     return readFromText(content);
 }
@@ -188,7 +189,7 @@ ErrorCodes ChangeInfoMgr::readHeaderOnly(const std::string& fileName)
 {
     std::string content;
     const std::string path = platform::toNativePath(fileName);
-    if (path.empty() || platform::readWholeFile(path, content) != 0)
+    if (path.empty() || platform::readWholeFile(path, content, fileSizeLimit::changeFile) != 0)
         return LifSignatureError;
     TextScanner in(content);
     return readHeader(in);

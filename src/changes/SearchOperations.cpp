@@ -6,6 +6,7 @@
 #include "changes/CommandProcessor.h"
 #include "changes/ProcessorSupport.h"
 #include "changes/SearchDataFile.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/LineReader.h"
 #include "library/BookshelfRecord.h"
@@ -72,7 +73,7 @@ int CommandProcessor::processSearchCmd(LIFCommands* cmd, std::string& message)
     const std::string path = app_.paths.replaceMacros(dataFile);
     const std::string native = platform::toNativePath(path);
     std::string text;
-    if (native.empty() || !exists(native) || platform::readWholeFile(native, text) != 0) {
+    if (native.empty() || !exists(native) || platform::readWholeFile(native, text, fileSizeLimit::searchData) != 0) {
         message = formatMessage(11040, path);
         return 0;
     }
