@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace libraxis {
 
@@ -207,10 +207,12 @@ bool PackageInstaller::applyPackage(const std::string& changeFileName, const std
         return false;
     }
     logPath = app_.paths.nativePath(updateLogFileName(app_.paths.getDataPath(), changes.releaseID));
-    std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
+    std::ostringstream log;
     ChangeFileRun run(processor_);
     const int outcome = run.processPackage(changes, changeFile, app_.vid, counters_, log, 0);
-    log.close();
+    // Saved whole at the end, by the rule of every save (a link is followed, a
+    // device written through), so a failed save leaves the previous log.
+    platform::fileSystem().writeFileAtomically(logPath, log.str());
     app_.registry.updateLogPath = logPath;
     if (outcome != 1)
         return false;

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace libraxis {
@@ -344,10 +343,12 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
         } else {
             const std::string dataPath = app_.paths.getDataPath();
             logPath = nativePath(updateLogFileName(dataPath, changes.releaseID));
-            std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
+            std::ostringstream log;
             ChangeFileRun run(processor_);
             const int outcome = run.processPackage(changes, changeFile, app_.vid, counters_, log, 1);
-            log.close();
+            // Saved whole at the end, by the rule of every save (a link is followed, a
+            // device written through), so a failed save leaves the previous log.
+            platform::fileSystem().writeFileAtomically(logPath, log.str());
             app_.registry.updateLogPath = logPath;
             installed = outcome == 1;
         }
