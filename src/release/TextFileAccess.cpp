@@ -1,13 +1,9 @@
 #include "release/TextFileAccess.h"
 
+#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 #include <cerrno>
-#include <fstream>
-#include <sys/stat.h>
 
 namespace libraxis {
 
@@ -15,26 +11,17 @@ TextFileLoad loadTextFile(std::string_view storedPath, std::size_t maxBytes, std
 {
     text.clear();
     const std::string native = platform::toNativePath(storedPath);
-    struct stat info;
-    if (native.empty() || ::stat(native.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR || native.empty() ? TextFileLoad::Missing : TextFileLoad::Unreadable;
-    if (!S_ISREG(info.st_mode))
+    if (native.empty())
+        return TextFileLoad::Missing;
+    switch (platform::readWholeFile(native, text, maxBytes)) {
+    case 0:
+        return TextFileLoad::Loaded;
+    case ENOENT:
+    case ENOTDIR:
+        return TextFileLoad::Missing;
+    default:
         return TextFileLoad::Unreadable;
-
-    std::ifstream in(native, std::ios::binary);
-    if (!in)
-        return TextFileLoad::Unreadable;
-    // Read in blocks rather than trusting the size stat() gave: the file may
-    // grow meanwhile, and the limit must hold whatever it does.
-    char block[65536];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        text.append(block, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > maxBytes)
-            return TextFileLoad::Unreadable;
     }
-    if (in.bad())
-        return TextFileLoad::Unreadable;
-    return TextFileLoad::Loaded;
 }
 
 std::string withLfLineEnds(std::string_view text)
@@ -60,19 +47,7 @@ std::string withLfLineEnds(std::string_view text)
 bool saveFileAtomically(std::string_view storedPath, std::string_view bytes)
 {
     const std::string native = platform::toNativePath(storedPath);
-    if (native.empty())
-        return false;
-    QSaveFile out(QFile::decodeName(QByteArray::fromStdString(native)));
-    // Unbuffered: with Qt's write buffer, a short write while commit() flushes
-    // it (a full disk, a file size limit) goes unreported and the truncated
-    // file replaces the target. Unbuffered, write() itself reports it.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return !native.empty() && platform::fileSystem().writeFileAtomically(native, bytes) == 0;
 }
 
 } // namespace libraxis
