@@ -172,32 +172,58 @@ struct OutputTarget {
 // The kernel's own limit on links followed in one lookup.
 constexpr int maxLinksFollowed = 40;
 
-int resolveOutputTarget(const std::string& path, OutputTarget& target)
+// The name at the end of a path's chain of symbolic links, found by reading
+// each link: the name a replacement is renamed to (or a new file created as).
+int finalName(const std::string& path, std::string& name)
 {
     std::string current = path;
     for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
         struct stat info;
-        if (::lstat(current.c_str(), &info) != 0) {
-            if (errno != ENOENT)
-                return errno;
-            target = {current, false}; // a new file (a dangling link's target is created)
+        const bool exists = ::lstat(current.c_str(), &info) == 0;
+        if (!exists && errno != ENOENT)
+            return errno;
+        if (!exists || !S_ISLNK(info.st_mode)) {
+            name = current;
             return 0;
         }
-        if (S_ISLNK(info.st_mode)) {
-            std::string link;
-            if (int error = readLink(current, link))
-                return error;
-            current = !link.empty() && link.front() == '/' ? link : directoryOf(current) + link;
-            continue;
-        }
-        if (S_ISDIR(info.st_mode))
-            return EISDIR;
-        if (!S_ISREG(info.st_mode) && !isWrittenThrough(info.st_mode))
-            return EINVAL; // a socket or a block device
-        target = {current, !S_ISREG(info.st_mode)};
-        return 0;
+        std::string link;
+        if (int error = readLink(current, link))
+            return error;
+        current = !link.empty() && link.front() == '/' ? link : directoryOf(current) + link;
     }
     return ELOOP;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Decides by what the path leads to (stat follows every link, also the
+// kernel's own links of /proc such as /dev/stdout, whose text names no file).
+int resolveOutputTarget(const std::string& path, OutputTarget& target)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return errno;
+        target.writeThrough = false; // a new file (a dangling link's target is created)
+        return finalName(path, target.path);
+    }
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (isWrittenThrough(info.st_mode)) {
+        target = {path, true}; // opening the path itself follows every kind of link
+        return 0;
+    }
+    if (!S_ISREG(info.st_mode))
+        return EINVAL; // a socket or a block device
+    target.writeThrough = false;
+    if (int error = finalName(path, target.path))
+        return error;
+    // A link whose text does not lead to the file it opens (a /proc link to a
+    // deleted file, or the chain changed meanwhile) has no name to rename to.
+    struct stat named;
+    if (::stat(target.path.c_str(), &named) != 0 || !sameFile(info, named))
+        return EINVAL;
+    return 0;
 }
 
 // Writes what `fill` writes to the output path by the rule of FileSystem.h;

@@ -182,6 +182,23 @@ TEST(FileSystemWriteTest, AFifoIsWrittenThroughToItsReader)
     EXPECT_TRUE(fs::is_symlink(dir / "out"));
 }
 
+// As `lxstool ... /dev/stdout | reader` does: /dev/stdout leads through
+// /proc/self/fd/1 to a pipe, whose link text ("pipe:[1234]") names no file.
+TEST(FileSystemWriteTest, ALinkToAPipeOfTheProcessIsWrittenThrough)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    test::TempDir dir;
+    makeLink("/proc/self/fd/" + std::to_string(pipeEnds[1]), dir / "out");
+    EXPECT_EQ(fileSystem().writeFileAtomically(dir / "out", "into the pipe"), 0);
+    ::close(pipeEnds[1]);
+    char received[64] = {};
+    EXPECT_EQ(::read(pipeEnds[0], received, sizeof received), 13);
+    ::close(pipeEnds[0]);
+    EXPECT_STREQ(received, "into the pipe");
+    EXPECT_TRUE(fs::is_symlink(dir / "out"));
+}
+
 TEST(FileSystemWriteTest, AReplacedLinkTargetKeepsItsPermissions)
 {
     test::TempDir dir;
