@@ -249,7 +249,9 @@ void ChangeInfoMgr::readCommands(TextScanner& in)
 
 void ChangeInfoMgr::dump(std::ostream& out) const
 {
-    out << "[ChangeInfoMgr] address=" << std::hex << reinterpret_cast<std::uintptr_t>(this) << std::dec << '\n';
+    // The number of commands, not the object's address: a listing says the same
+    // for the same file on every run, and tells nothing of the process's memory.
+    out << "[ChangeInfoMgr] commands=" << commands.count() << '\n';
     out << "ReleaseID= " << releaseID << '\n';
     out << "ReleaseDate= " << releaseDate << '\n';
     out << "ReleaseDescription= " << releaseDescription << '\n';
