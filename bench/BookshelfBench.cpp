@@ -2,6 +2,7 @@
 // the I/O floor measured in the same run: reading the same file line by line
 // with std::getline, and writing those lines back.
 
+#include "common/FileSizeLimits.h"
 #include "library/BookshelfManager.h"
 #include "library/BookshelfRecord.h"
 #include "platform/FileSystem.h"
@@ -224,7 +225,7 @@ void BM_LibrarySectionReadWrite(benchmark::State& state)
     const std::string out = path + ".written";
     for (auto _ : state) {
         std::string text;
-        platform::readWholeFile(path, text);
+        platform::readWholeFile(path, text, fileSizeLimit::bookshelfData);
         BookshelfManager library;
         TextScanner in(text);
         library.readConfigFile(in, 9);

@@ -4,6 +4,7 @@
 #include "app/RegistryKey.h"
 #include "common/Branding.h"
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/LineReader.h"
 #include "common/Macros.h"
@@ -82,7 +83,7 @@ ErrorCodes Application::loadIniFile(Mode& mode)
     std::string text;
     ErrorCodes result = IniSignatureError;
     const std::string path = settingsFilePath();
-    if (!path.empty() && platform::readWholeFile(path, text) == 0)
+    if (!path.empty() && platform::readWholeFile(path, text, fileSizeLimit::settings) == 0)
         result = settings.read(text, mode, library);
     if (!settings.searchIndexes.isEmpty())
         CheckSearchIndexList();
@@ -173,7 +174,7 @@ bool Application::liteStartup()
     // line 6 the password (scrambled) that must be given first.
     const std::string installData = paths.nativePath(paths.getBinPath() + "install.dat");
     std::string text;
-    if (platform::readWholeFile(installData, text) == 0) {
+    if (platform::readWholeFile(installData, text, fileSizeLimit::installationData) == 0) {
         std::vector<std::string> lines;
         LineReader reader(text);
         std::string_view line;
@@ -205,7 +206,7 @@ void Application::recordCdLabelFromFile()
 {
     const std::string cidFile = paths.nativePath(paths.getDataPath() + std::string(PROGRAMNAME()) + ".cid");
     std::string text;
-    if (platform::readWholeFile(cidFile, text) != 0)
+    if (platform::readWholeFile(cidFile, text, fileSizeLimit::cdLabel) != 0)
         return;
     std::string label = text.substr(0, text.find('\n'));
     if (!label.empty() && label.back() == '\r')

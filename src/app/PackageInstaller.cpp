@@ -5,6 +5,7 @@
 #include "changes/ChangeInfoMgr.h"
 #include "changes/CommandProcessor.h"
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/LineReader.h"
 #include "common/Macros.h"
@@ -17,8 +18,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace libraxis {
 
@@ -78,7 +79,7 @@ std::vector<PackageListLine> parsePackageList(std::string_view text)
 std::vector<PackageListLine> readPackageList(const std::string& nativePath)
 {
     std::string text;
-    if (platform::readWholeFile(nativePath, text) != 0)
+    if (platform::readWholeFile(nativePath, text, fileSizeLimit::packageList) != 0)
         return {};
     return parsePackageList(text);
 }
@@ -206,10 +207,12 @@ bool PackageInstaller::applyPackage(const std::string& changeFileName, const std
         return false;
     }
     logPath = app_.paths.nativePath(updateLogFileName(app_.paths.getDataPath(), changes.releaseID));
-    std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
+    std::ostringstream log;
     ChangeFileRun run(processor_);
     const int outcome = run.processPackage(changes, changeFile, app_.vid, counters_, log, 0);
-    log.close();
+    // Saved whole at the end, by the rule of every save (a link is followed, a
+    // device written through), so a failed save leaves the previous log.
+    platform::fileSystem().writeFileAtomically(logPath, log.str());
     app_.registry.updateLogPath = logPath;
     if (outcome != 1)
         return false;

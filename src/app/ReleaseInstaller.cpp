@@ -6,6 +6,7 @@
 #include "changes/CommandProcessor.h"
 #include "common/Branding.h"
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace libraxis {
@@ -88,7 +88,7 @@ InstallationData parseInstallationData(std::string_view text)
 InstallationData readInstallationData(const std::string& nativePath)
 {
     std::string text;
-    if (platform::readWholeFile(nativePath, text) != 0)
+    if (platform::readWholeFile(nativePath, text, fileSizeLimit::installationData) != 0)
         return {};
     return parseInstallationData(text);
 }
@@ -343,10 +343,12 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
         } else {
             const std::string dataPath = app_.paths.getDataPath();
             logPath = nativePath(updateLogFileName(dataPath, changes.releaseID));
-            std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
+            std::ostringstream log;
             ChangeFileRun run(processor_);
             const int outcome = run.processPackage(changes, changeFile, app_.vid, counters_, log, 1);
-            log.close();
+            // Saved whole at the end, by the rule of every save (a link is followed, a
+            // device written through), so a failed save leaves the previous log.
+            platform::fileSystem().writeFileAtomically(logPath, log.str());
             app_.registry.updateLogPath = logPath;
             installed = outcome == 1;
         }

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "common/LineReader.h"
 #include "common/ResourceTexts.h"
 #include "library/BookshelfRecord.h"
@@ -301,7 +302,7 @@ UpdateLogDetails parseUpdateLog(std::string_view text)
 UpdateLogDetails readUpdateLog(const std::string& path)
 {
     std::string text;
-    if (path.empty() || platform::readWholeFile(path, text) != 0)
+    if (path.empty() || platform::readWholeFile(path, text, fileSizeLimit::updateLog) != 0)
         return {};
     return parseUpdateLog(text);
 }

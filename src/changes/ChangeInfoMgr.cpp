@@ -1,6 +1,7 @@
 #include "changes/ChangeInfoMgr.h"
 
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
@@ -179,7 +180,7 @@ ErrorCodes ChangeInfoMgr::read(const std::string& fileName)
 {
     std::string content;
     const std::string path = platform::toNativePath(fileName);
-    if (path.empty() || platform::readWholeFile(path, content) != 0)
+    if (path.empty() || platform::readWholeFile(path, content, fileSizeLimit::changeFile) != 0)
         return LifSignatureError;
     return readFromText(content);
 }
@@ -188,7 +189,7 @@ ErrorCodes ChangeInfoMgr::readHeaderOnly(const std::string& fileName)
 {
     std::string content;
     const std::string path = platform::toNativePath(fileName);
-    if (path.empty() || platform::readWholeFile(path, content) != 0)
+    if (path.empty() || platform::readWholeFile(path, content, fileSizeLimit::changeFile) != 0)
         return LifSignatureError;
     TextScanner in(content);
     return readHeader(in);
@@ -248,7 +249,9 @@ void ChangeInfoMgr::readCommands(TextScanner& in)
 
 void ChangeInfoMgr::dump(std::ostream& out) const
 {
-    out << "[ChangeInfoMgr] address=" << std::hex << reinterpret_cast<std::uintptr_t>(this) << std::dec << '\n';
+    // The number of commands, not the object's address: a listing says the same
+    // for the same file on every run, and tells nothing of the process's memory.
+    out << "[ChangeInfoMgr] commands=" << commands.count() << '\n';
     out << "ReleaseID= " << releaseID << '\n';
     out << "ReleaseDate= " << releaseDate << '\n';
     out << "ReleaseDescription= " << releaseDescription << '\n';

@@ -71,7 +71,7 @@ std::optional<InstallationRecord> readInstallationRecord(const std::string& path
     InstallationRecord record;
     std::string text;
     if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > maxRecordBytes ||
-        platform::readWholeFile(path, text) != 0)
+        platform::readWholeFile(path, text, maxRecordBytes) != 0)
         return record;
     LineReader lines(text);
     std::string_view line;

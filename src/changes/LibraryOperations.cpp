@@ -20,13 +20,15 @@
 namespace libraxis {
 namespace {
 
-// Whether two files hold the same bytes (false when either cannot be read).
+// Whether two files hold the same bytes (false when either cannot be read,
+// or is too large to be compared in memory: the copy is then made again).
 bool sameContents(const std::string& first, const std::string& second)
 {
+    constexpr std::size_t largestCompared = 256 * 1024 * 1024;
     const std::string a = platform::toNativePath(first), b = platform::toNativePath(second);
     std::string left, right;
-    return !a.empty() && !b.empty() && platform::readWholeFile(a, left) == 0 &&
-           platform::readWholeFile(b, right) == 0 && left == right;
+    return !a.empty() && !b.empty() && platform::readWholeFile(a, left, largestCompared) == 0 &&
+           platform::readWholeFile(b, right, largestCompared) == 0 && left == right;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "changes/CommandProcessor.h"
 #include "changes/ProcessorSupport.h"
 #include "changes/SearchDataFile.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/LineReader.h"
 #include "library/BookshelfRecord.h"
@@ -76,7 +77,7 @@ int CommandProcessor::processSearchCmd(LIFCommands* cmd, std::string& message)
     if (native.empty())
         return 0;
     std::string text;
-    if (!exists(native) || platform::readWholeFile(native, text) != 0) {
+    if (!exists(native) || platform::readWholeFile(native, text, fileSizeLimit::searchData) != 0) {
         message = formatMessage(11040, path);
         return 0;
     }

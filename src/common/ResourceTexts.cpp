@@ -1,13 +1,13 @@
 #include "common/ResourceTexts.h"
 
+#include "common/FileSizeLimits.h"
 #include "common/LineReader.h"
+#include "platform/FileSystem.h"
 #include "platform/ProgramLocation.h"
 
 #include <QFile>
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace libraxis {
 namespace {
@@ -46,12 +46,10 @@ std::string readCompiledIn()
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string content;
+    if (platform::readWholeFile(path, content, fileSizeLimit::numberedTexts) != 0)
         return {};
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return content;
 }
 
 } // namespace

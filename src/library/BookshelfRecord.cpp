@@ -1,6 +1,7 @@
 #include "library/BookshelfRecord.h"
 
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
@@ -155,7 +156,7 @@ ErrorCodes BookshelfRecord::load()
         return NoError;
     std::string content;
     const std::string path = dataFilePath();
-    if (path.empty() || platform::readWholeFile(path, content) != 0) {
+    if (path.empty() || platform::readWholeFile(path, content, fileSizeLimit::bookshelfData) != 0) {
         deleteAll();
         return LbsSignatureError;
     }

@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -44,6 +47,16 @@ public:
     ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = other.release();
+        }
+        return *this;
+    }
     int get() const { return fd_; }
     int release() { int fd = fd_; fd_ = -1; return fd; }
 private:
@@ -109,46 +122,198 @@ int replaceFile(const std::string& path, mode_t mode, Fill fill)
     return error;
 }
 
+bool isWrittenThrough(mode_t type) { return S_ISCHR(type) || S_ISFIFO(type); }
+
+// Writes what `fill` writes straight into an existing character device or
+// FIFO: there is nothing to rename over, and replacing it with a regular file
+// would break what the device is for (`/dev/stdout`, a pipe to a reader).
+template <typename Fill>
+int writeThrough(const std::string& path, Fill fill)
+{
+    FileDescriptor out(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (out.get() < 0)
+        return errno;
+    struct stat info;
+    if (::fstat(out.get(), &info) != 0)
+        return errno;
+    if (!isWrittenThrough(info.st_mode))
+        return EAGAIN; // replaced by something else since it was looked at; nothing written
+    int error = fill(out.get());
+    if (::close(out.release()) != 0 && !error)
+        error = errno;
+    return error;
+}
+
+std::string directoryOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+int readLink(const std::string& path, std::string& target)
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length < 0)
+        return errno;
+    if (static_cast<std::size_t>(length) >= buffer.size())
+        return ENAMETOOLONG;
+    target.assign(buffer.data(), static_cast<std::size_t>(length));
+    return 0;
+}
+
+// Where a whole-file write goes: the path after its symbolic links, and
+// whether what stands there is replaced or written through.
+struct OutputTarget {
+    std::string path;
+    bool writeThrough = false;
+};
+
+// The kernel's own limit on links followed in one lookup.
+constexpr int maxLinksFollowed = 40;
+
+// The name at the end of a path's chain of symbolic links, found by reading
+// each link: the name a replacement is renamed to (or a new file created as).
+int finalName(const std::string& path, std::string& name)
+{
+    std::string current = path;
+    for (int followed = 0; followed <= maxLinksFollowed; ++followed) {
+        struct stat info;
+        const bool exists = ::lstat(current.c_str(), &info) == 0;
+        if (!exists && errno != ENOENT)
+            return errno;
+        if (!exists || !S_ISLNK(info.st_mode)) {
+            name = current;
+            return 0;
+        }
+        std::string link;
+        if (int error = readLink(current, link))
+            return error;
+        current = !link.empty() && link.front() == '/' ? link : directoryOf(current) + link;
+    }
+    return ELOOP;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Decides by what the path leads to (stat follows every link, also the
+// kernel's own links of /proc such as /dev/stdout, whose text names no file).
+int resolveOutputTarget(const std::string& path, OutputTarget& target)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return errno;
+        target.writeThrough = false; // a new file (a dangling link's target is created)
+        return finalName(path, target.path);
+    }
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (isWrittenThrough(info.st_mode)) {
+        target = {path, true}; // opening the path itself follows every kind of link
+        return 0;
+    }
+    if (!S_ISREG(info.st_mode))
+        return EINVAL; // a socket or a block device
+    target.writeThrough = false;
+    if (int error = finalName(path, target.path))
+        return error;
+    // A link whose text does not lead to the file it opens (a /proc link to a
+    // deleted file, or the chain changed meanwhile) has no name to rename to.
+    struct stat named;
+    if (::stat(target.path.c_str(), &named) != 0 || !sameFile(info, named))
+        return EINVAL;
+    return 0;
+}
+
+// Writes what `fill` writes to the output path by the rule of FileSystem.h;
+// a replaced file gets `modeFor(its current permissions or -1 when new)`.
+template <typename Mode, typename Fill>
+int writeOutput(const std::string& path, Mode modeFor, Fill fill)
+{
+    OutputTarget target;
+    if (int error = resolveOutputTarget(path, target))
+        return error;
+    if (target.writeThrough)
+        return writeThrough(target.path, fill);
+    struct stat info;
+    const bool exists = ::stat(target.path.c_str(), &info) == 0;
+    return replaceFile(target.path, modeFor(exists ? std::optional<mode_t>(info.st_mode & 07777) : std::nullopt), fill);
+}
+
+// Opens a regular file for reading. Anything else is refused before it is
+// opened (a device may act on being opened), and a FIFO swapped in meanwhile
+// is opened without waiting for a writer and refused then.
+int openRegularFile(const std::string& path, FileDescriptor& in, struct stat& info)
+{
+    if (::stat(path.c_str(), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
+    FileDescriptor opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (opened.get() < 0)
+        return errno;
+    if (::fstat(opened.get(), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
+    const int flags = ::fcntl(opened.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return errno;
+    in = std::move(opened);
+    return 0;
+}
+
 } // namespace
 
 int SystemFileSystem::copyFile(const std::string& source, const std::string& destination)
 {
-    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        return errno;
+    FileDescriptor in(-1);
     struct stat info;
-    if (::fstat(in.get(), &info) != 0)
-        return errno;
-    if (!S_ISREG(info.st_mode))
-        return EISDIR;
-    return replaceFile(destination, (info.st_mode & 0777) | S_IWUSR,
+    if (int error = openRegularFile(source, in, info))
+        return error;
+    const mode_t mode = (info.st_mode & 0777) | S_IWUSR;
+    return writeOutput(destination, [mode](std::optional<mode_t>) { return mode; },
                        [&in](int out) { return copyContents(in.get(), out); });
 }
 
 int SystemFileSystem::writeFileAtomically(const std::string& path, std::string_view bytes)
 {
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    struct stat info;
-    const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : mode_t(0666 & ~currentUmask());
-    return replaceFile(path, mode, [bytes](int out) { return writeAll(out, bytes.data(), bytes.size()); });
+    const auto keepOrDefault = [](std::optional<mode_t> current) {
+        return current ? *current : mode_t(0666 & ~currentUmask());
+    };
+    return writeOutput(path, keepOrDefault, [bytes](int out) { return writeAll(out, bytes.data(), bytes.size()); });
 }
 
-int readWholeFile(const std::string& path, std::string& content)
+int SystemFileSystem::writeFileWithPermissions(const std::string& path, std::string_view bytes, unsigned permissions)
 {
-    FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        return errno;
-    struct stat info;
-    if (::fstat(in.get(), &info) != 0)
-        return errno;
-    if (S_ISDIR(info.st_mode))
-        return EISDIR;
+    const mode_t mode = static_cast<mode_t>(permissions & 07777);
+    return writeOutput(path, [mode](std::optional<mode_t>) { return mode; },
+                       [bytes](int out) { return writeAll(out, bytes.data(), bytes.size()); });
+}
+
+int readWholeFile(const std::string& path, std::string& content, std::size_t maxBytes)
+{
     content.clear();
-    if (info.st_size > 0)
-        content.reserve(static_cast<std::size_t>(info.st_size));
+    FileDescriptor in(-1);
+    struct stat info;
+    if (int error = openRegularFile(path, in, info))
+        return error;
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+        return EFBIG;
+    content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+        // Never more than one byte past the limit: a file that grows while it
+        // is read is refused as soon as it passes it.
+        const std::size_t room = maxBytes - content.size();
+        const std::size_t wanted = room < sizeof buffer ? room + 1 : sizeof buffer;
+        const ssize_t got = ::read(in.get(), buffer, wanted);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -157,6 +322,10 @@ int readWholeFile(const std::string& path, std::string& content)
         if (got == 0)
             return 0;
         content.append(buffer, static_cast<std::size_t>(got));
+        if (content.size() > maxBytes) {
+            content.clear();
+            return EFBIG;
+        }
     }
 }
 

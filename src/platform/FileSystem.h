@@ -3,7 +3,17 @@
 // Results are 0 for success or the system's error number (errno), as the
 // program reports them. Behind an interface so that tests can make a copy or
 // a directory creation fail.
+//
+// Every write of a whole file follows one rule for what already stands at the
+// output path: a regular file (or nothing) is replaced atomically; a symbolic
+// link is followed and its final target is replaced (the link stays a link); a
+// character device or a FIFO is written through, opened and written in place
+// (so `/dev/stdout` stays a device); a directory, a socket or a block device is
+// refused (EISDIR for a directory, EINVAL for the others). A block device is
+// refused rather than written through: it holds a file system or a disk
+// label, never one of the program's files.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,21 +22,27 @@ namespace libraxis::platform {
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Copies a regular file, replacing the destination; the copy is written
-    // beside the destination and renamed over it, so a failed copy leaves an
-    // earlier destination whole.
+    // Copies a regular file to the destination; a regular destination gets
+    // the copy written beside it and renamed over it, so a failed copy leaves
+    // an earlier destination whole.
     virtual int copyFile(const std::string& source, const std::string& destination) = 0;
     virtual int makeDirectory(const std::string& path) = 0;
     // Read-only removes every write permission; writable restores the owner's.
     virtual int setReadOnly(const std::string& path, bool readOnly) = 0;
     // Replaces the file with `bytes`: written to a temporary file beside it,
     // flushed to disk and renamed over it, so a failed write leaves the
-    // previous file whole.
+    // previous file whole. The file keeps its permissions; a new one gets the
+    // usual ones.
     virtual int writeFileAtomically(const std::string& path, std::string_view bytes) = 0;
+    // As writeFileAtomically, the file getting `permissions` (chmod bits).
+    virtual int writeFileWithPermissions(const std::string& path, std::string_view bytes, unsigned permissions) = 0;
 };
 
-// The whole content of a file; the error number when it cannot be read.
-int readWholeFile(const std::string& path, std::string& content);
+// The whole content of a regular file of at most `maxBytes` bytes; the error
+// number when it cannot be read. Anything else is refused without waiting for
+// data: a FIFO, a device or a socket (EINVAL), a directory (EISDIR), a file
+// larger than `maxBytes` (EFBIG, also when it grows past it while being read).
+int readWholeFile(const std::string& path, std::string& content, std::size_t maxBytes);
 
 class SystemFileSystem final : public FileSystem {
 public:
@@ -34,6 +50,7 @@ public:
     int makeDirectory(const std::string& path) override;
     int setReadOnly(const std::string& path, bool readOnly) override;
     int writeFileAtomically(const std::string& path, std::string_view bytes) override;
+    int writeFileWithPermissions(const std::string& path, std::string_view bytes, unsigned permissions) override;
 };
 
 // The process-wide file system; tests replace it (nullptr restores it).

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
@@ -136,13 +138,23 @@ FileTransaction::~FileTransaction() = default;
 
 int FileTransaction::writeFileAtomically(const std::string& path, std::string_view bytes)
 {
+    std::string target = path;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (!::realpath(path.c_str(), resolved))
+            return inner_.writeFileAtomically(path, bytes); // its rule decides
+        target = resolved;
+    }
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return inner_.writeFileAtomically(target, bytes);
     for (HeldFile& file : files_) {
-        if (file.target == path) {
+        if (file.target == target) {
             file.bytes.assign(bytes);
             return 0;
         }
     }
-    files_.push_back({path, stagingName(path), std::string(bytes)});
+    files_.push_back({target, stagingName(target), std::string(bytes)});
     return 0;
 }
 
@@ -197,7 +209,7 @@ TransactionRecovery recoverFileTransaction(const std::string& journalPath)
     std::string text;
     Journal journal;
     if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > maxJournalBytes ||
-        readWholeFile(journalPath, text) != 0 || !parseJournal(text, journal))
+        readWholeFile(journalPath, text, maxJournalBytes) != 0 || !parseJournal(text, journal))
         return TransactionRecovery::Failed;
     if (journal.committed) {
         if (finishRenames(journal.entries) != 0)

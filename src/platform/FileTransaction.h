@@ -32,8 +32,15 @@ public:
     }
     int makeDirectory(const std::string& path) override { return inner_.makeDirectory(path); }
     int setReadOnly(const std::string& path, bool readOnly) override { return inner_.setReadOnly(path, readOnly); }
-    // Held until commit(); a later save of the same path replaces an earlier one.
+    // Held until commit(); a later save of the same path replaces an earlier
+    // one. A symbolic link stands for its target; a path that is neither a
+    // regular file nor missing (a device, a FIFO) is written at once, as the
+    // inner file system writes it: it cannot take part in the step.
     int writeFileAtomically(const std::string& path, std::string_view bytes) override;
+    int writeFileWithPermissions(const std::string& path, std::string_view bytes, unsigned permissions) override
+    {
+        return inner_.writeFileWithPermissions(path, bytes, permissions);
+    }
 
     bool empty() const { return files_.empty(); }
     // Makes every held save, all or none: 0, or the error number of the step

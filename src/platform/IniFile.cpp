@@ -127,7 +127,7 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
 bool IniFile::load(const std::string& path)
 {
     std::string text;
-    if (readWholeFile(path, text) != 0)
+    if (readWholeFile(path, text, maxFileBytes) != 0)
         return false;
     *this = fromText(text);
     return true;

@@ -6,6 +6,7 @@
 // a new key goes to the end of its section, a new section to the end of the
 // file. Lines end with LF or CRLF; the file's own line end is kept.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace libraxis::platform {
 
 class IniFile {
 public:
+    // A private-profile file holds a few sections of short settings.
+    static constexpr std::size_t maxFileBytes = std::size_t(1) << 20;
+
     static IniFile fromText(std::string_view text);
     std::string toText() const;
 
@@ -23,7 +27,8 @@ public:
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
     void setValue(std::string_view section, std::string_view key, std::string_view value);
 
-    // Reads the file; false when it cannot be read.
+    // Reads the file; false when it cannot be read (also when it is not a
+    // regular file or is larger than maxFileBytes).
     bool load(const std::string& path);
     // Replaces the file atomically; the error number, 0 on success.
     int save(const std::string& path) const;

@@ -1,12 +1,14 @@
 #include "platform/XdgApplications.h"
 
+#include "common/LineReader.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 
 #include <QMimeDatabase>
 #include <QMimeType>
 
-#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace libraxis::platform {
@@ -56,17 +58,26 @@ std::vector<std::string> applicationDirs()
     return dirs;
 }
 
+// The desktop's files are small; a larger one (or one that never ends) is not read.
+constexpr std::size_t maxDesktopFileBytes = std::size_t(1) << 20;
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // The value of `key` in `section` of a desktop-entry style file.
 std::optional<std::string> iniValue(const std::string& path, std::string_view section, std::string_view key)
 {
-    std::ifstream in(path);
-    if (!in)
+    std::string content;
+    if (readWholeFile(path, content, maxDesktopFileBytes) != 0)
         return std::nullopt;
-    std::string line;
+    LineReader lines(content);
+    std::string_view text;
     bool inSection = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    while (lines.next(text)) {
+        const std::string line(text);
         if (!line.empty() && line.front() == '[') {
             inSection = line == "[" + std::string(section) + "]";
             continue;
@@ -95,14 +106,14 @@ std::optional<std::string> findDesktopFilePath(const std::string& desktopId)
         return std::nullopt;
     for (const std::string& dir : applicationDirs()) {
         const std::string path = dir + "/" + desktopId;
-        if (std::ifstream(path).good())
+        if (isRegularFile(path))
             return path;
         // A desktop id a-b.desktop may also live at a/b.desktop.
         std::string nested = desktopId;
         for (char& c : nested)
             if (c == '-')
                 c = '/';
-        if (nested != desktopId && std::ifstream(dir + "/" + nested).good())
+        if (nested != desktopId && isRegularFile(dir + "/" + nested))
             return dir + "/" + nested;
     }
     return std::nullopt;

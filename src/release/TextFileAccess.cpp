@@ -3,10 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
-
 #include <cerrno>
-#include <fstream>
-#include <sys/stat.h>
 
 namespace libraxis {
 
@@ -14,26 +11,17 @@ TextFileLoad loadTextFile(std::string_view storedPath, std::size_t maxBytes, std
 {
     text.clear();
     const std::string native = platform::toNativePath(storedPath);
-    struct stat info;
-    if (native.empty() || ::stat(native.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR || native.empty() ? TextFileLoad::Missing : TextFileLoad::Unreadable;
-    if (!S_ISREG(info.st_mode))
+    if (native.empty())
+        return TextFileLoad::Missing;
+    switch (platform::readWholeFile(native, text, maxBytes)) {
+    case 0:
+        return TextFileLoad::Loaded;
+    case ENOENT:
+    case ENOTDIR:
+        return TextFileLoad::Missing;
+    default:
         return TextFileLoad::Unreadable;
-
-    std::ifstream in(native, std::ios::binary);
-    if (!in)
-        return TextFileLoad::Unreadable;
-    // Read in blocks rather than trusting the size stat() gave: the file may
-    // grow meanwhile, and the limit must hold whatever it does.
-    char block[65536];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        text.append(block, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > maxBytes)
-            return TextFileLoad::Unreadable;
     }
-    if (in.bad())
-        return TextFileLoad::Unreadable;
-    return TextFileLoad::Loaded;
 }
 
 std::string withLfLineEnds(std::string_view text)

@@ -2,9 +2,11 @@
 
 #include "common/Branding.h"
 #include "common/CaseInsensitive.h"
+#include "common/LineReader.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/IniFile.h"
 
-#include <fstream>
 #include <vector>
 
 namespace libraxis {
@@ -37,10 +39,13 @@ std::string trimmed(const std::string& text)
 
 bool fileDefinesSection(const std::string& file, const std::string& name)
 {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string text = trimmed(line);
+    std::string content;
+    if (platform::readWholeFile(file, content, platform::IniFile::maxFileBytes) != 0)
+        return false;
+    LineReader lines(content);
+    std::string_view line;
+    while (lines.next(line)) {
+        const std::string text = trimmed(std::string(line));
         if (text.size() >= 2 && text.front() == '[' && text.back() == ']' &&
             iequals(trimmed(text.substr(1, text.size() - 2)), name))
             return true;

@@ -3,7 +3,8 @@
 // --preliminary, as a package run. The update log goes to the data directory
 // (its name is the change file's release ID + ".log"); the run's counters are
 // printed at the end, one "name count" line each. Exit status 0 when the run
-// succeeded, 1 otherwise.
+// succeeded; 1 otherwise, with an "error CODE: TEXT" line on standard error
+// (707 when the run itself failed: the update log says why).
 
 #include "app/Application.h"
 #include "app/NonInteractiveUserInterface.h"
@@ -27,6 +28,10 @@ int applyCommand(const Args& args);
 const Command apply{"apply", "[--preliminary] CHANGEFILE",
                     "apply a change file to the installation of LIBRAXIS_HOME and write its update log", applyCommand};
 const CommandRegistration registration{apply};
+
+// A run that did not succeed has no error code of a file; it is reported with
+// the code whose text says that the change file could not be processed.
+constexpr ErrorCodes runNotCompleted = LcpUnusedError;
 
 int reportPathError(ErrorCodes code, const std::string& path)
 {
@@ -136,7 +141,9 @@ int applyCommand(const Args& args)
               << "rejected " << counters.rejectedCount << '\n'
               << "failed " << counters.failedCount << '\n'
               << "applied " << counters.appliedCount << '\n';
-    return outcome.result == 1 && outcome.logWritten && carriedOn ? exitOk : exitFailed;
+    if (!outcome.logWritten || outcome.result != 1 || !carriedOn)
+        return reportError(runNotCompleted); // the update log says which command failed and why
+    return exitOk;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "library/BookshelfRecord.h"
 #include "tools/Commands.h"
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -22,9 +23,23 @@ std::string_view kindName(const DBRecord& entry)
     }
 }
 
+// Two blanks a level up to this depth; deeper entries keep that indentation
+// and say their depth as a number ("[70] "), so that every line stays short
+// and the output of a deeply nested file grows with its entries, not with
+// the square of its depth.
+constexpr std::size_t deepestIndentedLevel = 64;
+
+void printIndentation(std::ostream& out, std::size_t depth)
+{
+    out << std::string(std::min(depth, deepestIndentedLevel) * 2, ' ');
+    if (depth > deepestIndentedLevel)
+        out << '[' << depth << "] ";
+}
+
 void printEntry(std::ostream& out, const DBRecord& entry, std::size_t depth)
 {
-    out << std::string(depth * 2, ' ') << kindName(entry) << ' ' << entry.entryNumber << ": " << entry.title << " ["
+    printIndentation(out, depth);
+    out << kindName(entry) << ' ' << entry.entryNumber << ": " << entry.title << " ["
         << entry.fileName << ']';
     if (entry.recordType == DBRecord::book) {
         const auto& book = static_cast<const BookRecord&>(entry);

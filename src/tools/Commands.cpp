@@ -2,14 +2,14 @@
 
 #include "common/Branding.h"
 #include "common/ErrorCodes.h"
+#include "common/FileSizeLimits.h"
 #include "common/ResourceTexts.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace libraxis::tools {
@@ -75,36 +75,6 @@ int errorCommand(const Args& args)
     return exitOk;
 }
 
-bool readWholeFile(const std::string& path, std::string& content)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    content = buffer.str();
-    return !in.bad();
-}
-
-// Writes beside the target and renames, keeping the input's permissions, so
-// that a branded program stays executable and a failed write leaves no half file.
-bool writeWholeFile(const std::string& path, const std::string& content, mode_t mode)
-{
-    const std::string temp = path + ".lxstool-tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(content.data(), static_cast<std::streamsize>(content.size())) || !out.flush()) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (::chmod(temp.c_str(), mode & 07777) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 int brandCommand(const Args& args)
 {
     if (args.size() != 4)
@@ -122,7 +92,7 @@ int brandCommand(const Args& args)
     }
     std::string image;
     struct stat info;
-    if (::stat(in.c_str(), &info) != 0 || !readWholeFile(in, image)) {
+    if (::stat(in.c_str(), &info) != 0 || platform::readWholeFile(in, image, fileSizeLimit::program) != 0) {
         std::cerr << "lxstool: cannot read " << in << '\n';
         return exitFailed;
     }
@@ -139,7 +109,8 @@ int brandCommand(const Args& args)
     case BrandResult::UnknownName:
         return exitUsage;
     }
-    if (!writeWholeFile(out, image, info.st_mode)) {
+    // The copy keeps the input's permissions, so that a branded program stays executable.
+    if (platform::fileSystem().writeFileWithPermissions(out, image, info.st_mode & 07777) != 0) {
         std::cerr << "lxstool: cannot write " << out << '\n';
         return exitFailed;
     }

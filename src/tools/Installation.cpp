@@ -16,8 +16,8 @@ std::unique_ptr<Installation> openInstallation(std::string_view command, int& st
         return nullptr;
     }
     auto installation = std::make_unique<Installation>();
-    if (IsError(installation->app.loadIniFile(installation->mode))) {
-        status = exitFailed; // the settings file's message is already shown
+    if (const ErrorCodes loaded = installation->app.loadIniFile(installation->mode); IsError(loaded)) {
+        status = reportError(loaded);
         return nullptr;
     }
     return installation;

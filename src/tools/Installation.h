@@ -21,7 +21,7 @@ struct Installation {
 };
 
 // The installation, or null when LIBRAXIS_HOME is not set (`status` exitUsage)
-// or its settings file cannot be read (`status` exitFailed, the message shown).
+// or its settings file cannot be read (`status` exitFailed, its error printed).
 std::unique_ptr<Installation> openInstallation(std::string_view command, int& status);
 
 } // namespace libraxis::tools

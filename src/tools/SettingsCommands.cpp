@@ -3,6 +3,7 @@
 
 #include "app/AccessControl.h"
 #include "app/SettingsFile.h"
+#include "common/FileSizeLimits.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "tools/Commands.h"
@@ -16,7 +17,7 @@ int settingsCommand(const Args& args)
         return usageError({"settings", "normalize IN OUT", "", nullptr});
     std::string text;
     const std::string in = platform::toNativePath(args[1]);
-    if (in.empty() || platform::readWholeFile(in, text) != 0)
+    if (in.empty() || platform::readWholeFile(in, text, fileSizeLimit::settings) != 0)
         return reportError(IniSignatureError);
     SettingsFile settings;
     BookshelfManager library;

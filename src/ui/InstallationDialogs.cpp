@@ -1,6 +1,7 @@
 #include "ui/InstallationDialogs.h"
 
 #include "changes/ChangeFileRun.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
@@ -130,7 +131,7 @@ DetailsDlg::DetailsDlg(QWidget* owner, const std::string& updateLogPath)
     auto* layout = new QVBoxLayout(this);
 
     std::string text;
-    read_ = !updateLogPath.empty() && platform::readWholeFile(updateLogPath, text) == 0;
+    read_ = !updateLogPath.empty() && platform::readWholeFile(updateLogPath, text, fileSizeLimit::updateLog) == 0;
     const UpdateLogDetails details = read_ ? parseUpdateLog(text) : UpdateLogDetails();
 
     auto* header = new QFormLayout;

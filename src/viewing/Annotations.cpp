@@ -1,6 +1,7 @@
 #include "viewing/Annotations.h"
 
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/LineReader.h"
 #include "library/DBRecord.h"
@@ -106,7 +107,7 @@ int CommentInfo::readText(std::string_view text)
 int CommentInfo::read(const std::string& path)
 {
     std::string text;
-    if (path.empty() || platform::readWholeFile(nativeOf(path), text) != 0)
+    if (path.empty() || platform::readWholeFile(nativeOf(path), text, fileSizeLimit::annotations) != 0)
         return 0;
     return readText(text);
 }
@@ -183,7 +184,7 @@ ErrorCodes PageMarkManager::readText(std::string_view text)
 ErrorCodes PageMarkManager::Read(const std::string& path)
 {
     std::string text;
-    if (path.empty() || platform::readWholeFile(nativeOf(path), text) != 0)
+    if (path.empty() || platform::readWholeFile(nativeOf(path), text, fileSizeLimit::annotations) != 0)
         return PageMarkReadError;
     return readText(text);
 }

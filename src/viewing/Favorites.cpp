@@ -1,6 +1,7 @@
 #include "viewing/Favorites.h"
 
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/TextScanner.h"
 #include "platform/FileSystem.h"
@@ -131,7 +132,7 @@ ErrorCodes FavoritesFileManager::Read(const std::string& path)
     if (!exists(native))
         return FileNotFound;
     std::string text;
-    if (platform::readWholeFile(native, text) != 0) {
+    if (platform::readWholeFile(native, text, fileSizeLimit::favorites) != 0) {
         deleteAll();
         return FavReadError;
     }

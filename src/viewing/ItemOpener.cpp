@@ -1,6 +1,7 @@
 #include "viewing/ItemOpener.h"
 
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
@@ -284,7 +285,7 @@ int ItemOpener::extractGroup(const Located& located)
         const std::string location = withSeparator(*answer);
         ExtractList list;
         std::string text;
-        if (platform::readWholeFile(located.path, text) == 0
+        if (platform::readWholeFile(located.path, text, fileSizeLimit::extractList) == 0
             && readExtractList(text, list) != ExtractListStatus::Valid) {
             messageBox(ctx_.ui, "Incorrect Extract List", MessageStyle::error());
             return 0;

@@ -1,6 +1,7 @@
 #include "viewing/ViewerConfiguration.h"
 
 #include "common/CaseInsensitive.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/LineReader.h"
 #include "common/ResourceTexts.h"
@@ -99,7 +100,7 @@ int loadViewers(ViewerManager& viewers, Mode mode, std::string& ipfViewerCommand
     if (mode == Mode::lite) {
         std::string text;
         const std::string file = paths.nativePath(LoadStringA(10304));
-        if (!file.empty() && platform::readWholeFile(file, text) == 0)
+        if (!file.empty() && platform::readWholeFile(file, text, fileSizeLimit::viewerConfiguration) == 0)
             registerConfiguredViewers(viewers, readViewerConfiguration(text, paths.macroPaths()), ipfViewerCommand,
                                       programDirectory);
     } else {

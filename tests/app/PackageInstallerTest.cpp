@@ -101,6 +101,21 @@ TEST_F(PackageInstallerTest, AListAppliesEveryPackageItCanAndRecordsEachWithItsR
     EXPECT_EQ(installer.counters().commandCount, 0); // comments are not counted
 }
 
+TEST_F(PackageInstallerTest, TheUpdateLogIsSavedLikeEveryOtherFile)
+{
+    // Through the platform's file system, so that a link to an older log is
+    // followed and a failed save leaves the older log whole.
+    test::FaultyFileSystem fs;
+    makePackage("PKG3", "ABC0300");
+    writeFile(dir / "notes/PKG3.log", "older log");
+    std::filesystem::create_symlink(dir / "notes/PKG3.log", dir / "data/PKG3.log");
+    writeFile(dir / "list.txt", "ABC0100|PKG3.LCP|\n");
+    EXPECT_TRUE(installer.packageUpdateCmd(dir / "list.txt"));
+    EXPECT_THAT(fs.writes, ::testing::Contains(dir / "data/PKG3.log"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "data/PKG3.log"));
+    EXPECT_THAT(readFile(dir / "notes/PKG3.log"), HasSubstr("Comment: applied PKG3"));
+}
+
 TEST_F(PackageInstallerTest, ApplicabilityFollowsThePrerequisitesOfInstalledReleases)
 {
     struct Case {

@@ -108,6 +108,14 @@ TEST_F(ReleaseInstallerTest, AChainOverAnInstalledReleaseAppliesTheUpgradeFilesI
     EXPECT_EQ(installer.getReleaseInfo(), "Release 3");
 }
 
+TEST_F(ReleaseInstallerTest, TheUpdateLogsAreSavedLikeEveryOtherFile)
+{
+    test::FaultyFileSystem fs;
+    setMode(Mode::unattended);
+    EXPECT_TRUE(installer.newReleaseCmd());
+    EXPECT_THAT(fs.writes, ::testing::IsSupersetOf({dir / "data/ABC0200.log", dir / "data/ABC0300.log"}));
+}
+
 TEST_F(ReleaseInstallerTest, WithoutThePrerequisiteTheFullFilesAreApplied)
 {
     writeFile(dir / "data/Libraxis.vid",

@@ -210,6 +210,10 @@ public:
         shelfSaves += shelf ? 1 : 0;
         return real_.writeFileAtomically(path, bytes);
     }
+    int writeFileWithPermissions(const std::string& p, std::string_view b, unsigned permissions) override
+    {
+        return real_.writeFileWithPermissions(p, b, permissions);
+    }
     bool crashAfterFirstCheckpoint = false;
     int shelfSaves = 0;
 

@@ -224,12 +224,10 @@ TEST(ChangeInfoFile, DumpsHeaderAndDescriptions)
     ASSERT_EQ(changes.readFromText(header + "* Release notes follow\nDelete Shelf L|Old|C||gone|X|\n"), NoError);
     std::ostringstream out;
     changes.dump(out);
-    const std::string text = out.str();
-    const std::string expectedTail = "ReleaseID= R1\nReleaseDate= 2026-12-01\nReleaseDescription= First release\n"
-                                     "MinVIDLevel= R0\nVersion= 9\nCommands: \nComment: Release notes follow\n"
-                                     "Delete Bookshelf Old gone\n\n";
-    ASSERT_EQ(text.rfind("[ChangeInfoMgr] address=", 0), 0u);
-    EXPECT_EQ(text.substr(text.find('\n') + 1), expectedTail);
+    // The same text for the same file in every run: no address of the object.
+    EXPECT_EQ(out.str(), "[ChangeInfoMgr] commands=2\nReleaseID= R1\nReleaseDate= 2026-12-01\n"
+                         "ReleaseDescription= First release\nMinVIDLevel= R0\nVersion= 9\nCommands: \n"
+                         "Comment: Release notes follow\nDelete Bookshelf Old gone\n\n");
 }
 
 } // namespace

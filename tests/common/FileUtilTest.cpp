@@ -229,7 +229,10 @@ TEST(FindShellCommand, FallsBackToTheDesktopDefaultApplication)
     test::ScopedEnv dataDirs("XDG_DATA_DIRS", xdg / "share" + ":/usr/local/share:/usr/share");
     writeFile(xdg / "config/mimeapps.list",
               "[Added Associations]\napplication/pdf=wrong.desktop\n"
-              "[Default Applications]\napplication/pdf=missing.desktop;lx-reader.desktop;\n");
+              "[Default Applications]\napplication/pdf=missing.desktop;fifo.desktop;lx-reader.desktop;\n");
+    // A desktop file that is no regular file is passed over without waiting for a writer.
+    test::makeDirectories(xdg / "data/applications");
+    ASSERT_EQ(::mkfifo((xdg / "data/applications/fifo.desktop").c_str(), 0600), 0);
     writeFile(xdg / "share/applications/lx-reader.desktop",
               "[Desktop Entry]\nName=Reader\nExec=/opt/reader/bin/reader --new %U\n[Desktop Action x]\nExec=other\n");
     writeFile(xdg / "share/applications/mimeinfo.cache", "[MIME Cache]\napplication/winhlp=lx-editor.desktop;\n");

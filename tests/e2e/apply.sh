@@ -56,6 +56,7 @@ grep -q "Finalized" "$home/data/PKG0001.log" || fail "the log does not say Final
 # A run whose last command fails: exit status 1.
 printf 'lifdatafileversion 9\nREL0200|2026-12-03||Second|\nDelete Book customer|Manuals|D1||$+HOME.\\books\\|gone.inf|Gone|why|9||\n' > "$work/fail.lif"
 expect 1 "$(printf 'commands 1\nskipped 0\nrejected 0\nfailed 1\napplied 0')" -- apply "$work/fail.lif"
+grep -qx "error 707: The package could not be processed." "$work/stderr" || fail "the failed run has no error line: $(cat "$work/stderr")"
 grep -q "^D1	why	failed	The book gone.inf was not found in bookshelf Manuals.	$" "$home/data/REL0200.log" || fail "the failure is not logged"
 
 # Search commands fill the embedded search database (no ODBC data source is configured here).
@@ -72,4 +73,10 @@ expect_err 1 "^error 500: " -- apply "$work/missing.lif"
 expect_err 2 "usage: lxstool apply \[--preliminary\] CHANGEFILE" -- apply
 expect_err 2 "usage: lxstool apply" -- apply --final "$lif"
 LIBRAXIS_HOME= expect_err 2 "LIBRAXIS_HOME must name the installation" -- apply "$lif"
+# The settings file and the update log are reported with their error codes too.
+mkdir "$work/empty"
+LIBRAXIS_HOME="$work/empty" expect_err 1 "^error 601: " -- apply "$lif"
+mv "$home/data/REL0100.log" "$work/log.kept" && mkdir "$home/data/REL0100.log"
+expect_err 1 "^error 707: " -- apply "$lif"
+grep -q "update log .*REL0100.log could not be written" "$work/stderr" || fail "the update log's path is not named"
 finish

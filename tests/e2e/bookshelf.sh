@@ -14,6 +14,19 @@ cmp -s "$work/v9.lbs" "$work/again.lbs" || { echo "FAIL: version 9 file changed 
 
 expect 0 "$(printf 'Book 1: User Guide [guide.inf] -> 4\nGroup 2: Tools [tools]\n  Program 3: Setup [setup] (deleted)\n  Book 4: Notes [note.txt]')" -- bookshelf tree "$work/v5.lbs"
 
+# Groups nested 100 deep: the indentation stops growing at 64 levels and the
+# deeper lines begin with their depth, so the output stays linear in the file.
+{
+  printf 'lxbooksdatafile 9\n'
+  for i in $(seq 1 100); do printf 'G\t%d\t0\tg%d|G%d|d||128\t0\t-1\n' "$i" "$i" "$i"; done
+  for i in $(seq 1 100); do printf 'E\n'; done
+} > "$work/deep.lbs"
+"$LXSTOOL" bookshelf tree "$work/deep.lbs" > "$work/deep.txt" || { echo "FAIL: deep tree"; failures=$((failures + 1)); }
+indent=$(printf '%128s' '')
+want=$(printf '%s\n' "${indent}Group 65: G65 [g65]" "${indent}[65] Group 66: G66 [g66]" "${indent}[99] Group 100: G100 [g100]")
+[ "$(sed -n '65p;66p;100p' "$work/deep.txt")" = "$want" ] && [ "$(wc -l < "$work/deep.txt")" = 100 ] ||
+  { echo "FAIL: deep tree indentation"; sed -n '64,66p;100p' "$work/deep.txt" | cat -A | cut -c 120-; failures=$((failures + 1)); }
+
 printf 'lxbooksdatafile 10\n' > "$work/new.lbs"
 expect_err 1 "^error 403: " -- bookshelf tree "$work/new.lbs"
 printf 'something else\n' > "$work/other.lbs"

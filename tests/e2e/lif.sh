@@ -12,11 +12,9 @@ want=$(printf 'lifdatafileversion 9\nR2|2026-12-01|R1|Second release|\n* Release
 expect 0 "" -- lif normalize "$work/v9.lif" "$work/again.lif"
 cmp -s "$work/v9.lif" "$work/again.lif" || { echo "FAIL: version 9 file changed on normalize"; failures=$((failures + 1)); }
 
-# The dump's first line names the object's address; the rest is fixed.
-"$LXSTOOL" lif dump "$work/v2.lif" > "$work/dump.txt"; rc=$?
-want=$(printf 'ReleaseID= R2\nReleaseDate= 2026-12-01\nReleaseDescription= Second release\nMinVIDLevel= R1\nVersion= 9\nCommands: \nComment: Release notes follow\nAdd Group "Tools" to Shelf new\nFile copy From a.txt To $+LOCAL.\\\nDelete Entry(Forever) Shelf old')
-{ [ "$rc" = 0 ] && grep -qE '^\[ChangeInfoMgr\] address=[0-9a-f]+$' <(head -1 "$work/dump.txt") && [ "$(tail -n +2 "$work/dump.txt")" = "$want" ]; } ||
-  { echo "FAIL: lif dump"; cat "$work/dump.txt"; failures=$((failures + 1)); }
+# The dump is the same on every run: its first line counts the commands.
+want=$(printf '[ChangeInfoMgr] commands=4\nReleaseID= R2\nReleaseDate= 2026-12-01\nReleaseDescription= Second release\nMinVIDLevel= R1\nVersion= 9\nCommands: \nComment: Release notes follow\nAdd Group "Tools" to Shelf new\nFile copy From a.txt To $+LOCAL.\\\nDelete Entry(Forever) Shelf old')
+expect 0 "$want" -- lif dump "$work/v2.lif"
 
 printf 'lifdatafileversion 10\nR|D|M|X|\n' > "$work/new.lif"
 expect_err 1 "^error 503: " -- lif dump "$work/new.lif"

@@ -35,7 +35,7 @@ rm "$work/odbc.ini"
 # A first search on a new installation creates the empty tables.
 rm "$home/data/search.sqlite"
 expect 0 "" -- search '*'
-[ "$(sqlite3 "$home/data/search.sqlite" '.tables')" = "MapStringsToBooks  SearchStrings    " ] ||
+[ "$(sqlite3 "$home/data/search.sqlite" '.tables' | tr -s ' ' '\n' | sort | xargs)" = "AppliedSearchChanges MapStringsToBooks SearchStrings" ] ||
   { echo "FAIL: tables not created: $(sqlite3 "$home/data/search.sqlite" '.tables')"; failures=$((failures + 1)); }
 expect_err 2 "usage: lxstool search PATTERN" -- search
 finish

@@ -15,6 +15,10 @@ public:
     int copyFile(const std::string& s, const std::string& d) override { return real_.copyFile(s, d); }
     int makeDirectory(const std::string& p) override { return real_.makeDirectory(p); }
     int setReadOnly(const std::string& p, bool r) override { return real_.setReadOnly(p, r); }
+    int writeFileWithPermissions(const std::string& p, std::string_view b, unsigned m) override
+    {
+        return real_.writeFileWithPermissions(p, b, m);
+    }
     int writeFileAtomically(const std::string& path, std::string_view bytes) override
     {
         if (++saves == stopAt) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace libraxis {
 namespace {
@@ -333,7 +334,9 @@ TEST(SearchDataSourceTest, AConfiguredOdbcDataSourceIsUsedElseTheEmbeddedFile)
         std::string userIni;
         bool odbc;
     };
-    for (const Case& c : {Case{"user.ini", false}, Case{"defined.ini", true}, Case{"missing.ini", false}}) {
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0); // never read: it would wait for a writer
+    for (const Case& c :
+         {Case{"user.ini", false}, Case{"defined.ini", true}, Case{"missing.ini", false}, Case{"fifo.ini", false}}) {
         SCOPED_TRACE(c.userIni);
         test::ScopedEnv user("ODBCINI", dir / c.userIni);
         test::ScopedEnv system("ODBCSYSINI", dir / "system");

@@ -95,6 +95,11 @@ public:
         writes.push_back(path);
         return writeError ? writeError : real.writeFileAtomically(path, bytes);
     }
+    int writeFileWithPermissions(const std::string& path, std::string_view bytes, unsigned permissions) override
+    {
+        writes.push_back(path);
+        return writeError ? writeError : real.writeFileWithPermissions(path, bytes, permissions);
+    }
 
     int copyError = 0;
     std::optional<std::string> failDirectory;
