@@ -203,19 +203,27 @@ void SearchstringsDatastore::forgetAppliedChange(const std::string& changeID)
     runBound(prepared("DELETE FROM AppliedSearchChanges WHERE ChangeID = ?"), appliedChangeKey(changeID), "delete");
 }
 
+// Through ODBC the driver keeps savepoints of its own: PostgreSQL's driver
+// undoes a failed statement by rolling back to one it set before it, and a
+// savepoint of ours rolled back under it breaks its bookkeeping. There a
+// failed statement is undone by the driver alone (with the driver set to roll
+// back whole transactions instead, the command fails and nothing of it stays).
 void SearchstringsDatastore::setSavepoint()
 {
-    executeSQL("SAVEPOINT lxs_record");
+    if (source_.kind == SearchDataSource::Kind::Embedded)
+        executeSQL("SAVEPOINT lxs_record");
 }
 
 void SearchstringsDatastore::releaseSavepoint()
 {
-    executeSQL("RELEASE SAVEPOINT lxs_record");
+    if (source_.kind == SearchDataSource::Kind::Embedded)
+        executeSQL("RELEASE SAVEPOINT lxs_record");
 }
 
 void SearchstringsDatastore::rollbackToSavepoint()
 {
-    executeSQL("ROLLBACK TO SAVEPOINT lxs_record");
+    if (source_.kind == SearchDataSource::Kind::Embedded)
+        executeSQL("ROLLBACK TO SAVEPOINT lxs_record");
 }
 
 void SearchstringsDatastore::disconnect()

@@ -49,7 +49,8 @@ public:
     void forgetAppliedChange(const std::string& changeID);
 
     // A savepoint inside the present transaction, so that one record's
-    // failure undoes that record only.
+    // failure undoes that record only (on the embedded file; through ODBC the
+    // driver undoes the failed statement).
     void setSavepoint();
     void releaseSavepoint();
     void rollbackToSavepoint();

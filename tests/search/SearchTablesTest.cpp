@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -285,6 +287,59 @@ TEST_P(SearchTablesTest, OnlyCommittedChangesOutliveTheConnection)
     strings.refresh();
     ASSERT_EQ(strings.count(), 1u);
     EXPECT_EQ(strings.items()[0].getName(), "Kept");
+}
+
+TEST_P(SearchTablesTest, ARecordThatFailsInsideASavepointLeavesTheTransactionUsable)
+{
+    store->setSavepoint();
+    addString(1, "Kept", 0);
+    store->releaseSavepoint();
+    store->setSavepoint();
+    addString(2, "Undone", 0);
+    EXPECT_THROW(addString(1, "Duplicate", 0), IDAAccessError);
+    store->rollbackToSavepoint();
+    store->setSavepoint();
+    addString(3, "After", 0); // the transaction is usable again (PostgreSQL aborts it on an error)
+    store->releaseSavepoint();
+    store->commit();
+
+    SearchstringsManagerBase strings(store.get());
+    strings.refresh();
+    std::vector<std::string> names;
+    for (const Searchstrings& row : strings.items())
+        names.push_back(row.getName());
+    std::sort(names.begin(), names.end());
+    // Through ODBC the driver undoes the failed statement alone.
+    if (GetParam() == SearchEngine::Embedded)
+        EXPECT_EQ(names, (std::vector<std::string>{"After", "Kept"}));
+    else
+        EXPECT_EQ(names, (std::vector<std::string>{"After", "Kept", "Undone"}));
+}
+
+TEST_P(SearchTablesTest, AppliedChangesAreRememberedOnlyWithTheirCommit)
+{
+    const std::string longId(300, 'L');
+    store->recordAppliedChange("S1");
+    store->recordAppliedChange(longId);
+    store->recordAppliedChange("S1"); // recording twice keeps one row
+    addString(9, "Lost", 0);
+    store->recordAppliedChange("LOST");
+    store->rollback();
+    EXPECT_FALSE(store->holdsAppliedChange("LOST"));
+    EXPECT_FALSE(store->holdsAppliedChange("S1")) << "rolled back with the rows";
+
+    store->recordAppliedChange("S1");
+    store->recordAppliedChange(longId);
+    store->commit();
+    store->disconnect();
+    SearchstringsDatastore again(database->source());
+    again.connect();
+    EXPECT_TRUE(again.holdsAppliedChange("S1"));
+    EXPECT_TRUE(again.holdsAppliedChange(longId));
+    EXPECT_FALSE(again.holdsAppliedChange("s2"));
+    again.forgetAppliedChange("S1");
+    again.commit();
+    EXPECT_FALSE(again.holdsAppliedChange("S1"));
 }
 
 TEST_P(SearchTablesTest, HitsMatchWildcardsWithoutRegardToCaseInStringAndPlaceOrder)
