@@ -208,8 +208,14 @@ bool PackageInstaller::applyPackage(const std::string& changeFileName, const std
     }
     logPath = app_.paths.nativePath(updateLogFileName(app_.paths.getDataPath(), changes.releaseID));
     std::ostringstream log;
+    InstallationInProgress inProgress(
+        app_.installationRecordPath(),
+        {InstallationRecord::Kind::Packages, platform::toNativePath(app_.packageUpdateListFile), false, {}});
     ChangeFileRun run(processor_);
     const int outcome = run.processPackage(changes, changeFile, app_.vid, counters_, log, 0);
+    if (!run.stoppedBySaves())
+        inProgress.ended();
+    app_.interruptedInstallation.reset(); // carried on, or stopped again and recorded anew
     // Saved whole at the end, by the rule of every save (a link is followed, a
     // device written through), so a failed save leaves the previous log.
     platform::fileSystem().writeFileAtomically(logPath, log.str());

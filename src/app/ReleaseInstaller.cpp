@@ -344,8 +344,13 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
             const std::string dataPath = app_.paths.getDataPath();
             logPath = nativePath(updateLogFileName(dataPath, changes.releaseID));
             std::ostringstream log;
+            InstallationInProgress inProgress(app_.installationRecordPath(),
+                                              {InstallationRecord::Kind::Release, changeFile, true, {}});
             ChangeFileRun run(processor_);
             const int outcome = run.processPackage(changes, changeFile, app_.vid, counters_, log, 1);
+            if (!run.stoppedBySaves())
+                inProgress.ended();
+            app_.interruptedInstallation.reset(); // carried on, or stopped again and recorded anew
             // Saved whole at the end, by the rule of every save (a link is followed, a
             // device written through), so a failed save leaves the previous log.
             platform::fileSystem().writeFileAtomically(logPath, log.str());

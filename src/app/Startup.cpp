@@ -8,6 +8,40 @@
 
 namespace libraxis {
 
+namespace {
+
+// Says that the last installation was stopped before its end. The release
+// mode carries a stopped release on by installing it; the package mode a
+// stopped package list; the window offers a stopped release or package list
+// again (with its confirmation). A change file applied by lxstool is carried
+// on by lxstool.
+void carryOnStoppedInstallation(Application& app, Mode mode)
+{
+    if (!app.interruptedInstallation)
+        return;
+    const InstallationRecord stopped = *app.interruptedInstallation;
+    const bool interactive = IsInteractiveMode(mode);
+    bool carriedOn = false;
+    if (stopped.kind == InstallationRecord::Kind::Release) {
+        carriedOn = interactive || mode == Mode::unattended;
+        if (interactive)
+            app.postCommand(installReleaseCommand);
+    } else if (stopped.kind == InstallationRecord::Kind::Packages) {
+        carriedOn = mode == Mode::package || (interactive && !stopped.source.empty());
+        if (interactive && carriedOn) {
+            app.packageUpdateListFile = stopped.source;
+            app.postCommand(packageUpdateCommand);
+        }
+    }
+    std::string text = LoadStringA(carriedOn ? 10400 : 10401);
+    text = replace(replace(text, "%s1", stopped.describe()), "%s2", stopped.started);
+    messageBox(app.ui(), text, MessageStyle::information());
+    if (!carriedOn)
+        app.interruptedInstallation.reset(); // what runs now is not the stopped installation
+}
+
+} // namespace
+
 StartupOutcome runStartup(Application& app, StartupWindow& window, const std::string& programPath,
                           const std::vector<std::string>& arguments)
 {
@@ -57,6 +91,7 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
     if (!app.access.setMode(mode, app.ui(), app.modeView()))
         return StartupOutcome::End;
     window.setInitialState();
+    carryOnStoppedInstallation(app, app.access.mode());
 
     switch (app.access.mode()) {
     case Mode::unattended:

@@ -83,6 +83,35 @@ TEST_F(StartupTest, UnattendedRunPostsTheReleaseCommandWithoutAWindow)
     EXPECT_EQ(std::string(std::getenv("HELP")), home.path() + "/help;" + home.path() + "/data;");
 }
 
+TEST_F(StartupTest, AStoppedInstallationIsReportedAndCarriedOnWhereTheModeCan)
+{
+    struct Case {
+        const char* record;
+        std::vector<std::string> arguments;
+        std::deque<unsigned long> posted;
+        unsigned long message;
+        bool resuming; // file commands then recognise what the stopped run did
+    } cases[] = {
+        {"release\n/media/cd/r1.lif\nfinal\n2026-12-01 10:00:00\n", {"N"}, {installReleaseCommand}, 10400, true},
+        {"release\n/media/cd/r1.lif\nfinal\n2026-12-01 10:00:00\n", {"U"}, {installReleaseCommand}, 10400, true},
+        {"packages\n/tmp/list.txt\npreliminary\n2026-12-01 10:00:00\n", {"U"}, {packageUpdateCommand}, 10400, true},
+        {"packages\n\npreliminary\n2026-12-01 10:00:00\n", {"U"}, {}, 10401, false},
+        {"changefile\n/x/a.lif\nfinal\n2026-12-01 10:00:00\n", {"U"}, {}, 10401, false},
+    };
+    for (const Case& c : cases) {
+        ScriptedUserInterface ui;
+        Application app{ui};
+        test::writeFile(home / "data/Libraxis.run", std::string("libraxis installation in progress 1\n") + c.record);
+        runStartup(app, window, home / "bin/libraxis", c.arguments);
+        EXPECT_EQ(app.postedCommands, c.posted) << c.record;
+        ASSERT_FALSE(ui.messages.empty()) << c.record;
+        EXPECT_EQ(ui.messages.front().text.find("2026-12-01 10:00:00") != std::string::npos, true) << c.record;
+        const std::string ending = LoadStringA(c.message).substr(LoadStringA(c.message).rfind("%s2") + 3);
+        EXPECT_TRUE(ui.messages.front().text.ends_with(ending)) << c.record;
+        EXPECT_EQ(app.interruptedInstallation.has_value(), c.resuming) << c.record;
+    }
+}
+
 TEST_F(StartupTest, PackageRunTakesItsListAndPassword)
 {
     EXPECT_EQ(start({"P", "/tmp/list.txt"}), StartupOutcome::UpdatePackages);
