@@ -77,6 +77,12 @@ int applyCommand(const Args& args)
               << "rejected " << counters.rejectedCount << '\n'
               << "failed " << counters.failedCount << '\n'
               << "applied " << counters.appliedCount << '\n';
+    if (processor.damagedShelfRefusals() != 0) {
+        std::cerr << "error " << LbsTagError << ": " << processor.damagedShelfRefusals()
+                  << " command(s) not applied: a bookshelf data file is damaged (see the update log " << logPath
+                  << ")\n";
+        return exitFailed;
+    }
     return result == 1 && logWritten ? exitOk : exitFailed;
 }
 
