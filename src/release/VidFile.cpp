@@ -274,10 +274,11 @@ void VidFile::readChangeIDs(TextFieldReader& in, unsigned version)
             in.ignore(restOfLineLimit, '\n');
         } else {
             // One identifier per line, all finalized; a last line without its
-            // line end is dropped.
+            // line end is dropped. An identifier ends at a "|", which the
+            // current layout takes for the end of the identifier.
             in.getField(id, '\n', fieldLimit);
             if (in.good())
-                appendChangeID(id, 1);
+                appendChangeID(id.substr(0, id.find('|')), 1);
         }
     }
 }

@@ -60,6 +60,8 @@ const FixedPointCase fixedPointCases[] = {
      "1\t16\tManuals|User manuals|0 0 255|\r\r\n[Manuals:All]\r\r\nm.lbs\r\r\nm.bmp\r\r\n3\tactive\r\r\n"
      "D\t0\t$+CD.\\books\\\r\r\n\r\r\n",
      false},
+    {"identity file: version 1, one release, change ids holding a bar", normalizeVid,
+     "lxsviewvidfile 1\nABC0100|01/02/99|x|\r\nInstalled\r\nA|d|m|\nC2\r\n", false},
     {"identity file: version 1, its one release named like a section", normalizeVid,
      "lxsviewvidfile 1\n[DLS]|01/02/03|x|\nOK\n", true},
 };
