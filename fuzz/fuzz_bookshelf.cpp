@@ -1,8 +1,7 @@
 // Feeds arbitrary bytes to the bookshelf data file reader, then checks that
-// what it wrote reads back without error and that a second normalization
-// changes nothing more. (One round may still change a book that claims to be
-// a link without a link line: it is written with link -1, which reads back as
-// no link.)
+// what it wrote reads back whole and without error, and that normalizing it
+// again gives the same bytes. A damaged file is not normalized (it is never
+// written back), so only what reads whole is checked.
 #include "library/BookshelfRecord.h"
 
 #include <cstddef>
@@ -30,12 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string first = saved(shelf);
 
     libraxis::BookshelfRecord again;
-    if (again.loadFromText(first) != libraxis::NoError)
+    if (again.loadFromText(first) != libraxis::NoError || again.isDamaged())
         std::abort();
-    const std::string second = saved(again);
-    libraxis::BookshelfRecord third;
-    if (third.loadFromText(second) != libraxis::NoError || saved(third) != second)
-        std::abort();
+    if (!shelf.isDamaged() && saved(again) != first)
+        std::abort(); // normalizing twice changed the file again
     if (!shelf.allRecords.isEmpty())
         shelf.deleteRecord(shelf.allRecords.getAt(0));
     return 0;

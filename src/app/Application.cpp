@@ -24,8 +24,11 @@
 namespace libraxis {
 
 namespace {
+
 constexpr const char* changeFileRootsValue = "ChangeFileRoots";
-}
+constexpr unsigned long damagedSettingsFileText = 11047;
+
+} // namespace
 
 Application::Application(UserInterface& ui) : ui_(ui)
 {
@@ -85,15 +88,40 @@ ErrorCodes Application::loadIniFile(Mode& mode)
     const std::string path = settingsFilePath();
     if (!path.empty() && platform::readWholeFile(path, text, fileSizeLimit::settings) == 0)
         result = settings.read(text, mode, library);
+    settings.damage.path = path;
     if (!settings.searchIndexes.isEmpty())
         CheckSearchIndexList();
+    if (settings.damage.isDamaged()) {
+        // The library holds only the part before the damaged line.
+        tellSettingsFileDamaged();
+        return result == NoError ? IniUnusedError : result;
+    }
     if (IsError(result))
         messageBox(ui_, result, MessageStyle::error());
     return result;
 }
 
+void Application::tellSettingsFileDamaged()
+{
+    ui_.showMessage({messageBoxTitle(), damageMessage(damagedSettingsFileText, settings.damage),
+                     MessageStyle::error(), damagedSettingsFileText});
+}
+
+bool Application::refuseWhileSettingsDamaged()
+{
+    if (!settings.damage.isDamaged())
+        return false;
+    tellSettingsFileDamaged();
+    return true;
+}
+
 ErrorCodes Application::saveIniFile()
 {
+    if (settings.damage.isDamaged()) {
+        // Writing it back would drop every category and bookshelf after the damaged line.
+        ui_.showMessage({messageBoxTitle(), damageMessage(settings.damage), MessageStyle::error(), 0});
+        return IniWriteError;
+    }
     const std::string text = settings.write(library, access.getModeAsString(settings.settingsMode));
     const std::string path = settingsFilePath();
     if (path.empty() || platform::fileSystem().writeFileAtomically(path, text) != 0) {

@@ -42,10 +42,16 @@ public:
     ModeView& modeView() { return modeView_ ? *modeView_ : nullModeView_; }
     void setModeView(ModeView* view) { modeView_ = view; }
 
-    // Settings file and registry values.
+    // Settings file and registry values. A settings file whose library
+    // section could be read only in part (settings.damage) is reported when
+    // it is loaded (the result is then an error) and is never saved: saveIniFile
+    // refuses it, and the installations refuse to start (refuseWhileSettingsDamaged).
     std::string settingsFilePath() const;
     ErrorCodes loadIniFile(Mode& mode);
     ErrorCodes saveIniFile();
+    // True, after telling the user, when the settings file is damaged: the
+    // commands that change the library must not run on a part of it.
+    bool refuseWhileSettingsDamaged();
     int restoreSettings(Mode mode) { return registry.restoreSettings(mode, paths, ui_); }
     bool saveSettings();
     // The PDF viewer's search-index keys made to match the library's indexes.
@@ -103,6 +109,7 @@ private:
     // left, and notes a stopped installation.
     void finishInterruptedSaves();
     bool liteStartup();
+    void tellSettingsFileDamaged();
     void recordCdLabelFromFile();
 
     UserInterface& ui_;

@@ -12,6 +12,12 @@ namespace libraxis {
 PostedCommandsOutcome runPostedCommands(Application& app, ShownBookshelfView* view)
 {
     PostedCommandsOutcome outcome;
+    // An installation on a library read only in part could not save it.
+    if (!app.postedCommands.empty() && app.refuseWhileSettingsDamaged()) {
+        app.postedCommands.clear();
+        outcome.allDone = false;
+        return outcome;
+    }
     CommandProcessor processor(app, view);
     while (!app.postedCommands.empty()) {
         const unsigned long command = app.postedCommands.front();
@@ -27,6 +33,10 @@ PostedCommandsOutcome runPostedCommands(Application& app, ShownBookshelfView* vi
             outcome.quitRequested = outcome.quitRequested || installer.quitRequested();
         }
     }
+    // A command refused because its bookshelf is damaged was not installed,
+    // whatever the commands after it did.
+    if (processor.damagedShelfRefusals() != 0)
+        outcome.allDone = false;
     return outcome;
 }
 

@@ -27,6 +27,19 @@ std::string_view nextField(std::string_view& rest)
     return field;
 }
 
+// A file whose lines end in carriage returns alone (as old Macintosh tools
+// write them) has no line feed at all: its carriage returns are its line
+// ends. Any other file keeps its bytes; there a carriage return before a
+// line feed belongs to the line end.
+std::string_view withLineFeeds(std::string_view text, std::string& converted)
+{
+    if (text.find('\n') != std::string_view::npos || text.find('\r') == std::string_view::npos)
+        return text;
+    converted.assign(text);
+    std::replace(converted.begin(), converted.end(), '\r', '\n');
+    return converted;
+}
+
 } // namespace
 
 void SettingsFile::readHeaderLine(std::string_view line, Mode& mode)
@@ -61,8 +74,11 @@ void SettingsFile::readHeaderLine(std::string_view line, Mode& mode)
     }
 }
 
-ErrorCodes SettingsFile::read(std::string_view text, Mode& mode, BookshelfManager& library)
+ErrorCodes SettingsFile::read(std::string_view file, Mode& mode, BookshelfManager& library)
 {
+    damage = {};
+    std::string converted;
+    const std::string_view text = withLineFeeds(file, converted);
     TextScanner in(text);
     const int first = in.peek();
     if (first != 'v' && first != 'V')
@@ -78,24 +94,31 @@ ErrorCodes SettingsFile::read(std::string_view text, Mode& mode, BookshelfManage
         return IniVersionError;
     in.ignore(260, endOfLine);
 
-    std::string_view rest = text.substr(std::min(in.position(), text.size()));
+    std::size_t sectionStart = std::min(in.position(), text.size());
     if (version >= INI_MODE_LINE) {
         // Header lines up to the "[" line, which is dropped. A line longer
         // than a header line may be is cut, so the library section after it
         // is still read.
+        std::string_view rest = text.substr(sectionStart);
         while (!rest.empty()) {
             const std::size_t end = rest.find(endOfLine);
             std::string_view line = rest.substr(0, end);
             rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            if (!line.empty() && line.back() == '\r')
+            // Files converted to CRLF twice end their lines in several carriage returns.
+            while (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             if (!line.empty() && line.front() == '[')
                 break;
             readHeaderLine(line.substr(0, maxHeaderLine), mode);
         }
+        sectionStart = text.size() - rest.size();
     }
-    TextScanner section(rest);
-    return library.readConfigFile(section, static_cast<int>(version), static_cast<int>(version));
+    TextScanner section(text, sectionStart);
+    const ErrorCodes result =
+        library.readConfigFile(section, static_cast<int>(version), static_cast<int>(version));
+    damage.line = library.sectionDamage().line;
+    damage.what = library.sectionDamage().what;
+    return result;
 }
 
 std::string SettingsFile::write(const BookshelfManager& library, const std::string& modeText) const

@@ -10,10 +10,17 @@
 //   <the library section>
 //
 // Files of versions 5 to 9 are read; older ones have no header lines and are
-// refused by the library section; newer ones are refused.
+// refused by the library section; newer ones are refused. Lines end in a line
+// feed, a carriage return and a line feed, or (files of old Macintosh tools)
+// a carriage return alone.
+//
+// A library section whose reading stops at a line that cannot be read leaves
+// the settings damaged: the categories and bookshelves after that line are
+// missing, so the file must not be written back until it is repaired.
 
 #include "common/Constants.h"
 #include "common/ErrorCodes.h"
+#include "common/FileDamage.h"
 #include "common/PtrList.h"
 #include "library/BookshelfManager.h"
 
@@ -41,6 +48,7 @@ public:
 
     // Reads the whole settings file from text: the header lines into this
     // object (a MODE line also sets `mode`), the library section into `library`.
+    // `damage` tells where the reading stopped early (its path is the caller's).
     ErrorCodes read(std::string_view text, Mode& mode, BookshelfManager& library);
     // The whole settings file in the current format. `modeText` is the text
     // the MODE line is written with (AccessControl::getModeAsString).
@@ -54,6 +62,7 @@ public:
     int modeSet = 0;
     PtrList<SearchIndexFileRecord> searchIndexes;
     unsigned settingsVersion = currentVersion;
+    FileDamage damage;
 
 private:
     void readHeaderLine(std::string_view line, Mode& mode);

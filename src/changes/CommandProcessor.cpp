@@ -104,16 +104,21 @@ BookshelfRecord* CommandProcessor::findAndLoadBookshelf(const std::string& name,
                                                         std::string& message)
 {
     isShownFlag = 0;
+    BookshelfRecord* shelf = nullptr;
     if (BookshelfRecord* shown = view_ ? view_->shownBookshelf() : nullptr; shown && iequals(shown->systemName, name)) {
         isShownFlag = 1;
-        return shown;
-    }
-    BookshelfRecord* shelf = app_.library.findBookshelf(name);
-    if (shelf && !shelf->loaded) {
-        if (const ErrorCodes result = shelf->load(); IsError(result)) {
-            message = ErrorAsString(result);
+        shelf = shown;
+    } else {
+        shelf = app_.library.findBookshelf(name);
+        if (shelf && !shelf->loaded && IsError(shelf->load()) && !shelf->isDamaged())
             shelf = nullptr;
-        }
+    }
+    if (shelf && shelf->isDamaged()) {
+        // Changed, it could never be saved: refused before anything changes.
+        message = damageMessage(shelf->damage());
+        ++damagedShelfRefusals_;
+        isShownFlag = 0;
+        return nullptr;
     }
     if (!shelf)
         message = formatMessage(10266, name);
@@ -125,8 +130,8 @@ int CommandProcessor::saveShelf(BookshelfRecord* shelf, std::string& message)
     shelf->setChanged();
     if (deferSaves_)
         return 1;
-    if (IsError(shelf->save())) {
-        message = LoadStringA(10242);
+    if (const ErrorCodes result = shelf->save(); IsError(result)) {
+        message = shelf->isDamaged() ? shelf->errorText(result) : LoadStringA(10242);
         return 0;
     }
     return 1;

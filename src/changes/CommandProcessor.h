@@ -70,8 +70,12 @@ public:
 
     // The bookshelf of that name with its entries loaded; `isShown` tells
     // whether it is the one the window shows. Null and message 10266 when
-    // there is none or its data file cannot be loaded.
+    // there is none or its data file cannot be loaded; null and a message
+    // naming the file and the line when the data file is damaged (read only
+    // in part, it must not be changed and saved).
     BookshelfRecord* findAndLoadBookshelf(const std::string& name, int& isShown, std::string& message);
+    // How many times a command needed a bookshelf that was damaged.
+    unsigned damagedShelfRefusals() const { return damagedShelfRefusals_; }
 
     // Entry-adding operations shared with interactive editing. A negative
     // `entryNumber` takes the bookshelf's next number; a non-negative
@@ -194,6 +198,7 @@ private:
     bool deferSaves_ = false;
     bool settingsPending_ = false;
     bool vidPending_ = false;
+    unsigned damagedShelfRefusals_ = 0;
     struct SiblingNames {
         std::size_t entries = 0; // the bookshelf's entry count the names were taken at
         std::unordered_multiset<std::string> keys;

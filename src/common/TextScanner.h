@@ -22,6 +22,9 @@ namespace libraxis {
 class TextScanner {
 public:
     explicit TextScanner(std::string_view data) : data_(data) {}
+    // Starts reading at `start`, so that positions (and the line numbers
+    // made from them) count from the beginning of the whole file.
+    TextScanner(std::string_view data, std::size_t start) : data_(data), pos_(start < data.size() ? start : data.size()) {}
 
     // Neither failed nor past a read that hit the end (the stream's good()).
     bool good() const { return !failed_ && !eof_; }
@@ -30,6 +33,8 @@ public:
     bool atEof() const { return eof_; }
     void fail() { failed_ = true; }
     std::size_t position() const { return pos_; }
+    // All the data, read and unread.
+    std::string_view text() const { return data_; }
 
     // The next byte without taking it; -1 at the end or when failed.
     int peek() const;

@@ -41,13 +41,17 @@ void BookshelfManager::setMacroPaths(const MacroPaths* paths)
 
 ErrorCodes BookshelfManager::readConfigFile(TextScanner& in, int version, int)
 {
+    sectionDamage_ = {};
     if (version < static_cast<int>(INI_MODE_LINE))
         return OldVersionError;
     const unsigned lineVersion = static_cast<unsigned>(version);
     while (in.good() && isDigit(in.peek())) {
+        readingLine(in, damagedCategoryLine);
         auto category = std::make_unique<CategoryRecord>();
-        if (!category->read(in, lineVersion))
+        if (!category->read(in, lineVersion)) {
+            noteDamage(in);
             return OldVersionError; // the bookshelves are not read
+        }
         categories.add(category.release());
     }
     while (in.good()) {
@@ -56,13 +60,30 @@ ErrorCodes BookshelfManager::readConfigFile(TextScanner& in, int version, int)
         else
             in.ignore(260, endOfLine);
     }
+    noteDamage(in);
     return NoError;
+}
+
+void BookshelfManager::readingLine(const TextScanner& in, unsigned long what)
+{
+    readingLineStart_ = in.position();
+    readingWhat_ = what;
+}
+
+void BookshelfManager::noteDamage(const TextScanner& in)
+{
+    // A read that failed ends the section: what follows the line is not read.
+    if (!in.failed())
+        return;
+    sectionDamage_.line = lineNumberAt(in.text(), readingLineStart_);
+    sectionDamage_.what = readingWhat_;
 }
 
 BookshelfRecord* BookshelfManager::readBookshelf(TextScanner& in, int version)
 {
     auto* shelf = new BookshelfRecord;
     shelf->setMacroPaths(macroPaths_);
+    readingLine(in, damagedBookshelfLines);
     in.get(); // "["
     std::string header;
     in.readField(header, ']', 259);
@@ -77,11 +98,14 @@ BookshelfRecord* BookshelfManager::readBookshelf(TextScanner& in, int version)
     in.ignore(10, endOfLine);
 
     std::string line;
+    readingLine(in, damagedBookshelfLines);
     in.readLine(line, 259);
     shelf->setDataFileName(line);
+    readingLine(in, damagedBookshelfLines);
     in.readLine(line, 259);
     shelf->setBitmapName(line);
 
+    readingLine(in, damagedBookshelfLines);
     std::uint32_t number = 0;
     if (in.readNumber(number)) {
         shelf->bookshelfNumber = number;
@@ -102,6 +126,7 @@ void BookshelfManager::readContainers(TextScanner& in, int version, BookshelfRec
 {
     bool discarded = false;
     while (!in.failed()) {
+        readingLine(in, damagedContainerLine);
         std::unique_ptr<FileContainerRecord> record;
         if (version <= static_cast<int>(INI_SECURITY_LEVELS)) {
             if (!isDigit(in.peek()))
@@ -180,15 +205,24 @@ int BookshelfManager::needToSave() const
     return 0;
 }
 
-ErrorCodes BookshelfManager::saveAllShelves()
+ErrorCodes BookshelfManager::saveAllShelves(std::string* failure)
 {
+    // A damaged bookshelf refuses its save; the others are still saved, so
+    // that one damaged file does not cost the changes of the rest.
+    ErrorCodes first = NoError;
     for (BookshelfRecord* shelf : shelves) {
         if (!shelf->loaded || !shelf->isChanged())
             continue;
-        if (const ErrorCodes result = shelf->save(); result != NoError)
-            return result;
+        const ErrorCodes result = shelf->save();
+        if (result == NoError || first != NoError)
+            continue;
+        first = result;
+        if (failure)
+            *failure = shelf->errorText(result);
+        if (!shelf->isDamaged())
+            break; // a write error: the disk is full or the place is not writable
     }
-    return NoError;
+    return first;
 }
 
 int BookshelfManager::addBookshelf(BookshelfRecord* shelf)

@@ -13,6 +13,7 @@
 //   an empty line
 
 #include "common/ErrorCodes.h"
+#include "common/FileDamage.h"
 #include "common/Macros.h"
 #include "common/PtrList.h"
 #include "common/TextScanner.h"
@@ -38,10 +39,16 @@ public:
     // The paths behind the path macros, handed to every bookshelf.
     void setMacroPaths(const MacroPaths* paths);
 
+    // Reads the library section. A line that cannot be read ends the
+    // reading; sectionDamage() then tells which (a line of `in`'s text).
     ErrorCodes readConfigFile(TextScanner& in, int version, int = 0);
+    const FileDamage& sectionDamage() const { return sectionDamage_; }
     ErrorCodes writeConfigFile(std::string& out, int version) const;
     int needToSave() const;
-    ErrorCodes saveAllShelves();
+    // Saves every loaded bookshelf with changes. A damaged one is not saved
+    // (the others still are); the result is the first error, and `failure`
+    // receives its message (for a damaged bookshelf its file and line).
+    ErrorCodes saveAllShelves(std::string* failure = nullptr);
 
     // Bookshelves.
     int addBookshelf(BookshelfRecord* shelf);
@@ -92,11 +99,17 @@ public:
 private:
     BookshelfRecord* readBookshelf(TextScanner& in, int version);
     void readContainers(TextScanner& in, int version, BookshelfRecord& shelf);
+    // Where the line being read starts and what it is, for the damage report.
+    void readingLine(const TextScanner& in, unsigned long what);
+    void noteDamage(const TextScanner& in);
     void writeBookshelf(std::string& out, const BookshelfRecord& shelf, int version) const;
     template <typename Match>
     int findContainer(BookshelfRecord* shelf, std::string_view path, Match match) const;
 
     const MacroPaths* macroPaths_ = nullptr;
+    FileDamage sectionDamage_;
+    std::size_t readingLineStart_ = 0;
+    unsigned long readingWhat_ = 0;
     static unsigned _highestBookshelfNumber;
 };
 

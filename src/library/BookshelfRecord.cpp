@@ -37,6 +37,7 @@ void BookshelfRecord::deleteAll()
 {
     records.removeAll();
     allRecords.deleteAll();
+    damage_ = {}; // the next load reads the file afresh
     loaded = 0;
     changed = 1;
 }
@@ -63,6 +64,12 @@ ErrorCodes BookshelfRecord::readHeader(TextScanner& in, int& fileVersion)
     return result;
 }
 
+void BookshelfRecord::markDamaged(const TextScanner& in, std::size_t lineStart, unsigned long what)
+{
+    damage_.line = lineNumberAt(in.text(), lineStart);
+    damage_.what = what;
+}
+
 ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
 {
     if (fileVersion < static_cast<int>(LBS_GROUPS_LINKS_ETC_VERSION))
@@ -70,9 +77,23 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
     const unsigned lineVersion = static_cast<unsigned>(fileVersion);
     GroupRecord* openGroup = nullptr;
     DBRecord* previous = nullptr;
+    // A book whose line says it is a link, until its link line follows. When
+    // none follows it is no link: the link number it would be written with
+    // (none) reads back as "no link", so only this reading keeps a second
+    // save identical to the first.
+    BookRecord* awaitingLink = nullptr;
+    auto noLinkLine = [&awaitingLink] {
+        if (awaitingLink)
+            awaitingLink->setLink(INVALID_LINK);
+        awaitingLink = nullptr;
+    };
 
     while (!in.failed()) {
-        const int tag = in.getNonSpace();
+        in.skipWhitespace();
+        const std::size_t lineStart = in.position();
+        const int tag = in.get();
+        if (tag != 'L' && tag != 'l')
+            noLinkLine();
         switch (tag) {
         case 'B': case 'b': case 'P': case 'p': case 'G': case 'g':
         case 'X': case 'x': case 'Y': case 'y': {
@@ -81,6 +102,7 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
             if (!entry->read(in, lineVersion)) {
                 delete entry;
                 previous = nullptr;
+                markDamaged(in, lineStart, damagedEntryLine);
                 break; // the failed scanner ends the loop
             }
             entry->bookshelf = this;
@@ -89,17 +111,25 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
             if (entry->entryNumber > highestEntryNumber)
                 highestEntryNumber = entry->entryNumber;
             previous = entry;
+            if (entry->recordType == DBRecord::book && static_cast<BookRecord*>(entry)->isLink == 1)
+                awaitingLink = static_cast<BookRecord*>(entry);
             if (entry->isGroup())
                 openGroup = static_cast<GroupRecord*>(entry);
             break;
         }
         case 'L': case 'l': {
             std::int32_t number = 0;
-            if (in.readNumber(number) && previous && previous->recordType == DBRecord::book) {
+            if (!in.readNumber(number)) {
+                noLinkLine();
+                markDamaged(in, lineStart, damagedLinkLine);
+                break;
+            }
+            if (previous && previous->recordType == DBRecord::book) {
                 auto* book = static_cast<BookRecord*>(previous);
                 if (book->isLink == 1)
                     book->setLink(number);
             }
+            awaitingLink = nullptr;
             break;
         }
         case 'E': case 'e':
@@ -110,12 +140,15 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
             break;
         default:
             records.setChanged(false);
-            if (!in.atEof())
+            if (!in.atEof()) {
+                markDamaged(in, lineStart, damagedUnknownLine);
                 return LbsTagError;
+            }
             changed = 0; // the whole file was read: the shelf is as saved
             return NoError;
         }
     }
+    noLinkLine();
     changed = 0;
     records.setChanged(false);
     return NoError;
@@ -161,13 +194,21 @@ ErrorCodes BookshelfRecord::load()
         return LbsSignatureError;
     }
     const ErrorCodes result = loadFromText(content);
+    damage_.path = path;
     if (result == NoError)
         loaded = 1;
     return result;
 }
 
+std::string BookshelfRecord::errorText(ErrorCodes result) const
+{
+    return isDamaged() && result == LbsTagError ? damageMessage(damage_) : ErrorAsString(result);
+}
+
 ErrorCodes BookshelfRecord::save()
 {
+    if (isDamaged())
+        return LbsTagError; // the entries after the damaged line would be lost
     std::string out;
     // Roughly what a line of an entry takes, so a large shelf is built without regrowing.
     out.reserve(64 + static_cast<std::size_t>(allRecords.count()) * 160);

@@ -7,8 +7,14 @@
 // order (a group's line is followed by its members and an "E" line; a book
 // that is a link by its "L" line). Files of versions 3 to 9 are read; a file
 // newer than version 9 is refused; saving always writes version 9.
+//
+// A load that stops before the end of the file (a line that cannot be read,
+// or one that is no entry line) keeps the entries before that line and marks
+// the bookshelf as damaged: `save` then refuses to write it, so the entries
+// after the damaged line stay in the file until it is repaired.
 
 #include "common/ErrorCodes.h"
+#include "common/FileDamage.h"
 #include "common/Macros.h"
 #include "common/PtrList.h"
 #include "library/DBRecord.h"
@@ -49,6 +55,8 @@ public:
     std::string dataFilePath() const;
 
     ErrorCodes load();
+    // Writes the data file; refused with LbsTagError while the bookshelf is
+    // damaged.
     ErrorCodes save();
     ErrorCodes create(const std::string& dataFileName);
     void unload() { deleteAll(); }
@@ -92,6 +100,13 @@ public:
     void setDataFileName(std::string_view name);
 
     bool isChanged() const { return changed || records.isChanged(); }
+
+    // Whether the last load stopped before the end of the data file, and where.
+    bool isDamaged() const { return damage_.isDamaged(); }
+    const FileDamage& damage() const { return damage_; }
+    // The message of a load or save result of this bookshelf: for a damaged
+    // bookshelf the file, the line and what is wrong with it.
+    std::string errorText(ErrorCodes result) const;
     void setChanged() { changed = 1; }
 
     // Toolbar button.
@@ -126,10 +141,12 @@ public:
 
 private:
     PtrList<DBRecord>& siblingsOf(DBRecord* entry);
+    void markDamaged(const TextScanner& in, std::size_t lineStart, unsigned long what);
     template <typename Predicate>
     DBRecord* findFirst(Predicate predicate) const;
 
     const MacroPaths* macroPaths_ = nullptr;
+    FileDamage damage_;
     static unsigned long _highestCmdId;
 };
 

@@ -15,12 +15,29 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <utility>
 
 namespace libraxis::platform {
 namespace {
+
+// The name for the copy of a damaged file: "<file>.damaged", or when that is
+// taken "<file>.damaged.1", ".2", ...: each damage keeps its own copy, so a
+// second damage never overwrites what the first left to recover.
+std::string freeDamagedCopyName(const std::string& path)
+{
+    const std::string base = path + ".damaged";
+    std::error_code error;
+    if (!std::filesystem::exists(base, error))
+        return base;
+    for (unsigned n = 1;; ++n) {
+        std::string name = base + "." + std::to_string(n);
+        if (!std::filesystem::exists(name, error))
+            return name;
+    }
+}
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kOldHeader = "REGEDIT4";
@@ -611,9 +628,12 @@ bool RegistryStore::writeChange(Change&& change)
     change(fresh);
     const std::string after = serialize(fresh);
     if (after != before) {
-        if (!outcome.complete && !commitFile(path_ + ".damaged", current)) {
-            lastError_ = path_ + ": damaged, and its copy " + path_ + ".damaged cannot be written; not written";
-            return false;
+        if (!outcome.complete) {
+            const std::string copy = freeDamagedCopyName(path_);
+            if (!commitFile(copy, current)) {
+                lastError_ = path_ + ": damaged, and its copy " + copy + " cannot be written; not written";
+                return false;
+            }
         }
         if (!commitFile(path_, after)) {
             lastError_ = path_ + ": cannot be written; the file is unchanged";

@@ -45,8 +45,9 @@
 //   is not understood may be the start of arbitrary damage. `load()` and
 //   `loadFromText()` then return false and `lastError()` names the line.
 // - When the program writes into such a file, it first keeps the damaged
-//   original as "<file>.damaged", so that the part after the damage can be
-//   recovered by hand.
+//   original as "<file>.damaged" (".damaged.1", ".damaged.2", ... when that
+//   name is taken), so that the part after the damage can be recovered by
+//   hand, and a later damage does not overwrite an earlier copy.
 // - Well-formed lines of types the program does not use (`hex:`,
 //   `hex(2):`, ... with their `\` continuation lines) are skipped by the
 //   readers of values but kept verbatim and written back unchanged in their

@@ -174,7 +174,8 @@ ErrorCodes VidFile::readText(std::string_view text, ReadScope scope)
         packages_.deleteAll();
 
     if (version == 1) {
-        readVersion1Release(in);
+        if (!readVersion1Release(in))
+            return VidReadError;
     } else if (const ErrorCodes code = readSections(in, version, scope); IsError(code)) {
         return code;
     }
@@ -235,8 +236,10 @@ ErrorCodes VidFile::readSections(TextFieldReader& in, unsigned version, ReadScop
 }
 
 // Version 1 has no sections: "releaseID|installDate|ignored|", then the
-// status line. The release is also the current one.
-void VidFile::readVersion1Release(TextFieldReader& in)
+// status line. The release is also the current one. A release identifier that
+// begins like a section header ("[") is damage: no release was ever so named,
+// and the current layout could not hold it (it would read back as a header).
+bool VidFile::readVersion1Release(TextFieldReader& in)
 {
     auto entry = std::make_unique<DistributionID>();
     std::string ignored;
@@ -247,9 +250,13 @@ void VidFile::readVersion1Release(TextFieldReader& in)
     const bool entryRead = !in.fail();
     in.skipLine();
     in.getField(status_, '\n', fieldLimit);
+    const std::size_t first = entry->releaseID.find_first_not_of(" \t\n\v\f\r");
+    if (first != std::string::npos && entry->releaseID[first] == '[')
+        return false;
     currentReleaseID_ = entry->releaseID;
     if (entryRead)
         distributions_.add(entry.release());
+    return true;
 }
 
 void VidFile::readChangeIDs(TextFieldReader& in, unsigned version)
@@ -267,10 +274,11 @@ void VidFile::readChangeIDs(TextFieldReader& in, unsigned version)
             in.ignore(restOfLineLimit, '\n');
         } else {
             // One identifier per line, all finalized; a last line without its
-            // line end is dropped.
+            // line end is dropped. An identifier ends at a "|", which the
+            // current layout takes for the end of the identifier.
             in.getField(id, '\n', fieldLimit);
             if (in.good())
-                appendChangeID(id, 1);
+                appendChangeID(id.substr(0, id.find('|')), 1);
         }
     }
 }

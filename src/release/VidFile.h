@@ -151,7 +151,7 @@ private:
         bool operator()(std::string_view a, std::string_view b) const;
     };
 
-    void readVersion1Release(TextFieldReader& in);
+    bool readVersion1Release(TextFieldReader& in);
     ErrorCodes readSections(TextFieldReader& in, unsigned version, ReadScope scope);
     void readChangeIDs(TextFieldReader& in, unsigned version);
     void appendChangeID(std::string id, int finalized);

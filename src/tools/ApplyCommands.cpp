@@ -49,6 +49,8 @@ std::string absoluteChangeFile(const std::string& path)
 struct ApplyOutcome {
     int result = 0;
     bool logWritten = false;
+    std::string logPath;
+    int damagedShelfRefusals = 0; // commands refused because a bookshelf data file is damaged
     ChangeRunCounters counters;
 };
 
@@ -67,6 +69,8 @@ ApplyOutcome applyChangeFile(Application& app, ChangeInfoMgr& changes, const std
         inProgress.ended();
     const std::string logPath = app.paths.nativePath(updateLogFileName(app.paths.getDataPath(), changes.releaseID));
     outcome.logWritten = platform::fileSystem().writeFileAtomically(logPath, log.str()) == 0;
+    outcome.logPath = logPath;
+    outcome.damagedShelfRefusals = processor.damagedShelfRefusals();
     if (!outcome.logWritten)
         std::cerr << "lxstool apply: the update log " << logPath << " could not be written\n";
     return outcome;
@@ -141,6 +145,12 @@ int applyCommand(const Args& args)
               << "rejected " << counters.rejectedCount << '\n'
               << "failed " << counters.failedCount << '\n'
               << "applied " << counters.appliedCount << '\n';
+    if (outcome.damagedShelfRefusals != 0) {
+        std::cerr << "error " << LbsTagError << ": " << outcome.damagedShelfRefusals
+                  << " command(s) not applied: a bookshelf data file is damaged (see the update log " << outcome.logPath
+                  << ")\n";
+        return exitFailed;
+    }
     if (!outcome.logWritten || outcome.result != 1 || !carriedOn)
         return reportError(runNotCompleted); // the update log says which command failed and why
     return exitOk;

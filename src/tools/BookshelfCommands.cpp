@@ -68,6 +68,16 @@ void printTree(std::ostream& out, const BookshelfRecord& shelf)
     }
 }
 
+// A damaged file is not normalized: the output would lack every entry after
+// the damaged line.
+int reportDamageOr(const BookshelfRecord& shelf, ErrorCodes result)
+{
+    if (!shelf.isDamaged())
+        return reportError(result);
+    std::cerr << "error " << LbsTagError << ": " << shelf.errorText(LbsTagError) << '\n';
+    return exitFailed;
+}
+
 int bookshelfCommand(const Args& args);
 
 const CommandRegistration registration{
@@ -80,8 +90,8 @@ int bookshelfCommand(const Args& args)
     if (args.size() == 3 && args[0] == "normalize") {
         BookshelfRecord shelf;
         shelf.dataFileName = args[1];
-        if (const ErrorCodes result = shelf.load(); IsError(result))
-            return reportError(result);
+        if (const ErrorCodes result = shelf.load(); IsError(result) || shelf.isDamaged())
+            return reportDamageOr(shelf, result);
         shelf.dataFileName = args[2];
         if (const ErrorCodes result = shelf.save(); IsError(result))
             return reportError(result);

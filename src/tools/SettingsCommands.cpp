@@ -8,6 +8,8 @@
 #include "platform/NativePath.h"
 #include "tools/Commands.h"
 
+#include <iostream>
+
 namespace libraxis::tools {
 namespace {
 
@@ -22,7 +24,15 @@ int settingsCommand(const Args& args)
     SettingsFile settings;
     BookshelfManager library;
     Mode mode = Mode::user;
-    if (const ErrorCodes result = settings.read(text, mode, library); IsError(result))
+    const ErrorCodes result = settings.read(text, mode, library);
+    if (settings.damage.isDamaged()) {
+        // The output would lack every category and bookshelf after the damaged line.
+        settings.damage.path = args[1];
+        const ErrorCodes code = IsError(result) ? result : IniUnusedError;
+        std::cerr << "error " << code << ": " << damageMessage(settings.damage) << '\n';
+        return exitFailed;
+    }
+    if (IsError(result))
         return reportError(result);
     const std::string out = settings.write(library, AccessControl::getModeAsString(settings.settingsMode));
     const std::string target = platform::toNativePath(args[2]);

@@ -47,6 +47,9 @@ namespace {
 
 bool isAboveLite(Mode mode) { return int(mode) > int(Mode::lite); }
 
+// The message that opens a damaged bookshelf read-only and says how to repair it.
+constexpr unsigned long damagedBookshelfText = 11046;
+
 // The start-up picture with two centred lines; a click or a key closes it early.
 class SplashWindow final : public QLabel {
 public:
@@ -364,7 +367,7 @@ void MainFrame::updateMenuItems()
     if (QAction* change = menuAction(31024))
         change->setEnabled(app_->library.getActiveBookshelfCount() >= 2);
     if (QAction* maintain = menuAction(31050)) {
-        maintain->setEnabled(selectedTree_ != nullptr);
+        maintain->setEnabled(selectedTree_ != nullptr && !activeShelfIsDamaged());
         maintain->setChecked(selectedTree_ && selectedTree_->maintain);
     }
 }
@@ -399,7 +402,7 @@ QMenu* MainFrame::makePopUpMenu(const QPoint& position)
     item(38111, tr("Change &Bookshelf..."), app_->library.getActiveBookshelfCount() >= 2);
     if (menuMode_ == Mode::maint) {
         menu->addSeparator();
-        QAction* maintain = item(31050, tr("&Maintain"), true);
+        QAction* maintain = item(31050, tr("&Maintain"), !activeShelfIsDamaged());
         maintain->setCheckable(true);
         maintain->setChecked(selectedTree_->maintain != 0);
     }
@@ -487,22 +490,30 @@ void MainFrame::runInstaller(Run run)
 
 void MainFrame::newReleaseCmd()
 {
+    if (app_->refuseWhileSettingsDamaged())
+        return;
     runInstaller<ReleaseInstaller>([](ReleaseInstaller& installer) { installer.newReleaseCmd(); });
 }
 
 void MainFrame::newPackageCmd()
 {
+    if (app_->refuseWhileSettingsDamaged())
+        return;
     runInstaller<PackageInstaller>([](PackageInstaller& installer) { installer.newPackageCmd(); });
 }
 
 void MainFrame::packageUpdateCmd()
 {
+    if (app_->refuseWhileSettingsDamaged())
+        return;
     const std::string listFile = platform::toNativePath(app_->packageUpdateListFile);
     runInstaller<PackageInstaller>([&listFile](PackageInstaller& installer) { installer.packageUpdateCmd(listFile); });
 }
 
 void MainFrame::getUpdatesCmd()
 {
+    if (app_->refuseWhileSettingsDamaged())
+        return;
     runInstaller<PackageInstaller>([](PackageInstaller& installer) { installer.getUpdatesCmd(); });
 }
 
@@ -558,7 +569,7 @@ void MainFrame::showWelcomeCmd(int show)
 
 void MainFrame::editMaintainBook()
 {
-    if (!selectedTree_)
+    if (!selectedTree_ || refuseChangeOfDamagedShelf())
         return;
     selectedTree_->maintain = selectedTree_->maintain ? 0 : 1;
     setChecked(31050, selectedTree_->maintain != 0);
@@ -1057,8 +1068,11 @@ ErrorCodes MainFrame::changeBookshelfTo(BookshelfRecord* shelf)
             if (const auto at = text.find("%s"); at != std::string::npos)
                 text.replace(at, 2, path);
             messageBox(app_->ui(), text, MessageStyle::error());
-        } else if ((result = shelf->load()) != NoError) {
-            messageBox(app_->ui(), result, MessageStyle::error());
+        } else if ((result = shelf->load()) != NoError || shelf->isDamaged()) {
+            if (shelf->isDamaged())
+                result = openReadOnly(*shelf);
+            else
+                messageBox(app_->ui(), result, MessageStyle::error());
         }
     }
 
@@ -1084,6 +1098,26 @@ ErrorCodes MainFrame::changeBookshelfTo(BookshelfRecord* shelf)
     QApplication::restoreOverrideCursor();
     changingBookshelf_ = false;
     return result;
+}
+
+ErrorCodes MainFrame::openReadOnly(BookshelfRecord& shelf)
+{
+    // What was read stays in memory as it is: another load would throw away
+    // the entries the views show, and no command saves a damaged bookshelf.
+    shelf.loaded = 1;
+    app_->ui().showMessage(
+        {messageBoxTitle(), damageMessage(damagedBookshelfText, shelf.damage()), MessageStyle::warning(),
+         damagedBookshelfText});
+    return NoError;
+}
+
+bool MainFrame::refuseChangeOfDamagedShelf()
+{
+    const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
+    if (!shelf || !shelf->isDamaged())
+        return false;
+    app_->ui().showMessage({messageBoxTitle(), damageMessage(shelf->damage()), MessageStyle::error(), 0});
+    return true;
 }
 
 void MainFrame::setInitialBookshelf()

@@ -161,6 +161,15 @@ private:
     void setNavigationBar();
     void toggleNavigationBar();
     void editMaintainBook();
+    // A damaged bookshelf is shown read-only with what was read before the
+    // damaged line; its changes are refused (with a message naming the line).
+    ErrorCodes openReadOnly(BookshelfRecord& shelf);
+    bool refuseChangeOfDamagedShelf();
+    bool activeShelfIsDamaged() const
+    {
+        const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
+        return shelf && shelf->isDamaged();
+    }
     template <typename Installer, typename Run>
     void runInstaller(Run run);
     void newReleaseCmd();

@@ -102,6 +102,42 @@ TEST_F(SettingsFileTest, OverLongHeaderLineDoesNotHideTheLibrary)
     EXPECT_EQ(library.getTotalBookshelfCount(), 1u);
 }
 
+TEST_F(SettingsFileTest, LineEndsOfEveryKindReadAlike)
+{
+    const std::string lf =
+        "Version 9\nWELCOME=w.pdf\nSEARCH=i.pdx|Docs|T|\n[Categories]\n1\t16\tManuals|All|0 0 255|\n"
+        "[Manuals:All]\nm.lbs\nm.bmp\n3\tactive\nD\t0\tbooks\\\n\n[Tools:]\nt.lbs\n\n4\tactive\n\n";
+    auto withLineEnd = [&lf](const std::string& end) {
+        std::string text;
+        for (const char c : lf)
+            text += c == '\n' ? end : std::string(1, c);
+        return text;
+    };
+    ASSERT_EQ(read(lf).code, NoError);
+    const std::string expected = settings.write(library, "");
+    // CR alone: files of old Macintosh tools.
+    for (const std::string end : {"\r\n", "\r\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        SettingsFile other;
+        BookshelfManager otherLibrary;
+        Mode mode = Mode::user;
+        EXPECT_EQ(other.read(withLineEnd(end), mode, otherLibrary), NoError);
+        EXPECT_FALSE(other.damage.isDamaged());
+        EXPECT_EQ(other.write(otherLibrary, ""), expected);
+    }
+}
+
+TEST_F(SettingsFileTest, ADamagedLibraryLineIsFoundByItsLineInTheWholeFile)
+{
+    EXPECT_EQ(read("Version 9\nMODE=x\n[Categories]\n[A:]\na.lbs\n\n1\tactive\nD 0 books\\\n\n"
+                   "[B:]\nb.lbs\n\n2\tactive\n\n")
+                  .code,
+              NoError);
+    EXPECT_EQ(settings.damage.line, 8u);
+    EXPECT_EQ(settings.damage.what, damagedContainerLine);
+    EXPECT_EQ(library.getTotalBookshelfCount(), 1u);
+}
+
 TEST_F(SettingsFileTest, ModeTextsWrittenReadBack)
 {
     for (unsigned value = 0; value <= 8; ++value) {

@@ -147,6 +147,33 @@ TEST_F(LibrarySection, UnreadableLinesEndTheReading)
     EXPECT_TRUE(other.needToSave());
 }
 
+TEST_F(LibrarySection, WhereTheReadingStoppedIsTheDamage)
+{
+    const std::string shelfB = "[B:]\nb.lbs\n\n2\tactive\n\n";
+    const struct {
+        std::string text;
+        std::size_t line; // 0: read to the end
+        unsigned long what;
+        unsigned shelves;
+    } cases[] = {
+        {section9, 0, 0, 2},
+        {"1\t16\tGood|d|1 2 3|\n2\tx\tBad|\n" + shelfB, 2, damagedCategoryLine, 0},
+        {"[A:]\na.lbs\n\n1\tactive\nD\t5\tok\\\nD\tx\tbad\n\n" + shelfB, 6, damagedContainerLine, 1},
+        // Blanks where the tabs belong.
+        {"[A:]\na.lbs\n\n1\tactive\nD 0 $+CD.\\books\\\n\n" + shelfB + shelfB, 5, damagedContainerLine, 1},
+        {"[A:]\na.lbs\n\nnumber\tactive\n\n" + shelfB, 4, damagedBookshelfLines, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        BookshelfManager library;
+        TextScanner in(c.text);
+        library.readConfigFile(in, 9);
+        EXPECT_EQ(library.sectionDamage().line, c.line);
+        EXPECT_EQ(library.sectionDamage().what, c.what);
+        EXPECT_EQ(library.getTotalBookshelfCount(), c.shelves);
+    }
+}
+
 TEST_F(LibrarySection, ShelvesWithoutANameWriteOnlyTheirEmptyLine)
 {
     auto* shelf = new BookshelfRecord;
@@ -255,6 +282,33 @@ TEST(BookshelfManagerOperations, SaveAllShelvesSavesLoadedChangedOnesAndStopsAtA
     fs.writeError = EIO;
     EXPECT_EQ(library.saveAllShelves(), LbsWriteError);
     EXPECT_EQ(fs.writes.size(), 1u);
+}
+
+TEST(BookshelfManagerOperations, SaveAllShelvesLeavesADamagedShelfAndSavesTheOthers)
+{
+    test::TempDir tmp;
+    test::ScopedRegistry registry;
+    BookshelfManager library;
+    const std::string damaged = "lxbooksdatafile 9\nB\tdamaged\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {{"a.lbs", "lxbooksdatafile 9\n"}, {"b.lbs", damaged}, {"c.lbs", "lxbooksdatafile 9\n"}};
+    for (const auto& file : files) {
+        test::writeFile(tmp / file.name, file.text);
+        auto* shelf = new BookshelfRecord;
+        shelf->dataFileName = tmp / file.name;
+        ASSERT_EQ(shelf->load(), NoError);
+        shelf->setChanged();
+        library.addBookshelf(shelf);
+    }
+    test::FaultyFileSystem fs;
+    std::string failure;
+    EXPECT_EQ(library.saveAllShelves(&failure), LbsTagError);
+    EXPECT_EQ(fs.writes, (std::vector<std::string>{tmp / "a.lbs", tmp / "c.lbs"}));
+    EXPECT_EQ(test::readFile(tmp / "b.lbs"), damaged);
+    EXPECT_NE(failure.find(tmp / "b.lbs"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("line 2"), std::string::npos) << failure;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/ResourceTexts.h"
 #include "library/BookshelfRecord.h"
 #include "support/TestSupport.h"
 
@@ -102,26 +103,32 @@ TEST(BookshelfFile, OlderVersionsConvertToTheCurrentFormat)
 
 TEST(BookshelfFile, HeaderAndTagErrors)
 {
+    const std::string bookA = "B\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n";
+    const std::string bookB = "B\t2\t0\t0\tb|b|b|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n";
+    const std::string linkBook = "B\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t1\t1\t0\t\n";
     const struct {
-        const char* text;
+        std::string text;
         ErrorCodes result;
         unsigned entries;
+        std::size_t damagedLine; // 0: read to the end
+        unsigned long what;
     } cases[] = {
-        {"lxbooksdatafile 9\n", NoError, 0},
-        {"LXBooksDataFile 9\n", NoError, 0},
-        {"lxbooksdatafile 10\n", LbsVersionError, 0},
-        {"otherfile 10\n", LbsVersionError, 0},  // the version error replaces the signature error
-        {"otherfile 9\n", LbsSignatureError, 0},
-        {"lxbooksdatafile\n", LbsSignatureError, 0},
-        {"", LbsSignatureError, 0},
-        {"lxbooksdatafile 9\n\n\nB\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n\n", NoError, 1},
-        {"lxbooksdatafile 9\nB\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n7\tjunk\n"
-         "B\t2\t0\t0\tb|b|b|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n", LbsTagError, 1},
-        // An unreadable entry line ends the reading quietly with what came before.
-        {"lxbooksdatafile 9\nB\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\nB\tx\n"
-         "B\t2\t0\t0\tb|b|b|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n", NoError, 1},
+        {"lxbooksdatafile 9\n", NoError, 0, 0, 0},
+        {"LXBooksDataFile 9\n", NoError, 0, 0, 0},
+        {"lxbooksdatafile 10\n", LbsVersionError, 0, 0, 0},
+        {"otherfile 10\n", LbsVersionError, 0, 0, 0}, // the version error replaces the signature error
+        {"otherfile 9\n", LbsSignatureError, 0, 0, 0},
+        {"lxbooksdatafile\n", LbsSignatureError, 0, 0, 0},
+        {"", LbsSignatureError, 0, 0, 0},
+        {"lxbooksdatafile 9\n\n\n" + bookA + "\n", NoError, 1, 0, 0},
+        {"lxbooksdatafile 9\n" + bookA + "7\tjunk\n" + bookB, LbsTagError, 1, 3, damagedUnknownLine},
+        // An unreadable entry line ends the reading with what came before.
+        {"lxbooksdatafile 9\n" + bookA + "\nB\tx\n" + bookB, NoError, 1, 4, damagedEntryLine},
         // A file cut off in the middle of its last line.
-        {"lxbooksdatafile 9\nB\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\nB\t2\t0\t0\tb|b|b||", NoError, 1},
+        {"lxbooksdatafile 9\n" + bookA + "B\t2\t0\t0\tb|b|b||", NoError, 1, 3, damagedEntryLine},
+        // A link line cut off before its number.
+        {"lxbooksdatafile 9\n" + linkBook + "L\t", NoError, 1, 3, damagedLinkLine},
+        {"lxbooksdatafile 9\r\n" + linkBook + "L\tx\r\n" + bookB, NoError, 1, 3, damagedLinkLine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -129,7 +136,45 @@ TEST(BookshelfFile, HeaderAndTagErrors)
         EXPECT_EQ(load(shelf, c.text), c.result);
         EXPECT_EQ(shelf.allRecords.count(), c.entries);
         EXPECT_EQ(shelf.highestEntryNumber, static_cast<int>(c.entries));
+        EXPECT_EQ(shelf.damage().line, c.damagedLine);
+        EXPECT_EQ(shelf.damage().what, c.what);
     }
+}
+
+TEST(BookshelfFile, ADamagedShelfIsNeverSavedUntilReadWhole)
+{
+    test::TempDir tmp;
+    test::ScopedRegistry registry;
+    const std::string damaged = "lxbooksdatafile 9\n"
+                                "B\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n"
+                                "B\tdamaged\n"
+                                "B\t2\t0\t0\tb|b|b|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n";
+    writeFile(tmp / "shelf.lbs", damaged);
+    BookshelfRecord shelf;
+    shelf.dataFileName = tmp / "shelf.lbs";
+    ASSERT_EQ(shelf.load(), NoError) << "the entries before the damage can be shown";
+    ASSERT_TRUE(shelf.isDamaged());
+    EXPECT_EQ(shelf.damage().path, tmp / "shelf.lbs");
+
+    shelf.findRecord(1)->title = "changed";
+    shelf.setChanged();
+    EXPECT_EQ(shelf.save(), LbsTagError);
+    EXPECT_EQ(readFile(tmp / "shelf.lbs"), damaged) << "the entry after the damaged line is still there";
+    const std::string text = shelf.errorText(LbsTagError);
+    EXPECT_NE(text.find(tmp / "shelf.lbs"), std::string::npos) << text;
+    EXPECT_NE(text.find("line 3"), std::string::npos) << text;
+    EXPECT_NE(text.find(LoadStringA(damagedEntryLine)), std::string::npos) << text;
+
+    // Repaired and read again, the shelf saves as any other.
+    const std::string repaired = "lxbooksdatafile 9\n"
+                                 "B\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n";
+    writeFile(tmp / "shelf.lbs", repaired);
+    shelf.unload();
+    ASSERT_EQ(shelf.load(), NoError);
+    EXPECT_FALSE(shelf.isDamaged());
+    shelf.setChanged();
+    EXPECT_EQ(shelf.save(), NoError);
+    EXPECT_EQ(readFile(tmp / "shelf.lbs"), repaired);
 }
 
 TEST(BookshelfFile, GroupEndsAndLinkLines)

@@ -337,6 +337,23 @@ TEST_F(RegistryStoreTest, WritingIntoADamagedFileKeepsACopyOfIt)
     EXPECT_EQ(stringValue(reloaded, kCU, "K", "new"), "x");
 }
 
+TEST_F(RegistryStoreTest, EachDamageKeepsACopyOfItsOwn)
+{
+    const std::string damages[] = {
+        std::string(kHeader) + "[HKEY_CURRENT_USER\\K]\n\"a\"=\"1\"\nfirst damage\n",
+        std::string(kHeader) + "[HKEY_CURRENT_USER\\K]\n\"a\"=\"2\"\nsecond damage\n",
+        std::string(kHeader) + "[HKEY_CURRENT_USER\\K]\n\"a\"=\"3\"\nthird damage\n",
+    };
+    const std::string copies[] = {file() + ".damaged", file() + ".damaged.1", file() + ".damaged.2"};
+    for (const std::string& damaged : damages) {
+        writeBytes(file(), damaged);
+        RegistryStore store(file());
+        ASSERT_TRUE(store.setString(kCU, "K", "new", "x"));
+    }
+    for (std::size_t i = 0; i < std::size(damages); ++i)
+        EXPECT_EQ(readBytes(copies[i]), damages[i]) << copies[i];
+}
+
 TEST_F(RegistryStoreTest, KeepsValuesOfOtherTypesAndSkipsForeignBlocks)
 {
     const std::string hexLines = "\"Blob\"=hex:01,02,03,\\\n  04,05\n";

@@ -382,6 +382,34 @@ TEST_F(MainWindow, BookshelvesSwitchByToolBarAndFallBackWhenAFileIsMissing)
     EXPECT_EQ(frame->application().library.getSystem(), "Manuals");
 }
 
+TEST_F(MainWindow, ADamagedBookshelfIsShownReadOnlyWithHowToRepairIt)
+{
+    const std::string tools = test::readFile(dir / "install/data/tools.lbs");
+    const std::string damaged = tools + "B\tdamaged\n" + tools.substr(tools.find('\n') + 1);
+    writeFile(dir / "install/data/tools.lbs", damaged);
+    start();
+    ui.messages.clear();
+    toolBarButtons()[1]->trigger();
+    EXPECT_EQ(frame->application().library.getSystem(), "Tools") << "what was read is shown";
+    EXPECT_EQ(texts(frame->treeModel()), std::vector<std::string>{"Tool book"});
+    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{11046});
+    const std::string& told = ui.messages[0].text;
+    EXPECT_NE(told.find(dir / "install/data/tools.lbs"), std::string::npos) << told;
+    EXPECT_NE(told.find("line 3"), std::string::npos) << told;
+
+    // Its changes are refused, and the file stays as it is.
+    frame->setMenuBar(AccessControl::menuBarId(Mode::maint));
+    ASSERT_TRUE(frame->selectInTree(entry("Tool book")));
+    frame->updateMenuItems();
+    EXPECT_FALSE(frame->menuAction(31050)->isEnabled());
+    ui.messages.clear();
+    const int before = entry("Tool book")->maintain;
+    EXPECT_TRUE(frame->command(31050));
+    EXPECT_EQ(entry("Tool book")->maintain, before);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(test::readFile(dir / "install/data/tools.lbs"), damaged);
+}
+
 TEST_F(MainWindow, ASingleBookshelfIsShownWithoutAskingAndWithoutToolBar)
 {
     settings = "Version 9\n[Categories]\n1\t16\tGuides|Guides|255 0 0|\n"

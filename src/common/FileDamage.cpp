@@ -1,0 +1,35 @@
+#include "common/FileDamage.h"
+
+#include "common/Macros.h"
+#include "common/ResourceTexts.h"
+
+#include <algorithm>
+
+namespace libraxis {
+
+namespace {
+
+constexpr unsigned long damagedFileNotSaved = 11045;
+
+} // namespace
+
+std::string damageMessage(unsigned long textId, const FileDamage& damage)
+{
+    std::string text = replaceProgramMacro(LoadStringA(textId));
+    text = replace(text, "%s1", damage.path);
+    text = replace(text, "%s2", std::to_string(damage.line));
+    return replace(text, "%s3", LoadStringA(damage.what));
+}
+
+std::string damageMessage(const FileDamage& damage)
+{
+    return damageMessage(damagedFileNotSaved, damage);
+}
+
+std::size_t lineNumberAt(std::string_view text, std::size_t position)
+{
+    const std::string_view before = text.substr(0, std::min(position, text.size()));
+    return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+}
+
+} // namespace libraxis
