@@ -1,12 +1,13 @@
 #include "platform/FileTransaction.h"
 
+#include "platform/PartialFiles.h"
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,12 +30,7 @@ std::string directoryOf(const std::string& path)
 
 std::string stagingName(const std::string& target)
 {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-    std::string unique(8, ' ');
-    for (char& c : unique)
-        c = alphabet[pick(generator)];
+    const std::string unique = uniqueSuffix(8);
     const std::size_t slash = target.rfind('/');
     const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
     const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,6 +25,17 @@ bool processRunning(long pid)
 }
 
 } // namespace
+
+std::string uniqueSuffix(std::size_t length)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
+    std::string suffix(length, ' ');
+    for (char& c : suffix)
+        c = alphabet[pick(generator)];
+    return suffix;
+}
 
 std::string partialFileName(std::string_view targetName, std::string_view unique)
 {

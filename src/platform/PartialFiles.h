@@ -16,6 +16,9 @@ namespace libraxis::platform {
 // target part is cut so that the whole name stays a valid file name.
 std::string partialFileName(std::string_view targetName, std::string_view unique);
 
+// `length` random letters and digits, to tell files of one writer apart.
+std::string uniqueSuffix(std::size_t length);
+
 // True when `name` (without directory) is a partial file whose writer is no
 // longer running on this machine.
 bool isStalePartialFile(std::string_view name);

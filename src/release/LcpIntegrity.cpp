@@ -1,6 +1,7 @@
 #include "release/LcpIntegrity.h"
 
 #include "common/CaseInsensitive.h"
+#include "release/LcpTarget.h"
 
 #include <algorithm>
 #include <utility>
@@ -70,19 +71,11 @@ bool isStorableMemberName(std::string_view name)
 std::string memberPlaceKey(std::string_view name)
 {
     std::string key;
-    std::size_t pos = 0;
-    while (pos <= name.size()) {
-        std::size_t end = name.find_first_of("\\/", pos);
-        if (end == std::string_view::npos)
-            end = name.size();
-        const std::string_view component = name.substr(pos, end - pos);
-        if (!component.empty() && component != ".") {
-            if (!key.empty())
-                key += '\\';
-            for (const char c : component)
-                key += toLowerAscii(c);
-        }
-        pos = end + 1;
+    for (const std::string_view component : splitComponents(name)) {
+        if (!key.empty())
+            key += '\\';
+        for (const char c : component)
+            key += toLowerAscii(c);
     }
     return key;
 }

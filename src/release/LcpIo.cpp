@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,13 +19,7 @@ constexpr const char* scratchName = "LCP";
 
 std::string randomSuffix()
 {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-    std::string suffix(6, ' ');
-    for (char& c : suffix)
-        c = alphabet[pick(generator)];
-    return suffix;
+    return platform::uniqueSuffix(6);
 }
 
 } // namespace

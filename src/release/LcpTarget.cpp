@@ -15,21 +15,6 @@
 namespace libraxis::lcp {
 namespace {
 
-std::vector<std::string_view> splitComponents(std::string_view name)
-{
-    std::vector<std::string_view> components;
-    std::size_t pos = 0;
-    while (pos <= name.size()) {
-        std::size_t end = name.find_first_of("\\/", pos);
-        if (end == std::string_view::npos)
-            end = name.size();
-        const std::string_view component = name.substr(pos, end - pos);
-        if (!component.empty() && component != ".")
-            components.push_back(component);
-        pos = end + 1;
-    }
-    return components;
-}
 
 // The entry of the directory whose name equals `name` without regard to case;
 // the smallest one when several do, so the choice does not depend on the order
@@ -110,6 +95,22 @@ bool finalName(const FileHandle& directory, std::string_view component, std::str
 }
 
 } // namespace
+
+std::vector<std::string_view> splitComponents(std::string_view name)
+{
+    std::vector<std::string_view> components;
+    std::size_t pos = 0;
+    while (pos <= name.size()) {
+        std::size_t end = name.find_first_of("\\/", pos);
+        if (end == std::string_view::npos)
+            end = name.size();
+        const std::string_view component = name.substr(pos, end - pos);
+        if (!component.empty() && component != ".")
+            components.push_back(component);
+        pos = end + 1;
+    }
+    return components;
+}
 
 bool targetBelow(const std::string& directory, std::string_view memberName, ExtractionTarget& target)
 {

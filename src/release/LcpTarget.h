@@ -11,8 +11,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace libraxis::lcp {
+
+// The components of a stored member name, `\` or `/` separated, without the
+// empty and "." ones.
+std::vector<std::string_view> splitComponents(std::string_view name);
 
 // An open directory and the name of the file to create in it.
 struct ExtractionTarget {

@@ -10,21 +10,8 @@
 namespace libraxis::platform {
 namespace {
 
-// The id of a process that has ended (and been reaped).
-long endedProcessId()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
-std::string partialNameOf(const std::string& target, long pid)
-{
-    return "." + target + "." + std::to_string(pid) + ".lxpart-ABC123";
-}
+using test::endedProcessId;
+using test::partialNameOf;
 
 TEST(PartialFilesTest, NamesAreRecognisedOnlyWhenTheirWriterHasEnded)
 {

@@ -2,9 +2,27 @@
 
 #include "support/TestSupport.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace libraxis::test {
+
+long endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+std::string partialNameOf(const std::string& target, long pid)
+{
+    return "." + target + "." + std::to_string(pid) + ".lxpart-ABC123";
+}
 
 void makeDirectories(const std::string& path)
 {

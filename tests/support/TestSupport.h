@@ -36,6 +36,11 @@ void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 void makeDirectories(const std::string& path);
 
+// The id of a process that has ended (and been reaped), and the name of the
+// partial file a writer of `target` with that id leaves behind.
+long endedProcessId();
+std::string partialNameOf(const std::string& target, long pid);
+
 // Sets (or, with nullopt, unsets) an environment variable for one scope.
 class ScopedEnv {
 public:
