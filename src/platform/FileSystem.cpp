@@ -358,8 +358,13 @@ void setFileSystem(FileSystem* fs)
 
 std::string temporaryDirectory()
 {
+    // Qt gives an empty path when TMPDIR names a directory that does not
+    // exist; "/" + name would then put temporary files into the root.
     std::string dir = QDir::tempPath().toStdString();
-    if (dir.empty() || dir.back() != '/')
+    struct stat info;
+    if (dir.empty() || ::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        dir = "/tmp";
+    if (dir.back() != '/')
         dir += '/';
     return dir;
 }

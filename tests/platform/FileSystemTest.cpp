@@ -219,5 +219,22 @@ TEST(FileSystemWriteTest, CopiesReadRegularFilesOnly)
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
+TEST(TemporaryDirectoryTest, AMissingTmpdirFallsBackToTmpNeverTheRoot)
+{
+    test::TempDir dir;
+    struct Case {
+        std::string tmpdir;
+        std::string expected;
+    } cases[] = {
+        {dir.path(), dir.path() + "/"},
+        {dir / "missing", "/tmp/"},
+        {"", "/tmp/"},
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnv tmpdir("TMPDIR", c.tmpdir);
+        EXPECT_EQ(temporaryDirectory(), c.expected) << c.tmpdir;
+    }
+}
+
 } // namespace
 } // namespace libraxis::platform
