@@ -25,22 +25,24 @@ make_installation() { # DIR
   printf '10 100 5 7 |alpha|\n11 200 6 8 |beta|\n' > "$home/data/entries.dat"
 }
 
+books() { # FIRST LAST: Add Book commands of the Guides group
+  for n in $(seq "$1" "$2"); do
+    printf 'Add Book customer|Manuals|B%d||Guides|$+HOME.\\books\\|D|b%d.inf|doc|ga|Book %d|d|D-%d|1|CD1|why|%d||0||0|0|\n' $n $n $n $n $((n + 1))
+  done
+}
+
 lif="$work/mixed.lif"
 {
   printf 'lifdatafileversion 9\nREL0500|2026-12-05||Mixed|\n'
   printf 'Add Category Extra|C2||2|Extra books|0|128|0||ga|why||\n'
   printf 'Add Group customer|Manuals|G1||||Guides|All guides|why|1||0||0|\n'
-  for n in $(seq 1 12); do
-    printf 'Add Book customer|Manuals|B%d||Guides|$+HOME.\\books\\|D|b%d.inf|doc|ga|Book %d|d|D-%d|1|CD1|why|%d||0||0|0|\n' $n $n $n $n $((n + 1))
-  done
+  books 1 12
   printf 'Search Add Entry S1||Manuals|2|$+HOME.\\data\\entries.dat|index||\n'
   printf 'File Copy F1||$+HOME.\\books\\source.txt|$+HOME.\\data|copy|1|\n'
   printf 'File Rename F2||$+HOME.\\books\\old.txt|$+HOME.\\books\\new.txt|rename|\n'
   printf 'Delete File customer|F3||$+HOME.\\books\\|gone.txt|delete|\n'
   printf 'Add Shelf customer|Tools|AS1||$+HOME.\\data\\tools.lbs|||tools||7||\n'
-  for n in $(seq 13 24); do
-    printf 'Add Book customer|Manuals|B%d||Guides|$+HOME.\\books\\|D|b%d.inf|doc|ga|Book %d|d|D-%d|1|CD1|why|%d||0||0|0|\n' $n $n $n $n $((n + 1))
-  done
+  books 13 24
   printf 'Delete Entry customer|Manuals|DE1||5|why||\n'
   printf 'Search Add Entry S2||Manuals|3|$+HOME.\\data\\entries.dat|again||\n'
   printf 'Add Book customer|Tools|T1|||$+HOME.\\books\\|D|t1.inf|doc|ga|Tool book|d|D-9|1|CD1|why|1||0||0|0|\n'
