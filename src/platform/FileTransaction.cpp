@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <set>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ std::string stagingName(const std::string& target)
 std::string journalText(std::string_view state, const std::vector<std::pair<std::string, std::string>>& entries)
 {
     std::string text(journalSignature);
+    text += "writer " + std::to_string(::getpid()) + '\n';
     text += state;
     for (const auto& [target, staged] : entries) {
         text += std::to_string(target.size()) + ' ' + std::to_string(staged.size()) + ' ';
@@ -63,6 +65,7 @@ bool readNumber(std::string_view& rest, std::size_t& value)
 }
 
 struct Journal {
+    long writer = 0; // the process that wrote it
     bool committed = false;
     std::vector<std::pair<std::string, std::string>> entries;
 };
@@ -72,6 +75,14 @@ bool parseJournal(std::string_view text, Journal& journal)
     if (text.substr(0, journalSignature.size()) != journalSignature)
         return false;
     text.remove_prefix(journalSignature.size());
+    constexpr std::string_view writerField = "writer ";
+    if (text.substr(0, writerField.size()) != writerField)
+        return false;
+    text.remove_prefix(writerField.size());
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), journal.writer);
+    if (error != std::errc() || end == text.data() + text.size() || *end != '\n')
+        return false;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
     if (text.substr(0, committedState.size()) == committedState) {
         journal.committed = true;
         text.remove_prefix(committedState.size());
@@ -207,6 +218,10 @@ TransactionRecovery recoverFileTransaction(const std::string& journalPath)
     if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > maxJournalBytes ||
         readWholeFile(journalPath, text, maxJournalBytes) != 0 || !parseJournal(text, journal))
         return TransactionRecovery::Failed;
+    // Another process on this machine is in the middle of the step: it ends it.
+    if (journal.writer > 0 && journal.writer != static_cast<long>(::getpid()) &&
+        (::kill(static_cast<pid_t>(journal.writer), 0) == 0 || errno == EPERM))
+        return TransactionRecovery::InUse;
     if (journal.committed) {
         if (finishRenames(journal.entries) != 0)
             return TransactionRecovery::Failed;

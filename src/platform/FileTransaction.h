@@ -68,6 +68,7 @@ enum class TransactionRecovery {
     Completed,  // a committed step was finished
     RolledBack, // a step that was not committed was removed
     Failed,     // the journal could not be read or a rename failed; it is kept
+    InUse,      // a running process is making the step: left to it
 };
 
 // Finishes or removes what a killed commit left (see FileTransaction).

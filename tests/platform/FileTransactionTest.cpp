@@ -138,6 +138,26 @@ TEST_F(FileTransactionTest, AFullDiskChangesNothing)
     }
 }
 
+TEST_F(FileTransactionTest, AJournalOfARunningProcessIsLeftToIt)
+{
+    // Process 1 runs as long as the machine does.
+    test::writeFile(dir / ".a.lbs.lxstage-X", "new a.lbs");
+    const std::string entry = std::to_string((dir / "a.lbs").size()) + " " +
+                              std::to_string((dir / ".a.lbs.lxstage-X").size()) + " " + (dir / "a.lbs") +
+                              (dir / ".a.lbs.lxstage-X") + "\n";
+    for (const char* phase : {"prepared\n", "committed\n"}) {
+        test::writeFile(journal(), std::string("libraxis file transaction 1\nwriter 1\n") + phase + entry + "end\n");
+        EXPECT_EQ(recoverFileTransaction(journal()), TransactionRecovery::InUse) << phase;
+        EXPECT_TRUE(std::filesystem::exists(dir / ".a.lbs.lxstage-X")) << phase;
+        EXPECT_EQ(state(), "old") << phase;
+    }
+    // Once its writer has ended, the committed step is finished.
+    test::writeFile(journal(), "libraxis file transaction 1\nwriter " + std::to_string(test::endedProcessId()) +
+                                   "\ncommitted\n" + entry + "end\n");
+    EXPECT_EQ(recoverFileTransaction(journal()), TransactionRecovery::Completed);
+    EXPECT_EQ(test::readFile(dir / "a.lbs"), "new a.lbs");
+}
+
 TEST_F(FileTransactionTest, ADamagedJournalIsKeptAndReported)
 {
     for (const std::string text : {"garbage", "libraxis file transaction 1\ncommitted\n9 9 short", ""}) {
