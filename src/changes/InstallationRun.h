@@ -45,7 +45,6 @@ public:
     void ended();
     InstallationInProgress(const InstallationInProgress&) = delete;
     InstallationInProgress& operator=(const InstallationInProgress&) = delete;
-    bool recorded() const { return recorded_; }
 
 private:
     std::string path_;

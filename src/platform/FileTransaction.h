@@ -42,7 +42,6 @@ public:
         return inner_.writeFileWithPermissions(path, bytes, permissions);
     }
 
-    bool empty() const { return files_.empty(); }
     // Makes every held save, all or none: 0, or the error number of the step
     // that failed (nothing was changed unless the journal was committed; a
     // committed journal is finished by recoverFileTransaction).
