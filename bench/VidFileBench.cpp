@@ -3,7 +3,7 @@
 // linearly with the number of identifiers: compare items_per_second across
 // sizes (it falls somewhat once the entries outgrow the CPU caches; a
 // quadratic look-up would make it fall by the size factor).
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "release/VidFile.h"
 
 #include <benchmark/benchmark.h>

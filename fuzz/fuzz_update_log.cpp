@@ -3,7 +3,7 @@
 // their fields promise.
 #include "changes/ChangeFileRun.h"
 #include "changes/SearchDataFile.h"
-#include "common/LineReader.h"
+#include "text/LineReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // to it, sorting it by title and changing the documents filter, each next to
 // what loading its data file alone costs, measured in the same run.
 
-#include "app/ScriptedUserInterface.h"
+#include "support/ScriptedUserInterface.h"
 #include "library/BookshelfRecord.h"
 #include "platform/FileSystem.h"
 #include "ui/MainFrame.h"

@@ -21,7 +21,7 @@
 #include "app/ModeView.h"
 #include "app/PasswordHash.h"
 #include "app/RegistrySettings.h" // StoredPasswords
-#include "app/UserInterface.h"
+#include "port/UserInterface.h"
 #include "common/Constants.h"
 
 #include <cstdint>

@@ -12,11 +12,11 @@
 //               files shown from the temporary directory; favorites
 
 #include "app/AccessControl.h"
-#include "app/InstallationPaths.h"
+#include "port/InstallationPaths.h"
 #include "app/ModeView.h"
 #include "app/RegistrySettings.h"
 #include "app/SettingsFile.h"
-#include "app/UserInterface.h"
+#include "port/UserInterface.h"
 #include "changes/InstallationRun.h"
 #include "library/BookshelfManager.h"
 #include "release/VidFile.h"

@@ -1,6 +1,6 @@
 #include "app/InstallationSupport.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/ResourceTexts.h"
 
 #include <cctype>

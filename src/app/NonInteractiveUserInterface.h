@@ -4,7 +4,7 @@
 // standard title; every question takes its safe default at once, and every
 // window is cancelled. It never blocks.
 
-#include "app/UserInterface.h"
+#include "port/UserInterface.h"
 
 #include <iosfwd>
 

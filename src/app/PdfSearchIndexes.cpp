@@ -1,6 +1,6 @@
 #include "app/PdfSearchIndexes.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "platform/RegistryStore.h"
 
 #include <optional>

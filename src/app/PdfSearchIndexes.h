@@ -3,7 +3,7 @@
 // HKEY_CURRENT_USER\Software\Adobe\Acrobat) in step with the library's
 // search indexes from the settings file.
 
-#include "app/InstallationPaths.h"
+#include "port/InstallationPaths.h"
 #include "app/SettingsFile.h"
 
 namespace libraxis {

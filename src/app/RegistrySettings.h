@@ -4,8 +4,8 @@
 // extension, the last update log and the view preferences; in lite mode, the
 // view preferences and two values per CD volume.
 
-#include "app/InstallationPaths.h"
-#include "app/UserInterface.h"
+#include "port/InstallationPaths.h"
+#include "port/UserInterface.h"
 #include "common/Constants.h"
 
 #include <cstdint>

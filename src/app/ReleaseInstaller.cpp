@@ -5,7 +5,7 @@
 #include "app/Scrambler.h"
 #include "changes/CommandProcessor.h"
 #include "common/Branding.h"
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/Macros.h"

@@ -4,7 +4,7 @@
 // one change file after the other, the records of every installed release,
 // and the summary. Also the small operations that tell what is installed.
 
-#include "app/UserInterface.h"
+#include "port/UserInterface.h"
 #include "changes/ChangeFileRun.h"
 #include "release/ReleaseFile.h"
 

@@ -1,7 +1,7 @@
 #include "app/SettingsFile.h"
 
-#include "common/CaseInsensitive.h"
-#include "common/TextScanner.h"
+#include "text/CaseInsensitive.h"
+#include "text/TextScanner.h"
 
 #include <algorithm>
 #include <charconv>

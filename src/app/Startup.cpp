@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "common/Branding.h"
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
 

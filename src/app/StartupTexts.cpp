@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 
 #include "common/Branding.h"
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 
 namespace libraxis {
 

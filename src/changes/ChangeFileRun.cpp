@@ -1,9 +1,9 @@
 #include "changes/ChangeFileRun.h"
 
 #include "app/Application.h"
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
-#include "common/LineReader.h"
+#include "text/LineReader.h"
 #include "common/ResourceTexts.h"
 #include "library/BookshelfRecord.h"
 #include "library/DBRecord.h"

@@ -1,6 +1,6 @@
 #include "changes/ChangeInfoMgr.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"

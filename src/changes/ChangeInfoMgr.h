@@ -10,7 +10,7 @@
 #include "changes/LIFCommands.h"
 #include "common/ErrorCodes.h"
 #include "common/PtrList.h"
-#include "common/TextScanner.h"
+#include "text/TextScanner.h"
 
 #include <memory>
 #include <ostream>

@@ -11,9 +11,9 @@
 // end); a few commands leave that to the change-file reader instead.
 
 #include "changes/LIFCommands.h"
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/Constants.h"
-#include "common/TextScanner.h"
+#include "text/TextScanner.h"
 
 #include <charconv>
 #include <climits>

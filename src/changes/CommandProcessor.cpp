@@ -1,7 +1,7 @@
 #include "changes/CommandProcessor.h"
 
 #include "app/Application.h"
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileUtil.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"

@@ -5,7 +5,7 @@
 #include "changes/CommandFields.h"
 #include "changes/CommandProcessor.h"
 #include "changes/ProcessorSupport.h"
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileUtil.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"

@@ -1,7 +1,7 @@
 #include "changes/InstallationRun.h"
 
 #include "common/Branding.h"
-#include "common/LineReader.h"
+#include "text/LineReader.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>

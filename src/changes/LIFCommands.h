@@ -9,7 +9,7 @@
 // one-line description that logs and lists show.
 
 #include "common/Constants.h"
-#include "common/TextScanner.h"
+#include "text/TextScanner.h"
 
 #include <cstdint>
 #include <ostream>

@@ -8,7 +8,7 @@
 #include "changes/SearchDataFile.h"
 #include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
-#include "common/LineReader.h"
+#include "text/LineReader.h"
 #include "library/BookshelfRecord.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"

@@ -1,6 +1,6 @@
 #include "common/Branding.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "common/Constants.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 
 #include <array>
 #include <utility>

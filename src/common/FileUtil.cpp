@@ -1,6 +1,6 @@
 #include "common/FileUtil.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/Constants.h"
 #include "common/Macros.h"
 #include "common/Wildcard.h"

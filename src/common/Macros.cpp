@@ -1,7 +1,7 @@
 #include "common/Macros.h"
 
 #include "common/Branding.h"
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/Constants.h"
 
 namespace libraxis {

@@ -1,7 +1,7 @@
 #include "common/ResourceTexts.h"
 
 #include "common/FileSizeLimits.h"
-#include "common/LineReader.h"
+#include "text/LineReader.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramLocation.h"
 

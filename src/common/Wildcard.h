@@ -4,7 +4,7 @@
 // unless asked otherwise. Backtracking goes to the last "*" only, so a match
 // is linear in practice and never exponential.
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 
 #include <string_view>
 

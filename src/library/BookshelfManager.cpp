@@ -1,6 +1,6 @@
 #include "library/BookshelfManager.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 
 #include <charconv>
 #include <memory>

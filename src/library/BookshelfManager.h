@@ -16,7 +16,7 @@
 #include "common/FileDamage.h"
 #include "common/Macros.h"
 #include "common/PtrList.h"
-#include "common/TextScanner.h"
+#include "text/TextScanner.h"
 #include "library/BookshelfRecord.h"
 #include "library/CategoryRecord.h"
 

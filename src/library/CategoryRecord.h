@@ -3,7 +3,7 @@
 // Kept as one line in the library section of the settings file.
 
 #include "common/Constants.h"
-#include "common/TextScanner.h"
+#include "text/TextScanner.h"
 
 #include <cstdint>
 #include <string>

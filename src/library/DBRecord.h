@@ -6,7 +6,7 @@
 
 #include "common/Constants.h"
 #include "common/PtrList.h"
-#include "common/TextScanner.h"
+#include "text/TextScanner.h"
 
 #include <cstdint>
 #include <iosfwd>

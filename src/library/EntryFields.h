@@ -10,7 +10,7 @@
 // version on, and always written.
 
 #include "common/Constants.h"
-#include "common/TextScanner.h"
+#include "text/TextScanner.h"
 
 #include <charconv>
 #include <cstdint>

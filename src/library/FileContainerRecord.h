@@ -8,7 +8,7 @@
 // bookshelves.
 
 #include "common/Constants.h"
-#include "common/TextScanner.h"
+#include "text/TextScanner.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/IniFile.h"
 
-#include "common/CaseInsensitive.h"
-#include "common/LineReader.h"
+#include "text/CaseInsensitive.h"
+#include "text/LineReader.h"
 #include "platform/FileSystem.h"
 
 namespace libraxis::platform {

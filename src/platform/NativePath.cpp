@@ -1,6 +1,6 @@
 #include "platform/NativePath.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "platform/RegistryStore.h"
 
 #include <dirent.h>

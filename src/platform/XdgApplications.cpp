@@ -1,6 +1,6 @@
 #include "platform/XdgApplications.h"
 
-#include "common/LineReader.h"
+#include "text/LineReader.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 

@@ -1,6 +1,6 @@
 #include "release/LcpFile.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileUtil.h"
 #include "platform/NativePath.h"
 #include "release/DclCodec.h"

@@ -1,6 +1,6 @@
 #include "release/LcpFormat.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 
 #include <algorithm>
 #include <cstring>

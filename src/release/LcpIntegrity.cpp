@@ -1,6 +1,6 @@
 #include "release/LcpIntegrity.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "release/LcpTarget.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "release/LcpFile.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/Wildcard.h"
 #include "platform/NativePath.h"
 

@@ -1,6 +1,6 @@
 #include "release/LcpTarget.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "platform/NativePath.h"
 
 #include <cerrno>

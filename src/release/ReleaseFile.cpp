@@ -1,6 +1,6 @@
 #include "release/ReleaseFile.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileUtil.h"
 #include "release/TextFieldReader.h"
 #include "release/TextFileAccess.h"

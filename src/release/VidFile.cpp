@@ -1,6 +1,6 @@
 #include "release/VidFile.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "release/TextFieldReader.h"
 #include "release/TextFileAccess.h"
 

@@ -1,8 +1,8 @@
 #include "search/SearchDataSource.h"
 
 #include "common/Branding.h"
-#include "common/CaseInsensitive.h"
-#include "common/LineReader.h"
+#include "text/CaseInsensitive.h"
+#include "text/LineReader.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"

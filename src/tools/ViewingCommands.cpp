@@ -9,7 +9,7 @@
 // opened, 1 otherwise.
 
 #include "app/Application.h"
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/Macros.h"
 #include "library/BookshelfRecord.h"
 #include "tools/Commands.h"

@@ -9,7 +9,7 @@
 // installation did not end well (`previousOK` clear) OK stays disabled until
 // the user resets the status to "OK".
 
-#include "app/UserInterface.h"
+#include "port/UserInterface.h"
 
 #include <QDialog>
 

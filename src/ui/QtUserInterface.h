@@ -3,7 +3,7 @@
 // the standard title, the general-purpose dialogs and the installation
 // windows, owned by the main window.
 
-#include "app/UserInterface.h"
+#include "port/UserInterface.h"
 #include "ui/InstallationDialogs.h"
 
 #include <QPointer>

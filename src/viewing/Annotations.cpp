@@ -1,9 +1,9 @@
 #include "viewing/Annotations.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
-#include "common/LineReader.h"
+#include "text/LineReader.h"
 #include "library/DBRecord.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"

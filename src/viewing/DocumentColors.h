@@ -4,8 +4,8 @@
 // "MatchForeground", "WindowBackground" and "WindowText", each "red green
 // blue". Everything else in the file stays as it was when they are written.
 
-#include "app/InstallationPaths.h"
-#include "app/UserInterface.h"
+#include "port/InstallationPaths.h"
+#include "port/UserInterface.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "viewing/ExtractList.h"
 
-#include "common/LineReader.h"
+#include "text/LineReader.h"
 #include "platform/NativePath.h"
 
 namespace libraxis {

@@ -1,9 +1,9 @@
 #include "viewing/Favorites.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
-#include "common/TextScanner.h"
+#include "text/TextScanner.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 

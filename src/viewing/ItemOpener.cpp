@@ -1,6 +1,6 @@
 #include "viewing/ItemOpener.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/Macros.h"

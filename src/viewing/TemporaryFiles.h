@@ -5,7 +5,7 @@
 // viewers of the copies have ended. Used from the interface thread only.
 
 #include "library/DBRecord.h"
-#include "app/UserInterface.h"
+#include "port/UserInterface.h"
 #include "common/Constants.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #include "viewing/ViewerConfiguration.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
-#include "common/LineReader.h"
+#include "text/LineReader.h"
 #include "common/ResourceTexts.h"
 #include "platform/FileSystem.h"
 

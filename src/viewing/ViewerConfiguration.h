@@ -7,7 +7,7 @@
 // the command's path macros replaced. Blank lines are skipped; reading ends
 // at the first line without "=" or with a name or command over 259 characters.
 
-#include "app/InstallationPaths.h"
+#include "port/InstallationPaths.h"
 #include "common/Constants.h"
 #include "viewing/ViewerManager.h"
 

@@ -1,6 +1,6 @@
 #include "viewing/ViewerManager.h"
 
-#include "common/CaseInsensitive.h"
+#include "text/CaseInsensitive.h"
 #include "common/FileUtil.h"
 #include "platform/NativePath.h"
 

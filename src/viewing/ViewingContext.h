@@ -2,8 +2,8 @@
 // What the viewing operations work on: the parts of the application's state
 // they read and change, handed over by the application object that owns them.
 
-#include "app/InstallationPaths.h"
-#include "app/UserInterface.h"
+#include "port/InstallationPaths.h"
+#include "port/UserInterface.h"
 #include "common/Constants.h"
 #include "library/BookshelfManager.h"
 #include "release/VidFile.h"

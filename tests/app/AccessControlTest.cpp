@@ -3,7 +3,7 @@
 #include "app/AccessControl.h"
 #include "app/RegistryKey.h"
 #include "app/Scrambler.h"
-#include "app/ScriptedUserInterface.h"
+#include "support/ScriptedUserInterface.h"
 #include "common/ResourceTexts.h"
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/Application.h"
 #include "app/PackageInstaller.h"
-#include "app/ScriptedUserInterface.h"
+#include "support/ScriptedUserInterface.h"
 #include "changes/CommandProcessor.h"
 #include "common/ResourceTexts.h"
 #include "release/LcpFile.h"

@@ -5,7 +5,7 @@
 
 #include "app/Application.h"
 #include "app/ReleaseInstaller.h"
-#include "app/ScriptedUserInterface.h"
+#include "support/ScriptedUserInterface.h"
 #include "app/Scrambler.h"
 #include "common/ResourceTexts.h"
 #include "changes/CommandProcessor.h"

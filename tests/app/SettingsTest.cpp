@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/AccessControl.h"
-#include "app/InstallationPaths.h"
+#include "port/InstallationPaths.h"
 #include "app/PdfSearchIndexes.h"
 #include "app/RegistryKey.h"
 #include "app/RegistrySettings.h"
-#include "app/ScriptedUserInterface.h"
+#include "support/ScriptedUserInterface.h"
 #include "app/SettingsFile.h"
 #include "app/Startup.h"
 #include "common/ResourceTexts.h"

@@ -3,7 +3,7 @@
 #include "app/Application.h"
 #include "app/PasswordHash.h"
 #include "app/RegistryKey.h"
-#include "app/ScriptedUserInterface.h"
+#include "support/ScriptedUserInterface.h"
 #include "app/Scrambler.h"
 #include "app/Startup.h"
 #include "common/Branding.h"

@@ -13,7 +13,7 @@
 //   Tools (number 2, tools.lbs)          container 1 D $+HOME.\books\ (the same), no entries
 
 #include "app/Application.h"
-#include "app/ScriptedUserInterface.h"
+#include "support/ScriptedUserInterface.h"
 #include "changes/CommandProcessor.h"
 #include "changes/ShownBookshelfView.h"
 #include "library/BookshelfRecord.h"

@@ -1,7 +1,7 @@
 // The search command's hand-over to the search component.
 
 #include "app/Application.h"
-#include "app/ScriptedUserInterface.h"
+#include "support/ScriptedUserInterface.h"
 #include "search/SearchHandOver.h"
 #include "support/TestSupport.h"
 

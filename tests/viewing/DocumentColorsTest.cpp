@@ -1,6 +1,6 @@
 #include "viewing/DocumentColors.h"
 
-#include "app/ScriptedUserInterface.h"
+#include "support/ScriptedUserInterface.h"
 #include "platform/IniFile.h"
 #include "support/TestSupport.h"
 

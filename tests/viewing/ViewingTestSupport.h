@@ -2,7 +2,7 @@
 // Helpers of the viewing tests: viewer programs that record how they were
 // started, a desktop without default applications, and a fake launcher.
 
-#include "app/ScriptedUserInterface.h"
+#include "support/ScriptedUserInterface.h"
 #include "platform/Process.h"
 #include "support/TestSupport.h"
 

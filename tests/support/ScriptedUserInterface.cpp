@@ -1,4 +1,4 @@
-#include "app/ScriptedUserInterface.h"
+#include "support/ScriptedUserInterface.h"
 
 namespace libraxis {
 namespace {

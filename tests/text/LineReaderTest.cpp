@@ -1,4 +1,4 @@
-#include "common/LineReader.h"
+#include "text/LineReader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // every request is recorded. A request without a queued answer takes its safe
 // default (as a run without a window does), so a test sees what was asked.
 
-#include "app/UserInterface.h"
+#include "port/UserInterface.h"
 
 #include <deque>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/InstallationPaths.h"
+#include "port/InstallationPaths.h"
 
 #include "platform/Environment.h"
 #include "platform/NativePath.h"

@@ -1,4 +1,4 @@
-#include "app/UserInterface.h"
+#include "port/UserInterface.h"
 
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
