@@ -4,6 +4,7 @@
 // release, apply a package list, or end). The windows take part through
 // StartupWindow; a run without a window uses the null one.
 
+#include "app/CommandId.h"
 #include "common/Constants.h"
 
 #include <optional>
@@ -28,14 +29,14 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // Commands posted to the main window at the end of start-up.
-inline constexpr unsigned long installReleaseCommand = 31064;
-inline constexpr unsigned long packageUpdateCommand = 31079;
+inline constexpr unsigned long installReleaseCommand = commandNumber(CommandId::installRelease);
+inline constexpr unsigned long packageUpdateCommand = commandNumber(CommandId::packageUpdate);
 
 enum class StartupOutcome {
     End,            // start-up stopped; the program ends
     Interactive,    // the window shows the initial bookshelf
-    InstallRelease, // command 31064 is posted
-    UpdatePackages, // command 31079 is posted
+    InstallRelease, // the command installRelease is posted
+    UpdatePackages, // the command packageUpdate is posted
 };
 
 // What the main window does during start-up; nothing in a run without one.

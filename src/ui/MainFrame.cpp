@@ -4,9 +4,11 @@
 #include "app/ReleaseInstaller.h"
 #include "changes/CommandProcessor.h"
 #include "common/Branding.h"
-#include "platform/NativePath.h"
-#include "common/ResourceTexts.h"
+#include "common/FileDamage.h"
 #include "common/FileUtil.h"
+#include "common/ResourceTexts.h"
+#include "platform/NativePath.h"
+#include "ui/BookshelfBar.h"
 #include "ui/Dialogs.h"
 #include "ui/QtUserInterface.h"
 #include "viewing/ItemOpener.h"
@@ -14,22 +16,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
-#include <QHeaderView>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSplitter>
-#include <QStackedWidget>
-#include <QStyle>
-#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,18 +30,57 @@
 
 namespace libraxis {
 
-// A bookshelf's button on the tool bar.
-class ToolBarButton {
+// A bookshelf's button as the library still knows it: nothing but a token.
+class ToolBarButton {};
+
+// What the core still tells the window through its older interfaces, passed
+// on to the library notifier as facts.
+class CoreBridge final : public ModeView, public ShownBookshelfView, public libraxis::BookshelfToolBar {
 public:
-    QAction* action = nullptr;
+    CoreBridge(Application& app, LibraryNotifier& notifier) : app_(app), notifier_(notifier) {}
+
+    void setRedraw(bool) override {}
+    void setMenuBar(unsigned long menuBarId) override
+    {
+        for (int value = int(Mode::unattended); value <= int(Mode::maint); ++value)
+            if (AccessControl::menuBarId(Mode(value)) == menuBarId)
+                mode_ = Mode(value);
+    }
+    void applyAccessFilter() override {}
+    void createAllColumnsFor(Mode mode) override { notifier_.modeChanged(mode); }
+    void refresh() override {}
+
+    BookshelfRecord* shownBookshelf() const override { return app_.library.getActiveBookshelf(); }
+    libraxis::BookshelfToolBar* toolBar() override { return this; }
+    void entryAdded(DBRecord& entry) override { tell(&LibraryObserver::entryAdded, entry); }
+    void entryRemoved(DBRecord& entry) override { tell(&LibraryObserver::entryRemoving, entry); }
+    void entryChanged(DBRecord& entry) override { tell(&LibraryObserver::entryChanged, entry); }
+    void libraryChanged() override { notifier_.libraryChanged(); }
+
+    ToolBarButton* createButton(unsigned long, const std::string&, const std::string&, const std::string&) override
+    {
+        QTimer::singleShot(0, [this] { notifier_.bookshelvesChanged(); });
+        return &token_;
+    }
+    void removeButton(ToolBarButton*) override
+    {
+        QTimer::singleShot(0, [this] { notifier_.bookshelvesChanged(); });
+    }
+
+private:
+    void tell(void (LibraryObserver::*fact)(BookshelfRecord&, DBRecord&), DBRecord& entry)
+    {
+        if (BookshelfRecord* shelf = app_.library.getActiveBookshelf())
+            (notifier_.*fact)(*shelf, entry);
+    }
+
+    Application& app_;
+    LibraryNotifier& notifier_;
+    Mode mode_ = Mode::user;
+    ToolBarButton token_;
 };
 
 namespace {
-
-bool isAboveLite(Mode mode) { return int(mode) > int(Mode::lite); }
-
-// The message that opens a damaged bookshelf read-only and says how to repair it.
-constexpr unsigned long damagedBookshelfText = 11046;
 
 // The start-up picture with two centred lines; a click or a key closes it early.
 class SplashWindow final : public QLabel {
@@ -77,133 +109,51 @@ protected:
     void keyReleaseEvent(QKeyEvent*) override { close(); }
 };
 
-QStyle::StandardPixmap pixmapOf(const DBRecord& entry)
-{
-    switch (entry.recordType) {
-    case DBRecord::group:
-        return QStyle::SP_DirIcon;
-    case DBRecord::program:
-        return QStyle::SP_ComputerIcon;
-    case DBRecord::extractSingle:
-    case DBRecord::extractGroup:
-        return QStyle::SP_DriveFDIcon;
-    default:
-        return QStyle::SP_FileIcon;
-    }
-}
-
 } // namespace
 
 MainFrame::MainFrame(UserInterface* ui)
     : QMainWindow(nullptr),
       ownUi_(ui ? nullptr : std::make_unique<QtUserInterface>(this)),
       app_(std::make_unique<Application>(ui ? *ui : static_cast<UserInterface&>(*ownUi_))),
-      tabs_(new QTabBar), categoryLabel_(new QLabel), treeTitle_(new QLabel), contentsTitle_(new QLabel),
-      tree_(new QTreeView), details_(new QTreeView), icons_(new QListView), contentsStack_(new QStackedWidget),
-      look_{[this](const DBRecord& entry) { return entryIcon(entry); },
-            [this](const DBRecord& entry) { return toQString(labelText(entry, app_->registry.iconTitleSetting)); },
-            [this](Column column, const DBRecord& entry) {
-                return toQString(columnText(column, entry, app_->library, &app_->paths.macroPaths()));
-            }},
-      treeModel_(new EntryTreeModel(look_, this)), contentsModel_(new EntryListModel(look_, this)),
-      toolBar_(new QToolBar(this))
+      bridge_(std::make_unique<CoreBridge>(*app_, notifier_)),
+      view_(new LibraryView(*app_)), bookshelfBar_(new BookshelfBar(app_->library, app_->paths, this)),
+      commandBar_(new QToolBar(this))
 {
     setWindowTitle(toQString(libraxis::windowTitle()));
-    app_->setModeView(this);
+    app_->setModeView(bridge_.get());
     if (ownUi_)
         ownUi_->setDocumentViewer([this](const std::string& path) {
             return app_->viewers.ViewFile(path, path, 0, 1, nullptr) != -1;
         });
-
-    tree_->setObjectName("tree");
-    tree_->setModel(treeModel_);
-    tree_->setHeaderHidden(true);
-    tree_->setUniformRowHeights(true);
-    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    details_->setObjectName("details");
-    details_->setModel(contentsModel_);
-    details_->setRootIsDecorated(false);
-    details_->setUniformRowHeights(true);
-    details_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    icons_->setObjectName("icons");
-    icons_->setModel(contentsModel_);
-    icons_->setSelectionModel(details_->selectionModel());
-    icons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    icons_->setWrapping(true);
-    icons_->setResizeMode(QListView::Adjust);
-    contentsStack_->addWidget(details_);
-    contentsStack_->addWidget(icons_);
-
-    QFont font(toQString(LoadStringA(10294)));
-    tree_->setFont(font);
-    font.setPointSize(8);
-    details_->setFont(font);
-    icons_->setFont(font);
-
-    auto* treePane = new QWidget;
-    auto* treeLayout = new QVBoxLayout(treePane);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
-    treeTitle_->setObjectName("treeTitle");
-    treeLayout->addWidget(treeTitle_);
-    treeLayout->addWidget(tree_);
-    auto* contentsPane = new QWidget;
-    auto* contentsLayout = new QVBoxLayout(contentsPane);
-    contentsLayout->setContentsMargins(0, 0, 0, 0);
-    contentsTitle_->setObjectName("contentsTitle");
-    contentsLayout->addWidget(contentsTitle_);
-    contentsLayout->addWidget(contentsStack_);
-
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->setObjectName("split");
-    split->addWidget(treePane);
-    split->addWidget(contentsPane);
-    split->setStretchFactor(0, 40);
-    split->setStretchFactor(1, 60);
-    split->setSizes({400, 600});
-
-    auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
-    tabs_->setObjectName("categories");
-    tabs_->setEnabled(false);
-    categoryLabel_->setObjectName("categoryLabel");
-    categoryLabel_->setAutoFillBackground(true);
-    layout->addWidget(tabs_);
-    layout->addWidget(categoryLabel_);
-    layout->addWidget(split, 1);
-    setCentralWidget(central);
+    setCentralWidget(view_);
     resize(1000, 700);
 
-    toolBar_->setObjectName("bookshelves");
-    toolBar_->setMovable(false);
-    toolBar_->setIconSize(QSize(40, 40));
-    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    addToolBar(Qt::TopToolBarArea, toolBar_);
+    commandBar_->setObjectName("commands");
+    commandBar_->setMovable(false);
+    commandBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addToolBar(Qt::TopToolBarArea, commandBar_);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, bookshelfBar_);
 
-    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0)
-            handleCategoryChange(tabs_->tabData(index).toUInt());
-    });
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    setSelected(entryAt(current), true);
-            });
-    connect(details_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    setSelected(entryAt(current), false);
-            });
-    auto open = [this](const QModelIndex& index) { openEntry(entryAt(index)); };
-    connect(tree_, &QAbstractItemView::activated, this, open);
-    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        if (QMenu* menu = makePopUpMenu(position))
-            menu->popup(tree_->viewport()->mapToGlobal(position));
-    });
-    connect(details_, &QAbstractItemView::activated, this, open);
-    connect(icons_, &QAbstractItemView::activated, this, open);
+    view_->onOpen = [this](DBRecord* entry) { openEntry(entry); };
+    // The tool bar's commands show their state at all times, not only when a menu opens.
+    view_->onSelectionChanged = [this] {
+        if (commands_)
+            commands_->update();
+    };
+    view_->onContextMenu = [this](bool inTree, const QPoint& globalPosition) {
+        QAbstractItemView* shown = inTree ? static_cast<QAbstractItemView*>(treeView())
+                                          : static_cast<QAbstractItemView*>(view_->shownContentsView());
+        if (QMenu* menu = makePopUpMenu(shown->viewport()->mapFromGlobal(globalPosition), inTree))
+            menu->popup(globalPosition);
+    };
+    bookshelfBar_->onPressed = [this](unsigned long id) { command(id); };
 
-    buildMenus(Mode::user);
+    notifier_.subscribe(*view_);
+    notifier_.subscribe(*bookshelfBar_);
+    notifier_.subscribe(*this);
+    commands_ = std::make_unique<CommandActions>(*this, commandTable(), *commandBar_);
+    commands_->build(*this, Mode::user);
 }
 
 MainFrame::~MainFrame()
@@ -213,265 +163,175 @@ MainFrame::~MainFrame()
         shelf->toolBarButton = nullptr;
     saveOnClose();
     app_->setModeView(nullptr);
-    // The views outlive the application object by a moment: they must not call back.
-    QObject::disconnect(tree_->selectionModel(), nullptr, this, nullptr);
-    QObject::disconnect(details_->selectionModel(), nullptr, this, nullptr);
-    QObject::disconnect(tabs_, nullptr, this, nullptr);
-    QObject::disconnect(tree_, nullptr, this, nullptr);
-    QObject::disconnect(details_, nullptr, this, nullptr);
-    QObject::disconnect(icons_, nullptr, this, nullptr);
+    notifier_.unsubscribe(*this);
+    notifier_.unsubscribe(*bookshelfBar_);
+    notifier_.unsubscribe(*view_);
+    // The widgets show the application's entries: they go before it does.
+    delete view_;
+    delete bookshelfBar_;
 }
 
-QIcon MainFrame::entryIcon(const DBRecord& entry) const
+QToolBar* MainFrame::bookshelfToolBar() const { return bookshelfBar_; }
+
+ShownBookshelfView* MainFrame::shownBookshelfView() { return bridge_.get(); }
+
+// ---- the command table ------------------------------------------------------
+
+std::vector<WindowCommand> MainFrame::commandTable()
 {
-    // A style makes its icons from image files: made once, they are shared by every object.
-    const QStyle::StandardPixmap pixmap = pixmapOf(entry);
-    auto found = entryIcons_.find(int(pixmap));
-    if (found == entryIcons_.end())
-        found = entryIcons_.emplace(int(pixmap), style()->standardIcon(pixmap)).first;
-    return found->second;
-}
+    using C = CommandId;
+    using M = MenuPlace;
+    using G = ChoiceGroup;
+    const ModeSet all = ModeSet::all();
+    const ModeSet notLite = all.without(Mode::lite);
+    const ModeSet installers{Mode::admin, Mode::distributor, Mode::internal, Mode::service, Mode::maint};
+    const ModeSet aboveLite{Mode::distributor, Mode::internal, Mode::service, Mode::maint};
+    const ModeSet maint{Mode::maint};
+    const ModeSet lite{Mode::lite};
+    const unsigned entryMenus = inMenu | inTreeMenu | inContentsMenu;
+    using F = MainFrame;
+    // Menu items in the order the menus show them; a row without a handler stays disabled.
+    return {
+        {.id = C::open, .label = 12010, .menu = M::file, .modes = all, .places = entryMenus | inToolBar,
+         .shortcut = "Ctrl+O", .icon = "document-open", .enabled = &F::hasTreeSelection, .handler = &F::openSelected,
+         .aliases = {C::popUpOpen}, .contextId = C::popUpOpen},
+        {.id = C::changeBookshelf, .label = 12011, .menu = M::file, .modes = all, .places = inMenu | inTreeMenu | inToolBar,
+         .shortcut = "Ctrl+B", .icon = "go-home", .enabled = &F::canChangeBookshelf, .handler = &F::changeBookshelf,
+         .aliases = {C::popUpChangeBookshelf}, .contextId = C::popUpChangeBookshelf},
+        {.id = C::installRelease, .label = 12012, .menu = M::file, .modes = installers, .handler = &F::newReleaseCmd},
+        {.id = C::installPackage, .label = 12013, .menu = M::file, .modes = installers, .handler = &F::newPackageCmd},
+        {.id = C::packageUpdate, .label = 12014, .menu = M::file, .modes = installers, .handler = &F::packageUpdateCmd},
+        {.id = C::getUpdates, .label = 12015, .menu = M::file, .modes = all, .enabled = &F::updateProgramAvailable,
+         .handler = &F::getUpdatesCmd},
+        {.id = C::exportComments, .label = 12016, .menu = M::file, .modes = maint},
+        {.id = C::exit, .label = 12017, .menu = M::file, .modes = all, .shortcut = "Alt+F4", .handler = &F::exitCmd,
+         .separatorBefore = true, .aliases = {C::systemClose}},
 
-// ---- menus and commands -------------------------------------------------
+        {.id = C::findBook, .label = 12018, .menu = M::book, .modes = all, .places = inMenu | inTreeMenu | inToolBar,
+         .icon = "edit-find", .aliases = {C::popUpFindBook, C::findBookAgain}, .contextId = C::popUpFindBook},
+        {.id = C::search, .label = 12019, .menu = M::book, .modes = notLite, .places = inMenu | inToolBar,
+         .icon = "system-search"},
+        {.id = C::editComment, .label = 12020, .menu = M::book, .modes = all, .places = entryMenus,
+         .aliases = {C::popUpEditComment}, .contextId = C::popUpEditComment},
+        {.id = C::viewNotes, .label = 12021, .menu = M::book, .modes = all, .places = entryMenus,
+         .aliases = {C::popUpViewNotes}, .contextId = C::popUpViewNotes},
+        {.id = C::addFavorite, .label = 12022, .menu = M::book, .modes = all, .places = inMenu | inContentsMenu},
+        {.id = C::openFavorite, .label = 12023, .menu = M::book, .modes = all},
+        {.id = C::addEntry, .label = 12024, .menu = M::book, .modes = maint, .separatorBefore = true},
+        {.id = C::changeEntry, .label = 12025, .menu = M::book, .modes = maint},
+        {.id = C::deleteEntry, .label = 12026, .menu = M::book, .modes = maint},
+        {.id = C::addGroup, .label = 12027, .menu = M::book, .modes = maint},
+        {.id = C::maintain, .label = 12028, .menu = M::book, .modes = maint, .places = entryMenus,
+         .choice = G::toggle, .enabled = &F::canToggleMaintain, .checked = &F::isMaintainChecked,
+         .handler = &F::editMaintainBook, .separatorBefore = true},
 
-QAction* MainFrame::addCommand(QMenu* menu, unsigned long id, const QString& text, bool works, bool checkable)
-{
-    QAction* action = menu->addAction(text);
-    action->setData(QVariant::fromValue<qulonglong>(id));
-    action->setCheckable(checkable);
-    // Commands whose windows this program does not have yet stay disabled.
-    action->setEnabled(works);
-    connect(action, &QAction::triggered, this, [this, id] { command(id); });
-    actions_[id] = action;
-    return action;
-}
+        {.id = C::iconView, .label = 12029, .menu = M::view, .modes = all, .shortcut = "Ctrl+1", .choice = G::view,
+         .checked = &F::isView<iconView>, .handler = &F::viewCmd<iconView>},
+        {.id = C::detailsView, .label = 12030, .menu = M::view, .modes = all, .shortcut = "Ctrl+2", .choice = G::view,
+         .checked = &F::isView<detailsView>, .handler = &F::viewCmd<detailsView>},
+        {.id = C::nameView, .label = 12031, .menu = M::view, .modes = all, .shortcut = "Ctrl+3", .choice = G::view,
+         .checked = &F::isView<nameView>, .handler = &F::viewCmd<nameView>},
+        {.id = C::sortNone, .label = 12032, .menu = M::sort, .modes = all, .choice = G::sort,
+         .checked = &F::isSort<compareNone>, .handler = &F::sortCmd<compareNone>},
+        {.id = C::sortByTitle, .label = 12033, .menu = M::sort, .modes = all, .choice = G::sort,
+         .checked = &F::isSort<compareTitles>, .handler = &F::sortCmd<compareTitles>},
+        {.id = C::sortByDescription, .label = 12034, .menu = M::sort, .modes = all, .choice = G::sort,
+         .checked = &F::isSort<compareDescriptions>, .handler = &F::sortCmd<compareDescriptions>},
+        {.id = C::sortByDocumentNumber, .label = 12035, .menu = M::sort, .modes = all, .choice = G::sort,
+         .checked = &F::isSort<comparePubNumbers>, .handler = &F::sortCmd<comparePubNumbers>},
+        {.id = C::sortByFileName, .label = 12036, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
+         .checked = &F::isSort<compareFileNames>, .handler = &F::sortCmd<compareFileNames>},
+        {.id = C::sortByType, .label = 12037, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
+         .checked = &F::isSort<compareTypes>, .handler = &F::sortCmd<compareTypes>},
+        {.id = C::sortByCategory, .label = 12038, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
+         .checked = &F::isSort<compareCategories>, .handler = &F::sortCmd<compareCategories>},
+        {.id = C::sortByDirectory, .label = 12039, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
+         .checked = &F::isSort<compareDirectories>, .handler = &F::sortCmd<compareDirectories>},
+        {.id = C::showCustomerDocuments, .label = 12040, .menu = M::documents, .modes = aboveLite,
+         .choice = G::documents, .checked = &F::isFilter<customerDocuments>,
+         .handler = &F::filterCmd<customerDocuments>},
+        {.id = C::showDistributorDocuments, .label = 12041, .menu = M::documents, .modes = aboveLite,
+         .choice = G::documents, .checked = &F::isFilter<distributorDocuments>,
+         .handler = &F::filterCmd<distributorDocuments>},
+        {.id = C::showInternalDocuments, .label = 12042, .menu = M::documents,
+         .modes = {Mode::internal, Mode::service, Mode::maint}, .choice = G::documents,
+         .checked = &F::isFilter<internalDocuments>, .handler = &F::filterCmd<internalDocuments>},
+        {.id = C::showServiceDocuments, .label = 12043, .menu = M::documents, .modes = {Mode::service, Mode::maint},
+         .choice = G::documents, .checked = &F::isFilter<serviceDocuments>,
+         .handler = &F::filterCmd<serviceDocuments>},
+        {.id = C::showAllDocuments, .label = 12044, .menu = M::documents, .modes = aboveLite, .choice = G::documents,
+         .checked = &F::isFilter<allDocuments>, .handler = &F::filterCmd<allDocuments>},
+        {.id = C::toggleToolBar, .label = 12045, .menu = M::view, .modes = all, .shortcut = "Ctrl+T",
+         .choice = G::toggle, .enabled = &F::hasSeveralBookshelves, .checked = &F::isToolBarShown,
+         .handler = &F::toggleNavigationBar, .separatorBefore = true},
+        {.id = C::bookIndex, .label = 12046, .menu = M::view, .modes = all},
+        {.id = C::maintainList, .label = 12047, .menu = M::view, .modes = maint},
+        {.id = C::releaseNotes, .label = 12048, .menu = M::view, .modes = all, .handler = &F::viewReleaseNotes},
+        {.id = C::updateLog, .label = 12049, .menu = M::view, .modes = all, .enabled = &F::hasUpdateLog,
+         .handler = &F::viewUpdateLog},
+        {.id = C::installedReleases, .label = 12050, .menu = M::view, .modes = all, .handler = &F::viewCDList},
 
-QAction* MainFrame::menuAction(unsigned long id) const
-{
-    const auto found = actions_.find(id);
-    return found == actions_.end() ? nullptr : found->second;
-}
+        {.id = C::preferences, .label = 12051, .menu = M::options, .modes = all},
+        {.id = C::documentColours, .label = 12052, .menu = M::options, .modes = all},
+        {.id = C::directories, .label = 12053, .menu = M::options, .modes = maint},
+        {.id = C::changeServicePassword, .label = 12054, .menu = M::options, .modes = {Mode::service},
+         .handler = &F::changePasswordCmd<Mode::service>},
+        {.id = C::changeMaintPassword, .label = 12054, .menu = M::options, .modes = maint,
+         .handler = &F::changePasswordCmd<Mode::maint>},
+        {.id = C::changeAdminPassword, .label = 12054, .menu = M::options, .modes = {Mode::admin},
+         .handler = &F::changePasswordCmd<Mode::admin>},
+        {.id = C::changeDistributorPassword, .label = 12054, .menu = M::options, .modes = {Mode::distributor},
+         .handler = &F::changePasswordCmd<Mode::distributor>},
+        {.id = C::changeInternalPassword, .label = 12054, .menu = M::options, .modes = {Mode::internal},
+         .handler = &F::changePasswordCmd<Mode::internal>},
+        {.id = C::showWelcome, .label = 12055, .menu = M::options, .modes = lite, .choice = G::welcome,
+         .checked = &F::isWelcomeShown, .handler = &F::showWelcomeCmd},
+        {.id = C::hideWelcome, .label = 12056, .menu = M::options, .modes = lite, .choice = G::welcome,
+         .checked = &F::isWelcomeHidden, .handler = &F::hideWelcomeCmd},
 
-void MainFrame::setChecked(unsigned long id, bool on)
-{
-    // A mode's menus may lack the item.
-    if (QAction* action = menuAction(id))
-        action->setChecked(on);
-}
+        {.id = C::generalHelp, .label = 12057, .menu = M::help, .modes = all},
+        {.id = C::keysHelp, .label = 12058, .menu = M::help, .modes = all},
+        {.id = C::about, .label = 12059, .menu = M::help, .modes = all},
 
-void MainFrame::buildMenus(Mode mode)
-{
-    menuMode_ = mode;
-    actions_.clear();
-    QMenuBar* bar = new QMenuBar(this);
-    const bool maint = mode == Mode::maint;
-
-    QMenu* file = bar->addMenu(tr("&File"));
-    addCommand(file, 31009, tr("&Open"), true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    addCommand(file, 31024, tr("Change &Bookshelf..."), true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    if (mode == Mode::admin || isAboveLite(mode)) {
-        addCommand(file, 31064, tr("Install New &Release..."), true);
-        addCommand(file, 31065, tr("Install New &Package..."), true);
-        addCommand(file, 31079, tr("Package &Update from List..."), true);
-    }
-    addCommand(file, 31080, tr("&Get Updates"), true);
-    if (maint)
-        addCommand(file, 31045, tr("E&xport Comments..."), false);
-    file->addSeparator();
-    addCommand(file, 31010, tr("E&xit"), true)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(file, &QMenu::aboutToShow, this, &MainFrame::updateMenuItems);
-
-    QMenu* edit = bar->addMenu(tr("&Book"));
-    addCommand(edit, 31049, tr("&Find Book..."), false);
-    if (mode != Mode::lite)
-        addCommand(edit, 31069, tr("&Search..."), false);
-    addCommand(edit, 31067, tr("Edit &Comment..."), false);
-    addCommand(edit, 31056, tr("View &Notes"), false);
-    addCommand(edit, 31052, tr("Add to Fa&vorites"), false);
-    addCommand(edit, 31047, tr("Open F&avorite..."), false);
-    if (maint) {
-        edit->addSeparator();
-        addCommand(edit, 31008, tr("&Add Entry..."), false);
-        addCommand(edit, 31007, tr("C&hange Entry..."), false);
-        addCommand(edit, 31006, tr("&Delete Entry"), false);
-        addCommand(edit, 31036, tr("Add &Group..."), false);
-        addCommand(edit, 31050, tr("&Maintain"), true, true);
-    }
-    connect(edit, &QMenu::aboutToShow, this, &MainFrame::updateMenuItems);
-
-    QMenu* view = bar->addMenu(tr("&View"));
-    addCommand(view, 31004, tr("&Icon"), true, true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
-    addCommand(view, 31005, tr("&Details"), true, true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
-    addCommand(view, 31025, tr("&Name"), true, true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_3));
-    QMenu* sort = view->addMenu(tr("&Sort"));
-    addCommand(sort, 31011, tr("&None"), true, true);
-    addCommand(sort, 31015, tr("by &Title"), true, true);
-    addCommand(sort, 31017, tr("by &Description"), true, true);
-    addCommand(sort, 31018, tr("by Document N&umber"), true, true);
-    if (isAboveLite(mode)) {
-        addCommand(sort, 31012, tr("by &File Name"), true, true);
-        addCommand(sort, 31013, tr("by T&ype"), true, true);
-        addCommand(sort, 31016, tr("by &Category"), true, true);
-        addCommand(sort, 31014, tr("by D&irectory"), true);
-    }
-    if (isAboveLite(mode)) {
-        QMenu* filter = view->addMenu(tr("&Documents"));
-        addCommand(filter, 31003, tr("&Customer"), true, true);
-        addCommand(filter, 31062, tr("&Distributor"), true, true);
-        if (int(mode) > int(Mode::distributor))
-            addCommand(filter, 31063, tr("&Internal"), true, true);
-        if (int(mode) > int(Mode::internal))
-            addCommand(filter, 31002, tr("&Service"), true, true);
-        addCommand(filter, 31021, tr("&All"), true, true);
-    }
-    view->addSeparator();
-    addCommand(view, 31060, tr("Bookshelf &Toolbar"), true, true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    addCommand(view, 31054, tr("Book Inde&x"), false);
-    if (maint)
-        addCommand(view, 31055, tr("&Maintain List"), false);
-    addCommand(view, 31057, tr("&Release Notes"), true);
-    addCommand(view, 31058, tr("Update &Log"), true);
-    addCommand(view, 31061, tr("Installed Re&leases"), true);
-    connect(view, &QMenu::aboutToShow, this, &MainFrame::updateMenuItems);
-
-    QMenu* options = bar->addMenu(tr("&Options"));
-    addCommand(options, 31038, tr("&Preferences..."), false);
-    addCommand(options, 31039, tr("Document &Colours..."), false);
-    if (maint)
-        addCommand(options, 31075, tr("&Directories..."), false);
-    const std::map<Mode, unsigned long> passwordCommand{{Mode::service, 31019}, {Mode::maint, 31020},
-                                                         {Mode::admin, 31026}, {Mode::distributor, 31071},
-                                                         {Mode::internal, 31073}};
-    if (const auto found = passwordCommand.find(mode); found != passwordCommand.end())
-        addCommand(options, found->second, tr("Change Pass&word..."), true);
-    if (mode == Mode::lite) {
-        addCommand(options, 31043, tr("Show &Welcome at Start-up"), true, true);
-        addCommand(options, 31042, tr("Do &Not Show Welcome"), true, true);
-    }
-
-    QMenu* help = bar->addMenu(tr("&Help"));
-    addCommand(help, 31023, tr("&General Help"), false);
-    addCommand(help, 31022, tr("&Keys Help"), false);
-    addCommand(help, 31001, tr("&About..."), false);
-
-    QMainWindow::setMenuBar(bar);
-    updateMenuItems();
-}
-
-void MainFrame::updateMenuItems()
-{
-    if (QAction* updates = menuAction(31080))
-        updates->setEnabled(updateProgramAvailable());
-    if (QAction* log = menuAction(31058))
-        log->setEnabled(!app_->registry.updateLogPath.empty());
-    if (QAction* change = menuAction(31024))
-        change->setEnabled(app_->library.getActiveBookshelfCount() >= 2);
-    if (QAction* maintain = menuAction(31050)) {
-        maintain->setEnabled(selectedTree_ != nullptr && !activeShelfIsDamaged());
-        maintain->setChecked(selectedTree_ && selectedTree_->maintain);
-    }
-}
-
-QMenu* MainFrame::makePopUpMenu(const QPoint& position)
-{
-    const QModelIndex index = tree_->indexAt(position);
-    if (index.isValid()) {
-        DBRecord* entry = entryAt(index);
-        tree_->setCurrentIndex(index);
-        selectedTree_ = entry;
-        if (selectInContents(entry))
-            selectedContents_ = entry;
-    }
-    if (!selectedTree_)
-        return nullptr;
-    // Menu 20004 in mode maint, 20003 in the others.
-    auto* menu = new QMenu(this);
-    menu->setObjectName(menuMode_ == Mode::maint ? "popup20004" : "popup20003");
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    auto item = [this, menu](unsigned long id, const QString& text, bool works) {
-        QAction* action = menu->addAction(text);
-        action->setData(QVariant::fromValue<qulonglong>(id));
-        action->setEnabled(works);
-        connect(action, &QAction::triggered, this, [this, id] { command(id); });
-        return action;
+        // Commands of no menu: an information message that they are not available.
+        {.id = C::addBook, .label = 0, .menu = M::none, .modes = all, .places = 0, .handler = &F::notAvailable,
+         .aliases = {C::notAvailable1, C::notAvailable2, C::notAvailable3, C::addExtractSingle, C::addExtractGroup}},
     };
-    item(38110, tr("&Open"), true);
-    item(38113, tr("Edit &Comment..."), false);
-    item(38114, tr("View &Notes"), false);
-    item(38112, tr("&Find Book..."), false);
-    item(38111, tr("Change &Bookshelf..."), app_->library.getActiveBookshelfCount() >= 2);
-    if (menuMode_ == Mode::maint) {
-        menu->addSeparator();
-        QAction* maintain = item(31050, tr("&Maintain"), !activeShelfIsDamaged());
-        maintain->setCheckable(true);
-        maintain->setChecked(selectedTree_->maintain != 0);
-    }
-    return menu;
 }
 
 bool MainFrame::command(unsigned long id)
 {
-    switch (id) {
-    case 28674:
-    case 33152:
-    case 33153:
-    case 31029:
-    case 31081:
-    case 31082:
-        messageBox(app_->ui(), 10250, MessageStyle::information());
+    if (isBookshelfCommand(id)) {
+        toolBarCmd(id);
         return true;
-    case 31002: filterCommand(serviceDocuments); return true;
-    case 31003: filterCommand(customerDocuments); return true;
-    case 31021: filterCommand(allDocuments); return true;
-    case 31062: filterCommand(distributorDocuments); return true;
-    case 31063: filterCommand(internalDocuments); return true;
-    case 31004: setView(iconView); return true;
-    case 31005: setView(detailsView); return true;
-    case 31025: setView(nameView); return true;
-    case 31009:
-    case 38110:
-        openEntry(selectedTree_);
-        return true;
-    case 31010:
-    case 61536:
-        close();
-        return true;
-    case 31011: setSort(compareNone); return true;
-    case 31012: setSort(compareFileNames); return true;
-    case 31013: setSort(compareTypes); return true;
-    case 31014: setSort(compareDirectories); return true;
-    case 31015: setSort(compareTitles); return true;
-    case 31016: setSort(compareCategories); return true;
-    case 31017: setSort(compareDescriptions); return true;
-    case 31018: setSort(comparePubNumbers); return true;
-    case 31019: changePassword(Mode::service); return true;
-    case 31020: changePassword(Mode::maint); return true;
-    case 31026: changePassword(Mode::admin); return true;
-    case 31071: changePassword(Mode::distributor); return true;
-    case 31073: changePassword(Mode::internal); return true;
-    case 31024:
-    case 38111:
-        changeBookshelf();
-        return true;
-    case 31042: showWelcomeCmd(0); return true;
-    case 31043: showWelcomeCmd(1); return true;
-    case 31050: editMaintainBook(); return true;
-    case 31057: viewReleaseNotes(); return true;
-    case 31058: viewUpdateLog(); return true;
-    case 31061: viewCDList(); return true;
-    case 31064: newReleaseCmd(); return true;
-    case 31065: newPackageCmd(); return true;
-    case 31079: packageUpdateCmd(); return true;
-    case 31080: getUpdatesCmd(); return true;
-    case 31060: toggleNavigationBar(); return true;
-    default:
-        if (isToolBarCmd(id)) {
-            toolBarCmd(id);
-            return true;
-        }
-        return false;
     }
+    return commands_->run(id);
 }
+
+void MainFrame::modeChanged(Mode mode)
+{
+    commands_->build(*this, mode);
+}
+
+QMenu* MainFrame::makePopUpMenu(const QPoint& position, bool inTree)
+{
+    view_->selectUnder(inTree, position);
+    if (inTree ? !selectedTreeEntry() : !selectedContentsEntry())
+        return nullptr;
+    QMenu* menu = commands_->contextMenu(inTree ? inTreeMenu : inContentsMenu, this);
+    // The tree's menu of mode maint holds the maintenance items.
+    if (inTree)
+        menu->setObjectName(commands_->mode() == Mode::maint ? "popup20004" : "popup20003");
+    return menu;
+}
+
+bool MainFrame::isMaintainChecked() const
+{
+    const DBRecord* entry = selectedTreeEntry();
+    return entry && entry->maintain != 0;
+}
+
+void MainFrame::notAvailable() { messageBox(app_->ui(), 10250, MessageStyle::information()); }
 
 // ---- installing releases and packages -------------------------------------
 
@@ -481,7 +341,7 @@ bool MainFrame::command(unsigned long id)
 template <typename Installer, typename Run>
 void MainFrame::runInstaller(Run run)
 {
-    CommandProcessor processor(*app_, this);
+    CommandProcessor processor(*app_, bridge_.get());
     Installer installer(*app_, processor);
     run(installer);
     if (installer.quitRequested())
@@ -545,39 +405,41 @@ bool MainFrame::updateProgramAvailable() const
                        });
 }
 
-void MainFrame::filterCommand(int filter)
-{
-    setFilter(filter);
-    // Choosing the first category tab has filled the views already.
-    if (tabs_->count() == 0)
-        populateContainers();
-}
-
-void MainFrame::changePassword(Mode mode)
-{
-    app_->access.changePassword(mode, app_->ui());
-}
-
-void MainFrame::showWelcomeCmd(int show)
+void MainFrame::showWelcome(int show)
 {
     if (app_->access.mode() != Mode::lite)
         return;
-    setChecked(31043, show != 0);
-    setChecked(31042, show == 0);
     app_->registry.liteWelcomeDone = show ? 0 : 1;
 }
 
 void MainFrame::editMaintainBook()
 {
-    if (!selectedTree_ || refuseChangeOfDamagedShelf())
+    DBRecord* entry = selectedTreeEntry();
+    if (!entry || refuseChangeOfDamagedShelf())
         return;
-    selectedTree_->maintain = selectedTree_->maintain ? 0 : 1;
-    setChecked(31050, selectedTree_->maintain != 0);
+    entry->maintain = entry->maintain ? 0 : 1;
     if (BookshelfRecord* shelf = app_->library.getActiveBookshelf()) {
         shelf->setChanged();
         if (const ErrorCodes result = shelf->save(); result != NoError)
             messageBox(app_->ui(), result, MessageStyle::error());
     }
+}
+
+bool MainFrame::refuseChangeOfDamagedShelf()
+{
+    const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
+    if (!shelf || !shelf->isDamaged())
+        return false;
+    app_->ui().showMessage({messageBoxTitle(), damageMessage(shelf->damage()), MessageStyle::error(), 0});
+    return true;
+}
+
+void MainFrame::openEntry(DBRecord* entry)
+{
+    if (!entry)
+        return;
+    ViewingContext context = app_->viewingContext();
+    ItemOpener(context).openItem(entry);
 }
 
 // ---- the exit check and closing ------------------------------------------
@@ -624,378 +486,6 @@ void MainFrame::saveOnClose()
     app_->temporaryFiles.deleteAll();
 }
 
-// ---- the mode -------------------------------------------------------------
-
-void MainFrame::setRedraw(bool on)
-{
-    tree_->setUpdatesEnabled(on);
-    details_->setUpdatesEnabled(on);
-    icons_->setUpdatesEnabled(on);
-}
-
-void MainFrame::setMenuBar(unsigned long menuBarId)
-{
-    Mode mode = Mode::user;
-    for (int value = int(Mode::unattended); value <= int(Mode::maint); ++value)
-        if (AccessControl::menuBarId(Mode(value)) == menuBarId)
-            mode = Mode(value);
-    buildMenus(mode);
-    setMenuCheckMarksForView();
-    setMenuCheckMarksForSort();
-    setChecked(31060, navigationBar_ != 0);
-}
-
-void MainFrame::createAllColumnsFor(Mode mode)
-{
-    std::vector<std::pair<Column, unsigned long>> wanted{
-        {Column::icon, 0}, {Column::Title, 10208}, {Column::Description, 10211}, {Column::PubNumber, 10292},
-        {Column::Revision, 10293}};
-    if (isAboveLite(mode)) {
-        wanted.emplace_back(Column::FileType, 10212);
-        const unsigned long levelHeading = mode == Mode::distributor ? 10213
-                                           : mode == Mode::service   ? 10214
-                                                                     : 10215;
-        wanted.emplace_back(Column::SecurityLevel, levelHeading);
-    }
-    if (int(mode) > int(Mode::distributor)) {
-        wanted.emplace_back(Column::FileName, 10209);
-        wanted.emplace_back(Column::Directory, 10210);
-    }
-    if (mode == Mode::maint)
-        wanted.emplace_back(Column::ChangeID, 10216);
-
-    // A column is made once and keeps the heading it was made with.
-    for (const auto& [field, heading] : wanted) {
-        const bool made = std::any_of(columns_.begin(), columns_.end(),
-                                      [field = field](const DetailColumn& column) { return column.field == field; });
-        if (!made)
-            columns_.push_back({field, heading});
-    }
-    presentColumns_.clear();
-    QStringList headings;
-    for (const DetailColumn& column : columns_) {
-        const bool present = std::any_of(wanted.begin(), wanted.end(),
-                                         [&](const auto& entry) { return entry.first == column.field; });
-        if (!present)
-            continue;
-        presentColumns_.push_back(column.field);
-        headings << (column.headingId ? toQString(LoadStringA(column.headingId)) : QString());
-    }
-    contentsModel_->setColumns(presentColumns_, headings);
-    if (selectedTree_)
-        setTreeSelected(selectedTree_);
-}
-
-void MainFrame::refresh()
-{
-    tree_->viewport()->update();
-    details_->viewport()->update();
-    icons_->viewport()->update();
-}
-
-// ---- filter, view and sort ------------------------------------------------
-
-void MainFrame::setFilter(int filter)
-{
-    filter_ = filter;
-    setMenuCheckMarksForSecurityLevel();
-    setupCategoryTabs();
-}
-
-void MainFrame::setAccessFilterState()
-{
-    if (filter_ >= customerDocuments && filter_ <= allDocuments)
-        setFilter(filter_);
-}
-
-void MainFrame::setView(int view)
-{
-    view_ = view;
-    switch (view) {
-    case iconView:
-        icons_->setViewMode(QListView::IconMode);
-        icons_->setFlow(QListView::LeftToRight);
-        contentsStack_->setCurrentWidget(icons_);
-        break;
-    case nameView:
-        icons_->setViewMode(QListView::ListMode);
-        icons_->setFlow(QListView::TopToBottom);
-        contentsStack_->setCurrentWidget(icons_);
-        break;
-    default:
-        contentsStack_->setCurrentWidget(details_);
-        break;
-    }
-    setMenuCheckMarksForView();
-}
-
-void MainFrame::setViewState()
-{
-    if (view_ >= iconView && view_ <= nameView)
-        setView(view_);
-}
-
-void MainFrame::setSort(int sort)
-{
-    sort_ = sort;
-    sortSet_ = true;
-    setMenuCheckMarksForSort();
-    if (app_->library.getActiveBookshelf())
-        refill();
-}
-
-void MainFrame::setSortState()
-{
-    if (sort_ >= compareNone && sort_ <= comparePubNumbers)
-        setSort(sort_);
-}
-
-void MainFrame::setMenuCheckMarksForSort()
-{
-    const std::pair<unsigned long, int> items[] = {{31011, compareNone}, {31017, compareDescriptions},
-                                                   {31015, compareTitles}, {31018, comparePubNumbers},
-                                                   {31012, compareFileNames}, {31013, compareTypes},
-                                                   {31016, compareCategories}};
-    for (const auto& [id, order] : items)
-        setChecked(id, sortSet_ && sort_ == order);
-}
-
-void MainFrame::setMenuCheckMarksForSecurityLevel()
-{
-    setChecked(31003, filter_ == customerDocuments);
-    setChecked(31062, filter_ == distributorDocuments);
-    setChecked(31021, filter_ == allDocuments);
-    setChecked(31063, filter_ == internalDocuments);
-    setChecked(31002, filter_ == serviceDocuments);
-    setContainerTitles(filterTitleId());
-}
-
-void MainFrame::setMenuCheckMarksForView()
-{
-    setChecked(31004, view_ == iconView);
-    setChecked(31005, view_ == detailsView);
-    setChecked(31025, view_ == nameView);
-}
-
-unsigned long MainFrame::filterTitleId() const
-{
-    switch (filter_) {
-    case serviceDocuments:
-        return 10234;
-    case distributorDocuments:
-        return 10351;
-    case internalDocuments:
-        return 10352;
-    case allDocuments:
-        return 10235;
-    default:
-        return 10227;
-    }
-}
-
-void MainFrame::setContainerTitles(unsigned long id)
-{
-    setTreeContainerTitle(id);
-    setDetailsContainerTitle(nullptr);
-}
-
-void MainFrame::setTreeContainerTitle(unsigned long id)
-{
-    treeTitle_->setText(toQString(app_->library.getSystem() + " " + LoadStringA(id)));
-}
-
-void MainFrame::setDetailsContainerTitle(const DBRecord* entry)
-{
-    if (!entry || containedFile(entry)) {
-        contentsTitle_->setText(toQString(LoadStringA(10295)));
-    } else if (entry->isGroup()) {
-        std::string text = LoadStringA(10296);
-        if (const auto at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, entry->description);
-        contentsTitle_->setText(toQString(text));
-    }
-}
-
-// ---- category tabs and filling ---------------------------------------------
-
-void MainFrame::setupCategoryTabs()
-{
-    const QSignalBlocker blocker(tabs_);
-    tabs_->setEnabled(false);
-    while (tabs_->count() > 0)
-        tabs_->removeTab(0);
-    BookshelfRecord* shelf = app_->library.getActiveBookshelf();
-    if (!shelf)
-        return;
-    for (const CategoryRecord* category : app_->library.categories) {
-        if (!isValidCategory(category, filter_))
-            continue;
-        const bool used = std::any_of(shelf->allRecords.begin(), shelf->allRecords.end(), [&](const DBRecord* entry) {
-            return !entry->isGroup() && entry->category == category->id;
-        });
-        if (!used)
-            continue;
-        const int index = tabs_->addTab(toQString(category->name));
-        tabs_->setTabData(index, QVariant::fromValue<uint>(category->id));
-    }
-    if (tabs_->count() > 0) {
-        tabs_->setCurrentIndex(0);
-        handleCategoryChange(tabs_->tabData(0).toUInt());
-    }
-    tabs_->setEnabled(true);
-}
-
-void MainFrame::handleCategoryChange(unsigned categoryId)
-{
-    app_->library.setActiveCategoryID(categoryId);
-    if (!app_->library.getActiveBookshelf())
-        return;
-    if (!changingBookshelf_) {
-        setRedraw(false);
-        populateContainers();
-        setRedraw(true);
-        refresh();
-    }
-    if (const CategoryRecord* category = app_->library.findCategory(categoryId)) {
-        QPalette palette = categoryLabel_->palette();
-        palette.setColor(QPalette::Window, this->palette().color(QPalette::Window));
-        palette.setColor(QPalette::WindowText, QColor(int(category->red & 0xff), int(category->green & 0xff),
-                                                      int(category->blue & 0xff)));
-        categoryLabel_->setPalette(palette);
-        categoryLabel_->setText(toQString(category->description));
-    }
-}
-
-void MainFrame::renewComparator()
-{
-    comparator_.reset();
-    if (sortSet_)
-        comparator_ = std::make_unique<EntryComparator>(sort_, app_->library.getActiveBookshelf(), app_->library,
-                                                        &app_->paths.macroPaths());
-}
-
-void MainFrame::populateContainers()
-{
-    contentsModel_->clear();
-    selectedTree_ = nullptr;
-    selectedContents_ = nullptr;
-    renewComparator();
-    if (BookshelfRecord* shelf = app_->library.getActiveBookshelf()) {
-        const BookshelfManager& library = app_->library;
-        const int filter = filter_;
-        treeModel_->fill(
-            shelf->records,
-            [&library, filter](const DBRecord& entry) { return isValidApartFromMembers(&entry, library, filter); },
-            comparator_.get());
-    } else {
-        treeModel_->clear();
-    }
-    setDetailsContainerTitle(nullptr);
-}
-
-void MainFrame::refill()
-{
-    DBRecord* selected = selectedTree_;
-    setRedraw(false);
-    populateContainers();
-    if (selected)
-        selectInTree(selected);
-    setRedraw(true);
-    refresh();
-}
-
-// ---- selection ------------------------------------------------------------
-
-bool MainFrame::isVisibleInTree(const QModelIndex& index) const
-{
-    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
-        if (!tree_->isExpanded(parent))
-            return false;
-    return true;
-}
-
-bool MainFrame::selectInTree(DBRecord* entry)
-{
-    const QModelIndex index = treeModel_->indexOf(entry);
-    if (!index.isValid())
-        return false;
-    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
-        tree_->expand(parent);
-    tree_->setCurrentIndex(index);
-    return true;
-}
-
-bool MainFrame::selectInContents(DBRecord* entry)
-{
-    const int row = contentsModel_->rowOf(entry);
-    if (row < 0)
-        return false;
-    details_->setCurrentIndex(contentsModel_->index(row, 0));
-    return true;
-}
-
-void MainFrame::setSelected(DBRecord* entry, bool fromTree)
-{
-    if (fromTree) {
-        if (!propagatingTree_ && !propagatingContents_)
-            setTreeSelected(entry);
-    } else if (!propagatingContents_) {
-        setDetailsSelected(entry);
-    }
-}
-
-void MainFrame::setTreeSelected(DBRecord* entry)
-{
-    if (!entry)
-        return;
-    propagatingTree_ = true;
-    setChecked(31050, entry->maintain != 0);
-    selectedTree_ = entry;
-    selectedContents_ = nullptr;
-    setRedraw(false);
-    // The contents show what the tree shows below the group, in the same order.
-    if (entry->isGroup())
-        contentsModel_->fill(treeModel_->shownMembers(entry));
-    else
-        contentsModel_->fill(treeModel_->indexOf(entry).isValid() ? std::vector<DBRecord*>{entry}
-                                                                   : std::vector<DBRecord*>{});
-    setDetailsContainerTitle(entry);
-    setRedraw(true);
-    refresh();
-    if (const int row = contentsModel_->rowOf(entry); row >= 0) {
-        selectedContents_ = entry;
-        details_->setCurrentIndex(contentsModel_->index(row, 0));
-        details_->scrollTo(contentsModel_->index(row, 0));
-    }
-    propagatingTree_ = false;
-}
-
-void MainFrame::setDetailsSelected(DBRecord* entry)
-{
-    if (!entry)
-        return;
-    propagatingContents_ = true;
-    selectedContents_ = entry;
-    const QModelIndex index = treeModel_->indexOf(entry);
-    if (index.isValid())
-        selectedTree_ = entry;
-    setChecked(31050, entry->maintain != 0);
-    // A collapsed branch keeps the tree's selection where it is.
-    if (index.isValid() && isVisibleInTree(index) && tree_->currentIndex() != index) {
-        tree_->setCurrentIndex(index);
-        tree_->scrollTo(index);
-    }
-    propagatingContents_ = false;
-}
-
-void MainFrame::openEntry(DBRecord* entry)
-{
-    if (!entry)
-        return;
-    ViewingContext context = app_->viewingContext();
-    ItemOpener(context).openItem(entry);
-}
-
 // ---- bookshelves ----------------------------------------------------------
 
 BookshelfRecord* MainFrame::selectBookshelf()
@@ -1037,170 +527,37 @@ void MainFrame::changeBookshelf()
 
 ErrorCodes MainFrame::changeBookshelfTo(BookshelfRecord* shelf)
 {
-    BookshelfManager& library = app_->library;
-    if (!shelf)
-        return OldVersionError;
-    if (shelf == library.getActiveBookshelf()) {
-        latchToolBarButton(shelf);
-        return NoError;
-    }
-    BookshelfRecord* previous = library.getActiveBookshelf();
-    changingBookshelf_ = true;
-    latchToolBarButton(shelf);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    setRedraw(false);
-    selectedTree_ = nullptr;
-    selectedContents_ = nullptr;
-    treeModel_->clear();
-    contentsModel_->clear();
-    comparator_.reset();
-    if (previous)
-        previous->deleteAll();
-
-    ErrorCodes result = NoError;
-    if (!library.setActiveBookshelf(shelf)) {
-        result = OldVersionError;
-    } else {
-        const std::string path = shelf->dataFilePath();
-        if (!exists(path)) {
-            result = FileNotFound;
-            std::string text = ErrorAsString(FileNotFound);
-            if (const auto at = text.find("%s"); at != std::string::npos)
-                text.replace(at, 2, path);
-            messageBox(app_->ui(), text, MessageStyle::error());
-        } else if ((result = shelf->load()) != NoError || shelf->isDamaged()) {
-            if (shelf->isDamaged())
-                result = openReadOnly(*shelf);
-            else
-                messageBox(app_->ui(), result, MessageStyle::error());
-        }
-    }
-
-    bool showContents = true;
-    if (result != NoError) {
-        // Back to the bookshelf shown before.
-        shelf->deleteAll();
-        latchToolBarButton(previous);
-        showContents = false;
-        if (previous && library.setActiveBookshelf(previous) &&
-            exists(previous->dataFilePath()))
-            showContents = previous->load() == NoError;
-        else
-            library.activeBookshelf = previous;
-    }
-    setAccessFilterState();
-    setContainerTitles(filterTitleId());
-    if (showContents)
-        populateContainers();
-
-    setRedraw(true);
-    refresh();
-    QApplication::restoreOverrideCursor();
-    changingBookshelf_ = false;
+    const ErrorCodes result = view_->showBookshelf(shelf);
+    bookshelfBar_->latch(app_->library.getActiveBookshelf());
     return result;
-}
-
-ErrorCodes MainFrame::openReadOnly(BookshelfRecord& shelf)
-{
-    // What was read stays in memory as it is: another load would throw away
-    // the entries the views show, and no command saves a damaged bookshelf.
-    shelf.loaded = 1;
-    app_->ui().showMessage(
-        {messageBoxTitle(), damageMessage(damagedBookshelfText, shelf.damage()), MessageStyle::warning(),
-         damagedBookshelfText});
-    return NoError;
-}
-
-bool MainFrame::refuseChangeOfDamagedShelf()
-{
-    const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
-    if (!shelf || !shelf->isDamaged())
-        return false;
-    app_->ui().showMessage({messageBoxTitle(), damageMessage(shelf->damage()), MessageStyle::error(), 0});
-    return true;
 }
 
 void MainFrame::setInitialBookshelf()
 {
     if (app_->library.getTotalBookshelfCount() < 2) {
         navigationBar_ = 0;
-        if (QAction* item = menuAction(31060)) {
-            item->setChecked(false);
-            item->setEnabled(false);
-        }
-        toolBar_->hide();
+        bookshelfBar_->hide();
     } else {
-        loadToolbarButtons();
+        bookshelfBar_->numberAndLoad();
     }
+    commands_->update();
     if (BookshelfRecord* shelf = selectBookshelf())
         changeBookshelfTo(shelf);
-}
-
-void MainFrame::loadToolbarButtons()
-{
-    unsigned long n = 0;
-    for (BookshelfRecord* shelf : app_->library.shelves) {
-        shelf->setCmdId(BASE_TOOL_BAR_CMD_ID + n++);
-        shelf->createToolBarButton(*this);
-    }
 }
 
 void MainFrame::toolBarCmd(unsigned long id)
 {
     for (BookshelfRecord* shelf : app_->library.shelves)
         if (shelf->active && shelf->cmdId == id) {
-            latchToolBarButton(shelf);
             changeBookshelfTo(shelf);
             return;
         }
 }
 
-void MainFrame::latchToolBarButton(BookshelfRecord* shelf)
-{
-    if (BookshelfRecord* current = app_->library.getActiveBookshelf(); current && current->toolBarButton)
-        current->toolBarButton->action->setChecked(false);
-    if (shelf && shelf->toolBarButton)
-        shelf->toolBarButton->action->setChecked(true);
-}
-
-ToolBarButton* MainFrame::createButton(unsigned long cmdId, const std::string& bitmapPath, const std::string& text,
-                                       const std::string& flyOverText)
-{
-    QIcon icon;
-    if (!bitmapPath.empty() && QFile::exists(toQString(bitmapPath)))
-        icon = QIcon(toQString(bitmapPath));
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_DirHomeIcon);
-    auto button = std::make_unique<ToolBarButton>();
-    button->action = toolBar_->addAction(icon, toQString(text));
-    button->action->setCheckable(true);
-    button->action->setToolTip(toQString(flyOverText));
-    button->action->setData(QVariant::fromValue<qulonglong>(cmdId));
-    // The command id is read when the button is pressed: a bookshelf keeps its button when renumbered.
-    connect(button->action, &QAction::triggered, this, [this, action = button->action](bool) {
-        // A latched button stays latched; the bookshelf decides what is shown.
-        latchToolBarButton(app_->library.getActiveBookshelf());
-        command(action->data().toULongLong());
-    });
-    buttons_.push_back(std::move(button));
-    return buttons_.back().get();
-}
-
-void MainFrame::removeButton(ToolBarButton* button)
-{
-    const auto found = std::find_if(buttons_.begin(), buttons_.end(),
-                                    [button](const auto& owned) { return owned.get() == button; });
-    if (found == buttons_.end())
-        return;
-    toolBar_->removeAction((*found)->action);
-    delete (*found)->action;
-    buttons_.erase(found);
-}
-
 void MainFrame::setNavigationBar()
 {
-    toolBar_->setVisible(navigationBar_ != 0);
-    setChecked(31060, navigationBar_ != 0);
+    bookshelfBar_->setVisible(navigationBar_ != 0);
+    commands_->update();
 }
 
 void MainFrame::toggleNavigationBar()
@@ -1209,42 +566,7 @@ void MainFrame::toggleNavigationBar()
     setNavigationBar();
 }
 
-// ---- notifications and start-up --------------------------------------------
-
-void MainFrame::entryRemoved(DBRecord& entry)
-{
-    // The entry may be destroyed next: no view keeps a pointer to it.
-    if (selectedTree_ == &entry)
-        selectedTree_ = nullptr;
-    if (selectedContents_ == &entry)
-        selectedContents_ = nullptr;
-    treeModel_->clear();
-    contentsModel_->clear();
-    refillSoon();
-}
-
-// The command processor tells of every entry it touches, one command at a
-// time: the views are filled again once the commands have returned to the
-// event loop, and not at all while releases or packages are applied, whose
-// runs end with libraryChanged().
-void MainFrame::refillSoon()
-{
-    if (refillScheduled_)
-        return;
-    refillScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refillScheduled_ = false;
-        const auto processing = app_->access.processingType();
-        if (processing != AccessControl::ReleaseProcessing && processing != AccessControl::PackageProcessing)
-            refill();
-    });
-}
-
-void MainFrame::libraryChanged()
-{
-    setupCategoryTabs();
-    refill();
-}
+// ---- start-up ---------------------------------------------------------------
 
 void MainFrame::showSplash(const std::string& firstLine, const std::string& secondLine, const std::string& bitmapPath,
                            int seconds)
@@ -1261,18 +583,12 @@ void MainFrame::setInitialState()
 {
     started_ = true;
     const RegistrySettings& settings = app_->registry;
-    view_ = settings.viewSetting;
-    filter_ = settings.accessFilterView;
-    sort_ = settings.sortSetting;
+    view_->restoreState(settings.viewSetting, settings.accessFilterView, settings.sortSetting);
     navigationBar_ = settings.navigationSetting;
-    setViewState();
-    setSortState();
-    setAccessFilterState();
+    view_->applyViewState();
+    view_->applySortState();
+    view_->applyFilterState();
     setNavigationBar();
-    if (app_->access.mode() == Mode::lite) {
-        setChecked(31043, settings.liteWelcomeDone == 0);
-        setChecked(31042, settings.liteWelcomeDone != 0);
-    }
 }
 
 } // namespace libraxis

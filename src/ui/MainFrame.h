@@ -1,24 +1,21 @@
 #pragma once
-// The main window: the category tabs over a tree of the shown bookshelf (40 %)
-// and the contents of what is selected there (60 %), a tool bar with one
-// button per bookshelf and the menus of the mode. It owns the application
-// object of the run and turns every menu, accelerator and tool-bar command
-// into one of its operations.
+// The main window: a thin frame that joins the library view (category tabs,
+// tree, contents), the bookshelf tool bar and the command table. It owns the
+// application object of the run; the widgets learn what changed from the
+// application's library notifier, and every menu item, context-menu item,
+// tool-bar button and shortcut runs a row of the command table.
 
 #include "app/Application.h"
-#include "app/ModeView.h"
 #include "app/Startup.h"
 #include "changes/ShownBookshelfView.h"
 #include "library/BookshelfRecord.h"
-#include "ui/ContainerRules.h"
-#include "ui/EntryModels.h"
+#include "library/LibraryEvents.h"
+#include "ui/CommandActions.h"
+#include "ui/LibraryView.h"
 
-#include <QIcon>
 #include <QMainWindow>
 
-#include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QAction;
@@ -26,30 +23,31 @@ class QLabel;
 class QListView;
 class QMenu;
 class QPoint;
-class QStackedWidget;
 class QTabBar;
 class QToolBar;
 class QTreeView;
 
 namespace libraxis {
 
+class BookshelfBar;
 class QtUserInterface;
 
-class MainFrame final : public QMainWindow,
-                        public ModeView,
-                        public ShownBookshelfView,
-                        public StartupWindow,
-                        public BookshelfToolBar {
+class CoreBridge;
+
+class MainFrame final : public QMainWindow, public StartupWindow, public LibraryObserver {
 public:
     // Without `ui` the windows of the program answer the user-interface port.
     explicit MainFrame(UserInterface* ui = nullptr);
     ~MainFrame() override;
 
     Application& application() { return *app_; }
+    LibraryNotifier& notifier() { return notifier_; }
+    LibraryView& libraryView() const { return *view_; }
+    ShownBookshelfView* shownBookshelfView();
 
-    // The command dispatch: true when the command was handled.
+    // Runs the command of `id` from the command table: true when a row has it.
     bool command(unsigned long id);
-    static bool isToolBarCmd(unsigned long id) { return id >= BASE_TOOL_BAR_CMD_ID && id < BASE_TOOL_BAR_CMD_ID + 32; }
+    static bool isToolBarCmd(unsigned long id) { return isBookshelfCommand(id); }
     void toolBarCmd(unsigned long id);
 
     // Choosing and showing a bookshelf.
@@ -61,59 +59,46 @@ public:
     // The exit check: 0 while a viewer of an extracted copy runs or a copy cannot be deleted.
     int OkayToExit();
 
-    // Filling and arranging the views.
-    void populateContainers();
-    void setupCategoryTabs();
-    void handleCategoryChange(unsigned categoryId);
-    void setAccessFilterState();
-    void setSortState();
-    void setViewState();
-    int currentFilter() const { return filter_; }
-    int currentSort() const { return sort_; }
-    int currentView() const { return view_; }
+    int currentFilter() const { return view_->filter(); }
+    int currentSort() const { return view_->sort(); }
+    int currentView() const { return view_->view(); }
     bool isNavigationBarShown() const { return navigationBar_ != 0; }
 
-    // The entries the views show, in view order (for tests and commands).
-    DBRecord* selectedTreeEntry() const { return selectedTree_; }
-    DBRecord* selectedContentsEntry() const { return selectedContents_; }
-    bool selectInTree(DBRecord* entry);
-    bool selectInContents(DBRecord* entry);
+    // The entries the views show and select (for tests and commands).
+    DBRecord* selectedTreeEntry() const { return view_->selectedTreeEntry(); }
+    DBRecord* selectedContentsEntry() const { return view_->selectedContentsEntry(); }
+    bool selectInTree(DBRecord* entry) { return view_->selectInTree(entry); }
+    bool selectInContents(DBRecord* entry) { return view_->selectInContents(entry); }
     void openEntry(DBRecord* entry);
 
     // The widgets, for the tests that drive the window.
-    QTreeView* treeView() const { return tree_; }
-    QTreeView* detailsTreeView() const { return details_; }
-    QListView* iconListView() const { return icons_; }
-    EntryTreeModel* treeModel() const { return treeModel_; }
-    EntryListModel* contentsModel() const { return contentsModel_; }
-    QTabBar* categoryTabs() const { return tabs_; }
-    QLabel* categoryLabel() const { return categoryLabel_; }
-    QLabel* treeTitle() const { return treeTitle_; }
-    QLabel* contentsTitle() const { return contentsTitle_; }
-    QToolBar* bookshelfToolBar() const { return toolBar_; }
+    QTreeView* treeView() const { return view_->treeView(); }
+    QTreeView* detailsTreeView() const { return view_->detailsTreeView(); }
+    QListView* iconListView() const { return view_->iconListView(); }
+    EntryTreeModel* treeModel() const { return view_->treeModel(); }
+    EntryListModel* contentsModel() const { return view_->contentsModel(); }
+    QTabBar* categoryTabs() const { return view_->categoryTabs(); }
+    QLabel* categoryLabel() const { return view_->categoryLabel(); }
+    QLabel* treeTitle() const { return view_->treeTitle(); }
+    QLabel* contentsTitle() const { return view_->contentsTitle(); }
+    QToolBar* bookshelfToolBar() const;
+    QToolBar* commandToolBar() const { return commandBar_; }
     // The menu item of a command; null when the mode's menus lack it.
-    QAction* menuAction(unsigned long id) const;
+    QAction* menuAction(unsigned long id) const { return commands_->action(id); }
+    QAction* menuAction(CommandId id) const { return menuAction(commandNumber(id)); }
     // Applies the enabling rules of the menus, as when a menu opens.
-    void updateMenuItems();
-    // The pop-up menu of the tree for the object at `position` (viewport
-    // coordinates), selecting it first; null when no tree object is selected.
-    // The caller shows it; it deletes itself when closed.
-    QMenu* makePopUpMenu(const QPoint& position);
+    void updateMenuItems() { commands_->update(); }
+    // The context menu of the tree (`inTree`) or of the contents view for the
+    // object at `position` (viewport coordinates), selecting it first; null
+    // when nothing is selected there. The caller shows it; it deletes itself
+    // when closed.
+    QMenu* makePopUpMenu(const QPoint& position, bool inTree = true);
 
-    // ModeView
-    void setRedraw(bool on) override;
-    void setMenuBar(unsigned long menuBarId) override;
-    void applyAccessFilter() override { setAccessFilterState(); }
-    void createAllColumnsFor(Mode mode) override;
-    void refresh() override;
-
-    // ShownBookshelfView
-    BookshelfRecord* shownBookshelf() const override { return app_->library.getActiveBookshelf(); }
-    BookshelfToolBar* toolBar() override { return this; }
-    void entryAdded(DBRecord&) override { refillSoon(); }
-    void entryRemoved(DBRecord& entry) override;
-    void entryChanged(DBRecord&) override { refillSoon(); }
-    void libraryChanged() override;
+    // LibraryObserver: the menus of a new mode; the enabling rules again
+    // when the bookshelves change.
+    void modeChanged(Mode mode) override;
+    void bookshelvesChanged() override { commands_->update(); }
+    void libraryChanged() override { commands_->update(); }
 
     // StartupWindow
     void show(bool visible) override { setVisible(visible); }
@@ -122,56 +107,41 @@ public:
     void setFocus() override { activateWindow(); }
     void setInitialState() override;
 
-    // BookshelfToolBar
-    ToolBarButton* createButton(unsigned long cmdId, const std::string& bitmapPath, const std::string& text,
-                                const std::string& flyOverText) override;
-    void removeButton(ToolBarButton* button) override;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct DetailColumn {
-        Column field;
-        unsigned long headingId;
-    };
+    // The command table: one row per command.
+    std::vector<WindowCommand> commandTable();
 
-    void buildMenus(Mode mode);
-    QAction* addCommand(QMenu* menu, unsigned long id, const QString& text, bool works, bool checkable = false);
-    void setChecked(unsigned long id, bool on);
-    void setFilter(int filter);
-    void filterCommand(int filter);
-    void setView(int view);
-    void setSort(int sort);
-    void setMenuCheckMarksForSort();
-    void setMenuCheckMarksForSecurityLevel();
-    void setMenuCheckMarksForView();
-    void setContainerTitles(unsigned long id);
-    void setTreeContainerTitle(unsigned long id);
-    void setDetailsContainerTitle(const DBRecord* entry);
-    unsigned long filterTitleId() const;
-    QIcon entryIcon(const DBRecord& entry) const;
-    bool isVisibleInTree(const QModelIndex& index) const;
-    void setSelected(DBRecord* entry, bool fromTree);
-    void setTreeSelected(DBRecord* entry);
-    void setDetailsSelected(DBRecord* entry);
-    void renewComparator();
-    void loadToolbarButtons();
-    void latchToolBarButton(BookshelfRecord* shelf);
-    void setNavigationBar();
-    void toggleNavigationBar();
+    // Enabling and check rules of the table.
+    bool hasTreeSelection() const { return selectedTreeEntry() != nullptr; }
+    bool canChangeBookshelf() const { return app_->library.getActiveBookshelfCount() >= 2; }
+    bool canToggleMaintain() const { return hasTreeSelection() && !activeShelfIsDamaged(); }
+    bool isMaintainChecked() const;
+    bool hasUpdateLog() const { return !app_->registry.updateLogPath.empty(); }
+    bool updateProgramAvailable() const;
+    bool hasSeveralBookshelves() const { return app_->library.getTotalBookshelfCount() >= 2; }
+    bool isToolBarShown() const { return navigationBar_ != 0; }
+    template <int value> bool isView() const { return view_->view() == value; }
+    template <int value> bool isFilter() const { return view_->filter() == value; }
+    template <int value> bool isSort() const { return view_->isSortChosen() && view_->sort() == value; }
+    bool isWelcomeShown() const { return app_->registry.liteWelcomeDone == 0; }
+    bool isWelcomeHidden() const { return app_->registry.liteWelcomeDone != 0; }
+
+    // Handlers of the table.
+    void notAvailable();
+    void openSelected() { openEntry(selectedTreeEntry()); }
+    void exitCmd() { close(); }
+    template <int value> void filterCmd() { view_->setFilter(value); }
+    template <int value> void viewCmd() { view_->setView(value); }
+    template <int value> void sortCmd() { view_->setSort(value); }
+    template <Mode mode> void changePasswordCmd() { app_->access.changePassword(mode, app_->ui()); }
+    void showWelcomeCmd() { showWelcome(1); }
+    void hideWelcomeCmd() { showWelcome(0); }
+    void showWelcome(int show);
     void editMaintainBook();
-    // A damaged bookshelf is shown read-only with what was read before the
-    // damaged line; its changes are refused (with a message naming the line).
-    ErrorCodes openReadOnly(BookshelfRecord& shelf);
-    bool refuseChangeOfDamagedShelf();
-    bool activeShelfIsDamaged() const
-    {
-        const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
-        return shelf && shelf->isDamaged();
-    }
-    template <typename Installer, typename Run>
-    void runInstaller(Run run);
+    void toggleNavigationBar();
     void newReleaseCmd();
     void newPackageCmd();
     void packageUpdateCmd();
@@ -179,51 +149,30 @@ private:
     void viewReleaseNotes();
     void viewUpdateLog();
     void viewCDList();
-    bool updateProgramAvailable() const;
-        void changePassword(Mode mode);
-    void showWelcomeCmd(int show);
-    void refill();
-    void refillSoon();
+    template <typename Installer, typename Run>
+    void runInstaller(Run run);
+
+    bool refuseChangeOfDamagedShelf();
+    bool activeShelfIsDamaged() const
+    {
+        const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
+        return shelf && shelf->isDamaged();
+    }
+    void setNavigationBar();
     void saveOnClose();
 
     std::unique_ptr<QtUserInterface> ownUi_;
     std::unique_ptr<Application> app_;
+    LibraryNotifier notifier_;
+    std::unique_ptr<CoreBridge> bridge_;
+    LibraryView* view_;
+    BookshelfBar* bookshelfBar_;
+    QToolBar* commandBar_;
+    std::unique_ptr<CommandActions> commands_;
 
-    QTabBar* tabs_;
-    QLabel* categoryLabel_;
-    QLabel* treeTitle_;
-    QLabel* contentsTitle_;
-    QTreeView* tree_;
-    QTreeView* details_;
-    QListView* icons_;
-    QStackedWidget* contentsStack_;
-    EntryLook look_;
-    EntryTreeModel* treeModel_;
-    EntryListModel* contentsModel_;
-    QToolBar* toolBar_;
-    std::map<unsigned long, QAction*> actions_;
-    mutable std::map<int, QIcon> entryIcons_;
-    std::vector<std::unique_ptr<ToolBarButton>> buttons_;
-
-    // The current sort order; made again when the order or the shown entries change.
-    std::unique_ptr<EntryComparator> comparator_;
-    std::vector<DetailColumn> columns_;       // every column made so far, in the order made
-    std::vector<Column> presentColumns_;      // those the details view shows now
-    Mode menuMode_ = Mode::user;
-
-    int sort_ = compareNone;
-    int view_ = detailsView;
-    int filter_ = customerDocuments;
     int navigationBar_ = 1;
-    bool sortSet_ = false;
-    bool changingBookshelf_ = false;
-    bool propagatingTree_ = false;
-    bool propagatingContents_ = false;
     bool closed_ = false;
     bool started_ = false;
-    bool refillScheduled_ = false;
-    DBRecord* selectedTree_ = nullptr;
-    DBRecord* selectedContents_ = nullptr;
 };
 
 } // namespace libraxis

@@ -293,7 +293,7 @@ TEST_F(MainWindow, ThePopUpMenuSelectsTheObjectUnderTheMouse)
 
     // Mode maint has a pop-up menu of its own, with the maintain flag, which
     // is saved with the bookshelf at once.
-    frame->setMenuBar(AccessControl::menuBarId(Mode::maint));
+    frame->notifier().modeChanged(Mode::maint);
     menu = frame->makePopUpMenu(rect.center());
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->objectName().toStdString(), "popup20004");
@@ -398,7 +398,7 @@ TEST_F(MainWindow, ADamagedBookshelfIsShownReadOnlyWithHowToRepairIt)
     EXPECT_NE(told.find("line 3"), std::string::npos) << told;
 
     // Its changes are refused, and the file stays as it is.
-    frame->setMenuBar(AccessControl::menuBarId(Mode::maint));
+    frame->notifier().modeChanged(Mode::maint);
     ASSERT_TRUE(frame->selectInTree(entry("Tool book")));
     frame->updateMenuItems();
     EXPECT_FALSE(frame->menuAction(31050)->isEnabled());
@@ -433,13 +433,13 @@ TEST_F(MainWindow, DetailColumnsKeepTheHeadingTheyWereMadeWith)
             result.push_back(frame->contentsModel()->headerData(column, Qt::Horizontal).toString().toStdString());
         return result;
     };
-    frame->createAllColumnsFor(Mode::service);
+    frame->libraryView().createAllColumnsFor(Mode::service);
     EXPECT_EQ(headings().size(), 9u);
     EXPECT_EQ(headings()[6], LoadStringA(10214));
-    frame->createAllColumnsFor(Mode::maint);
+    frame->libraryView().createAllColumnsFor(Mode::maint);
     EXPECT_EQ(headings()[6], LoadStringA(10214));
     EXPECT_EQ(headings().back(), LoadStringA(10216));
-    frame->createAllColumnsFor(Mode::lite);
+    frame->libraryView().createAllColumnsFor(Mode::lite);
     EXPECT_EQ(headings().size(), 5u);
 }
 
@@ -529,22 +529,22 @@ TEST_F(MainWindow, ChangedEntriesReachTheViewsOnceTheCommandsHaveReturned)
     auto shown = [this](const DBRecord* entry) { return frame->treeModel()->indexOf(entry).isValid(); };
 
     BookRecord* first = book(shelf, 40, "first.zzt", "First new", 1, SecurityLevel::ga, startGroup);
-    frame->entryAdded(*first);
+    frame->notifier().entryAdded(shelf, *first);
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown(first));
 
     // While a release is applied the views wait for the end of its run.
     app.access.setProcessingMode(AccessControl::ReleaseProcessing);
     BookRecord* second = book(shelf, 41, "second.zzt", "Second new", 1, SecurityLevel::ga, startGroup);
-    frame->entryAdded(*second);
+    frame->notifier().entryAdded(shelf, *second);
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown(second));
-    frame->libraryChanged();
+    frame->notifier().libraryChanged();
     EXPECT_TRUE(shown(second));
     app.access.setProcessingMode(AccessControl::UserProcessing);
 
     // An entry about to go leaves no object behind, even before the views are filled again.
-    frame->entryRemoved(*first);
+    frame->notifier().entryRemoving(shelf, *first);
     EXPECT_FALSE(shown(first));
     first->status = DBRecord::deleted;
     QCoreApplication::processEvents();

@@ -1,0 +1,638 @@
+#include "ui/LibraryView.h"
+
+#include "common/FileDamage.h"
+#include "common/FileUtil.h"
+#include "common/ResourceTexts.h"
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace libraxis {
+
+namespace {
+
+bool isAboveLite(Mode mode) { return int(mode) > int(Mode::lite); }
+
+// The message that opens a damaged bookshelf read-only and says how to repair it.
+constexpr unsigned long damagedBookshelfText = 11046;
+
+QStyle::StandardPixmap pixmapOf(const DBRecord& entry)
+{
+    switch (entry.recordType) {
+    case DBRecord::group:
+        return QStyle::SP_DirIcon;
+    case DBRecord::program:
+        return QStyle::SP_ComputerIcon;
+    case DBRecord::extractSingle:
+    case DBRecord::extractGroup:
+        return QStyle::SP_DriveFDIcon;
+    default:
+        return QStyle::SP_FileIcon;
+    }
+}
+
+QTreeView* makeEntryTree(const char* name, QAbstractItemModel* model)
+{
+    auto* view = new QTreeView;
+    view->setObjectName(name);
+    view->setModel(model);
+    view->setUniformRowHeights(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    return view;
+}
+
+QWidget* titledPane(QLabel* title, const char* titleName, QWidget* content)
+{
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    title->setObjectName(titleName);
+    layout->addWidget(title);
+    layout->addWidget(content);
+    return pane;
+}
+
+} // namespace
+
+LibraryView::LibraryView(Application& app, QWidget* parent)
+    : QWidget(parent), app_(app), tabs_(new QTabBar), categoryLabel_(new QLabel), treeTitle_(new QLabel),
+      contentsTitle_(new QLabel), icons_(new QListView), contentsStack_(new QStackedWidget),
+      look_{[this](const DBRecord& entry) { return entryIcon(entry); },
+            [this](const DBRecord& entry) { return toQString(labelText(entry, app_.registry.iconTitleSetting)); },
+            [this](Column column, const DBRecord& entry) {
+                return toQString(columnText(column, entry, app_.library, &app_.paths.macroPaths()));
+            }},
+      treeModel_(new EntryTreeModel(look_, this)), contentsModel_(new EntryListModel(look_, this))
+{
+    tree_ = makeEntryTree("tree", treeModel_);
+    tree_->setHeaderHidden(true);
+    details_ = makeEntryTree("details", contentsModel_);
+    details_->setRootIsDecorated(false);
+    icons_->setObjectName("icons");
+    icons_->setModel(contentsModel_);
+    icons_->setSelectionModel(details_->selectionModel());
+    icons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    icons_->setWrapping(true);
+    icons_->setResizeMode(QListView::Adjust);
+    icons_->setContextMenuPolicy(Qt::CustomContextMenu);
+    contentsStack_->addWidget(details_);
+    contentsStack_->addWidget(icons_);
+
+    QFont font(toQString(LoadStringA(10294)));
+    tree_->setFont(font);
+    font.setPointSize(8);
+    details_->setFont(font);
+    icons_->setFont(font);
+
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setObjectName("split");
+    split->addWidget(titledPane(treeTitle_, "treeTitle", tree_));
+    split->addWidget(titledPane(contentsTitle_, "contentsTitle", contentsStack_));
+    split->setStretchFactor(0, 40);
+    split->setStretchFactor(1, 60);
+    split->setSizes({400, 600});
+
+    auto* layout = new QVBoxLayout(this);
+    tabs_->setObjectName("categories");
+    tabs_->setEnabled(false);
+    categoryLabel_->setObjectName("categoryLabel");
+    categoryLabel_->setAutoFillBackground(true);
+    layout->addWidget(tabs_);
+    layout->addWidget(categoryLabel_);
+    layout->addWidget(split, 1);
+
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            handleCategoryChange(tabs_->tabData(index).toUInt());
+    });
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    setSelected(entryAt(current), true);
+            });
+    connect(details_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    setSelected(entryAt(current), false);
+            });
+    auto open = [this](const QModelIndex& index) {
+        if (onOpen)
+            onOpen(entryAt(index));
+    };
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(tree_), static_cast<QAbstractItemView*>(details_),
+                                    static_cast<QAbstractItemView*>(icons_)}) {
+        connect(view, &QAbstractItemView::activated, this, open);
+        const bool inTree = view == tree_;
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view, inTree](const QPoint& position) {
+            selectUnder(inTree, position);
+            if (onContextMenu)
+                onContextMenu(inTree, view->viewport()->mapToGlobal(position));
+        });
+    }
+}
+
+LibraryView::~LibraryView()
+{
+    // The views outlive the application object's entries by a moment: they must not call back.
+    QObject::disconnect(tree_->selectionModel(), nullptr, this, nullptr);
+    QObject::disconnect(details_->selectionModel(), nullptr, this, nullptr);
+    QObject::disconnect(tabs_, nullptr, this, nullptr);
+}
+
+QIcon LibraryView::entryIcon(const DBRecord& entry) const
+{
+    // A style makes its icons from image files: made once, they are shared by every object.
+    const QStyle::StandardPixmap pixmap = pixmapOf(entry);
+    auto found = entryIcons_.find(int(pixmap));
+    if (found == entryIcons_.end())
+        found = entryIcons_.emplace(int(pixmap), style()->standardIcon(pixmap)).first;
+    return found->second;
+}
+
+QWidget* LibraryView::shownContentsView() const { return contentsStack_->currentWidget(); }
+
+void LibraryView::setRedraw(bool on)
+{
+    tree_->setUpdatesEnabled(on);
+    details_->setUpdatesEnabled(on);
+    icons_->setUpdatesEnabled(on);
+}
+
+void LibraryView::repaint()
+{
+    tree_->viewport()->update();
+    details_->viewport()->update();
+    icons_->viewport()->update();
+}
+
+// ---- the mode ---------------------------------------------------------------
+
+void LibraryView::modeChanged(Mode mode)
+{
+    setRedraw(false);
+    applyFilterState();
+    createAllColumnsFor(mode);
+    setRedraw(true);
+    repaint();
+}
+
+void LibraryView::createAllColumnsFor(Mode mode)
+{
+    std::vector<std::pair<Column, unsigned long>> wanted{
+        {Column::icon, 0}, {Column::Title, 10208}, {Column::Description, 10211}, {Column::PubNumber, 10292},
+        {Column::Revision, 10293}};
+    if (isAboveLite(mode)) {
+        wanted.emplace_back(Column::FileType, 10212);
+        const unsigned long levelHeading = mode == Mode::distributor ? 10213
+                                           : mode == Mode::service   ? 10214
+                                                                     : 10215;
+        wanted.emplace_back(Column::SecurityLevel, levelHeading);
+    }
+    if (int(mode) > int(Mode::distributor)) {
+        wanted.emplace_back(Column::FileName, 10209);
+        wanted.emplace_back(Column::Directory, 10210);
+    }
+    if (mode == Mode::maint)
+        wanted.emplace_back(Column::ChangeID, 10216);
+
+    for (const auto& [field, heading] : wanted) {
+        const bool made = std::any_of(columns_.begin(), columns_.end(),
+                                      [field = field](const DetailColumn& column) { return column.field == field; });
+        if (!made)
+            columns_.push_back({field, heading});
+    }
+    presentColumns_.clear();
+    QStringList headings;
+    for (const DetailColumn& column : columns_) {
+        const bool present = std::any_of(wanted.begin(), wanted.end(),
+                                         [&](const auto& entry) { return entry.first == column.field; });
+        if (!present)
+            continue;
+        presentColumns_.push_back(column.field);
+        headings << (column.headingId ? toQString(LoadStringA(column.headingId)) : QString());
+    }
+    contentsModel_->setColumns(presentColumns_, headings);
+    if (selectedTree_)
+        setTreeSelected(selectedTree_);
+}
+
+// ---- filter, view and sort ------------------------------------------------
+
+void LibraryView::setFilter(int filter)
+{
+    filter_ = filter;
+    setContainerTitles();
+    setupCategoryTabs();
+    // Choosing the first category tab has filled the views already.
+    if (tabs_->count() == 0)
+        populateContainers();
+}
+
+void LibraryView::applyFilterState()
+{
+    if (filter_ >= customerDocuments && filter_ <= allDocuments) {
+        setContainerTitles();
+        setupCategoryTabs();
+    }
+}
+
+void LibraryView::setView(int view)
+{
+    view_ = view;
+    switch (view) {
+    case iconView:
+        icons_->setViewMode(QListView::IconMode);
+        icons_->setFlow(QListView::LeftToRight);
+        contentsStack_->setCurrentWidget(icons_);
+        break;
+    case nameView:
+        icons_->setViewMode(QListView::ListMode);
+        icons_->setFlow(QListView::TopToBottom);
+        contentsStack_->setCurrentWidget(icons_);
+        break;
+    default:
+        contentsStack_->setCurrentWidget(details_);
+        break;
+    }
+}
+
+void LibraryView::applyViewState()
+{
+    if (view_ >= iconView && view_ <= nameView)
+        setView(view_);
+}
+
+void LibraryView::setSort(int sort)
+{
+    sort_ = sort;
+    sortSet_ = true;
+    if (app_.library.getActiveBookshelf())
+        refill();
+}
+
+void LibraryView::applySortState()
+{
+    if (sort_ >= compareNone && sort_ <= comparePubNumbers)
+        setSort(sort_);
+}
+
+void LibraryView::restoreState(int view, int filter, int sort)
+{
+    view_ = view;
+    filter_ = filter;
+    sort_ = sort;
+}
+
+unsigned long LibraryView::filterTitleId() const
+{
+    switch (filter_) {
+    case serviceDocuments:
+        return 10234;
+    case distributorDocuments:
+        return 10351;
+    case internalDocuments:
+        return 10352;
+    case allDocuments:
+        return 10235;
+    default:
+        return 10227;
+    }
+}
+
+void LibraryView::setContainerTitles()
+{
+    treeTitle_->setText(toQString(app_.library.getSystem() + " " + LoadStringA(filterTitleId())));
+    setDetailsContainerTitle(nullptr);
+}
+
+void LibraryView::setDetailsContainerTitle(const DBRecord* entry)
+{
+    if (!entry || containedFile(entry)) {
+        contentsTitle_->setText(toQString(LoadStringA(10295)));
+    } else if (entry->isGroup()) {
+        std::string text = LoadStringA(10296);
+        if (const auto at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, entry->description);
+        contentsTitle_->setText(toQString(text));
+    }
+}
+
+// ---- category tabs and filling ---------------------------------------------
+
+void LibraryView::setupCategoryTabs()
+{
+    const QSignalBlocker blocker(tabs_);
+    tabs_->setEnabled(false);
+    while (tabs_->count() > 0)
+        tabs_->removeTab(0);
+    BookshelfRecord* shelf = app_.library.getActiveBookshelf();
+    if (!shelf)
+        return;
+    for (const CategoryRecord* category : app_.library.categories) {
+        if (!isValidCategory(category, filter_))
+            continue;
+        const bool used = std::any_of(shelf->allRecords.begin(), shelf->allRecords.end(), [&](const DBRecord* entry) {
+            return !entry->isGroup() && entry->category == category->id;
+        });
+        if (!used)
+            continue;
+        const int index = tabs_->addTab(toQString(category->name));
+        tabs_->setTabData(index, QVariant::fromValue<uint>(category->id));
+    }
+    if (tabs_->count() > 0) {
+        tabs_->setCurrentIndex(0);
+        handleCategoryChange(tabs_->tabData(0).toUInt());
+    }
+    tabs_->setEnabled(true);
+}
+
+void LibraryView::handleCategoryChange(unsigned categoryId)
+{
+    app_.library.setActiveCategoryID(categoryId);
+    if (!app_.library.getActiveBookshelf())
+        return;
+    if (!changingBookshelf_) {
+        setRedraw(false);
+        populateContainers();
+        setRedraw(true);
+        repaint();
+    }
+    if (const CategoryRecord* category = app_.library.findCategory(categoryId)) {
+        QPalette palette = categoryLabel_->palette();
+        palette.setColor(QPalette::Window, this->palette().color(QPalette::Window));
+        palette.setColor(QPalette::WindowText, QColor(int(category->red & 0xff), int(category->green & 0xff),
+                                                      int(category->blue & 0xff)));
+        categoryLabel_->setPalette(palette);
+        categoryLabel_->setText(toQString(category->description));
+    }
+}
+
+void LibraryView::renewComparator()
+{
+    comparator_.reset();
+    if (sortSet_)
+        comparator_ = std::make_unique<EntryComparator>(sort_, app_.library.getActiveBookshelf(), app_.library,
+                                                        &app_.paths.macroPaths());
+}
+
+void LibraryView::populateContainers()
+{
+    contentsModel_->clear();
+    selectedTree_ = nullptr;
+    selectedContents_ = nullptr;
+    renewComparator();
+    if (BookshelfRecord* shelf = app_.library.getActiveBookshelf()) {
+        const BookshelfManager& library = app_.library;
+        const int filter = filter_;
+        treeModel_->fill(
+            shelf->records,
+            [&library, filter](const DBRecord& entry) { return isValidApartFromMembers(&entry, library, filter); },
+            comparator_.get());
+    } else {
+        treeModel_->clear();
+    }
+    setDetailsContainerTitle(nullptr);
+    selectionChanged();
+}
+
+void LibraryView::refill()
+{
+    DBRecord* selected = selectedTree_;
+    setRedraw(false);
+    populateContainers();
+    if (selected)
+        selectInTree(selected);
+    setRedraw(true);
+    repaint();
+}
+
+// ---- selection ------------------------------------------------------------
+
+bool LibraryView::isVisibleInTree(const QModelIndex& index) const
+{
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        if (!tree_->isExpanded(parent))
+            return false;
+    return true;
+}
+
+bool LibraryView::selectInTree(DBRecord* entry)
+{
+    const QModelIndex index = treeModel_->indexOf(entry);
+    if (!index.isValid())
+        return false;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        tree_->expand(parent);
+    tree_->setCurrentIndex(index);
+    return true;
+}
+
+bool LibraryView::selectInContents(DBRecord* entry)
+{
+    const int row = contentsModel_->rowOf(entry);
+    if (row < 0)
+        return false;
+    details_->setCurrentIndex(contentsModel_->index(row, 0));
+    return true;
+}
+
+void LibraryView::selectUnder(bool inTree, const QPoint& position)
+{
+    if (inTree) {
+        const QModelIndex index = tree_->indexAt(position);
+        if (!index.isValid())
+            return;
+        DBRecord* entry = entryAt(index);
+        tree_->setCurrentIndex(index);
+        selectedTree_ = entry;
+        if (selectInContents(entry))
+            selectedContents_ = entry;
+        return;
+    }
+    auto* view = static_cast<QAbstractItemView*>(shownContentsView());
+    const QModelIndex index = view->indexAt(position);
+    if (index.isValid())
+        selectInContents(entryAt(index));
+}
+
+void LibraryView::setSelected(DBRecord* entry, bool fromTree)
+{
+    if (fromTree) {
+        if (!propagatingTree_ && !propagatingContents_)
+            setTreeSelected(entry);
+    } else if (!propagatingContents_) {
+        setDetailsSelected(entry);
+    }
+}
+
+void LibraryView::setTreeSelected(DBRecord* entry)
+{
+    if (!entry)
+        return;
+    propagatingTree_ = true;
+    selectedTree_ = entry;
+    selectedContents_ = nullptr;
+    setRedraw(false);
+    // The contents show what the tree shows below the group, in the same order.
+    if (entry->isGroup())
+        contentsModel_->fill(treeModel_->shownMembers(entry));
+    else
+        contentsModel_->fill(treeModel_->indexOf(entry).isValid() ? std::vector<DBRecord*>{entry}
+                                                                   : std::vector<DBRecord*>{});
+    setDetailsContainerTitle(entry);
+    setRedraw(true);
+    repaint();
+    if (const int row = contentsModel_->rowOf(entry); row >= 0) {
+        selectedContents_ = entry;
+        details_->setCurrentIndex(contentsModel_->index(row, 0));
+        details_->scrollTo(contentsModel_->index(row, 0));
+    }
+    propagatingTree_ = false;
+    selectionChanged();
+}
+
+void LibraryView::setDetailsSelected(DBRecord* entry)
+{
+    if (!entry)
+        return;
+    propagatingContents_ = true;
+    selectedContents_ = entry;
+    const QModelIndex index = treeModel_->indexOf(entry);
+    if (index.isValid())
+        selectedTree_ = entry;
+    // A collapsed branch keeps the tree's selection where it is.
+    if (index.isValid() && isVisibleInTree(index) && tree_->currentIndex() != index) {
+        tree_->setCurrentIndex(index);
+        tree_->scrollTo(index);
+    }
+    propagatingContents_ = false;
+    selectionChanged();
+}
+
+// ---- showing a bookshelf ------------------------------------------------------
+
+ErrorCodes LibraryView::showBookshelf(BookshelfRecord* shelf)
+{
+    BookshelfManager& library = app_.library;
+    if (!shelf)
+        return OldVersionError;
+    if (shelf == library.getActiveBookshelf())
+        return NoError;
+    BookshelfRecord* previous = library.getActiveBookshelf();
+    changingBookshelf_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setRedraw(false);
+    selectedTree_ = nullptr;
+    selectedContents_ = nullptr;
+    treeModel_->clear();
+    contentsModel_->clear();
+    comparator_.reset();
+    if (previous)
+        previous->deleteAll();
+
+    ErrorCodes result = NoError;
+    if (!library.setActiveBookshelf(shelf)) {
+        result = OldVersionError;
+    } else {
+        const std::string path = shelf->dataFilePath();
+        if (!exists(path)) {
+            result = FileNotFound;
+            std::string text = ErrorAsString(FileNotFound);
+            if (const auto at = text.find("%s"); at != std::string::npos)
+                text.replace(at, 2, path);
+            messageBox(app_.ui(), text, MessageStyle::error());
+        } else if ((result = shelf->load()) != NoError || shelf->isDamaged()) {
+            if (shelf->isDamaged())
+                result = openReadOnly(*shelf);
+            else
+                messageBox(app_.ui(), result, MessageStyle::error());
+        }
+    }
+
+    bool showContents = true;
+    if (result != NoError) {
+        // Back to the bookshelf shown before.
+        shelf->deleteAll();
+        showContents = false;
+        if (previous && library.setActiveBookshelf(previous) && exists(previous->dataFilePath()))
+            showContents = previous->load() == NoError;
+        else
+            library.activeBookshelf = previous;
+    }
+    applyFilterState();
+    setContainerTitles();
+    if (showContents)
+        populateContainers();
+
+    setRedraw(true);
+    repaint();
+    QApplication::restoreOverrideCursor();
+    changingBookshelf_ = false;
+    return result;
+}
+
+ErrorCodes LibraryView::openReadOnly(BookshelfRecord& shelf)
+{
+    // What was read stays in memory as it is: another load would throw away
+    // the entries the views show, and no command saves a damaged bookshelf.
+    shelf.loaded = 1;
+    app_.ui().showMessage(
+        {messageBoxTitle(), damageMessage(damagedBookshelfText, shelf.damage()), MessageStyle::warning(),
+         damagedBookshelfText});
+    return NoError;
+}
+
+// ---- facts of the library ---------------------------------------------------
+
+void LibraryView::entryRemoving(BookshelfRecord& shelf, DBRecord& entry)
+{
+    if (!isShown(shelf))
+        return;
+    // The entry may be destroyed next: no view keeps a pointer to it.
+    if (selectedTree_ == &entry)
+        selectedTree_ = nullptr;
+    if (selectedContents_ == &entry)
+        selectedContents_ = nullptr;
+    treeModel_->clear();
+    contentsModel_->clear();
+    refillSoonIfShown(shelf);
+}
+
+// The command processor tells of every entry it touches, one command at a
+// time: the views are filled again once the commands have returned to the
+// event loop, and not at all while releases or packages are applied, whose
+// runs end with libraryChanged().
+void LibraryView::refillSoonIfShown(BookshelfRecord& shelf)
+{
+    if (!isShown(shelf) || refillScheduled_)
+        return;
+    refillScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refillScheduled_ = false;
+        const auto processing = app_.access.processingType();
+        if (processing != AccessControl::ReleaseProcessing && processing != AccessControl::PackageProcessing)
+            refill();
+    });
+}
+
+void LibraryView::categoriesChanged() { setupCategoryTabs(); }
+
+void LibraryView::libraryChanged()
+{
+    setupCategoryTabs();
+    refill();
+}
+
+} // namespace libraxis

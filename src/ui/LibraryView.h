@@ -1,0 +1,156 @@
+#pragma once
+// The library as the window shows it: the category tabs over a tree of the
+// shown bookshelf (40 %) and the contents of what is selected there (60 %).
+// It owns the view, sort and filter state, keeps the selections of the two
+// views in step, shows a bookshelf, and refreshes itself from the facts the
+// library notifier tells it.
+
+#include "app/Application.h"
+#include "library/LibraryEvents.h"
+#include "ui/ContainerRules.h"
+#include "ui/EntryModels.h"
+
+#include <QIcon>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QListView;
+class QPoint;
+class QStackedWidget;
+class QTabBar;
+class QTreeView;
+
+namespace libraxis {
+
+class LibraryView final : public QWidget, public LibraryObserver {
+public:
+    explicit LibraryView(Application& app, QWidget* parent = nullptr);
+    ~LibraryView() override;
+
+    // What the frame is told: an entry is to be opened (double click, Enter);
+    // a context menu is asked for over the tree or the contents (global position).
+    std::function<void(DBRecord*)> onOpen;
+    std::function<void(bool inTree, const QPoint& globalPosition)> onContextMenu;
+    // The selection of either view changed.
+    std::function<void()> onSelectionChanged;
+
+    // Showing a bookshelf: loads it (a damaged one read-only, with a message),
+    // drops the entries of the one shown before, and falls back to that one
+    // when the new one cannot be loaded.
+    ErrorCodes showBookshelf(BookshelfRecord* shelf);
+
+    // Filter, sort and view.
+    int filter() const { return filter_; }
+    int sort() const { return sort_; }
+    int view() const { return view_; }
+    bool isSortChosen() const { return sortSet_; }
+    void setFilter(int filter);
+    void setSort(int sort);
+    void setView(int view);
+    // Applies the stored state again (when it is in range).
+    void applyFilterState();
+    void applySortState();
+    void applyViewState();
+    // Sets the three without applying them (the initial state applies them next).
+    void restoreState(int view, int filter, int sort);
+
+    // Filling.
+    void populateContainers();
+    void setupCategoryTabs();
+    void handleCategoryChange(unsigned categoryId);
+    void refill();
+    // The details columns of `mode`: a column is made once and keeps the heading it was made with.
+    void createAllColumnsFor(Mode mode);
+
+    // Selection.
+    DBRecord* selectedTreeEntry() const { return selectedTree_; }
+    DBRecord* selectedContentsEntry() const { return selectedContents_; }
+    bool selectInTree(DBRecord* entry);
+    bool selectInContents(DBRecord* entry);
+    // Selects the object under `position` (viewport coordinates of the tree or
+    // of the shown contents view) and the object of the same entry in the other view.
+    void selectUnder(bool inTree, const QPoint& position);
+
+    // The widgets, for the tests that drive the window.
+    QTreeView* treeView() const { return tree_; }
+    QTreeView* detailsTreeView() const { return details_; }
+    QListView* iconListView() const { return icons_; }
+    QWidget* shownContentsView() const;
+    EntryTreeModel* treeModel() const { return treeModel_; }
+    EntryListModel* contentsModel() const { return contentsModel_; }
+    QTabBar* categoryTabs() const { return tabs_; }
+    QLabel* categoryLabel() const { return categoryLabel_; }
+    QLabel* treeTitle() const { return treeTitle_; }
+    QLabel* contentsTitle() const { return contentsTitle_; }
+
+    // LibraryObserver
+    void modeChanged(Mode mode) override;
+    void entryAdded(BookshelfRecord& shelf, DBRecord&) override { refillSoonIfShown(shelf); }
+    void entryChanged(BookshelfRecord& shelf, DBRecord&) override { refillSoonIfShown(shelf); }
+    void entryRemoving(BookshelfRecord& shelf, DBRecord& entry) override;
+    void categoriesChanged() override;
+    void libraryChanged() override;
+
+private:
+    struct DetailColumn {
+        Column field;
+        unsigned long headingId;
+    };
+
+    void setRedraw(bool on);
+    void repaint();
+    QIcon entryIcon(const DBRecord& entry) const;
+    unsigned long filterTitleId() const;
+    void setContainerTitles();
+    void setDetailsContainerTitle(const DBRecord* entry);
+    bool isVisibleInTree(const QModelIndex& index) const;
+    void setSelected(DBRecord* entry, bool fromTree);
+    void setTreeSelected(DBRecord* entry);
+    void setDetailsSelected(DBRecord* entry);
+    void renewComparator();
+    ErrorCodes openReadOnly(BookshelfRecord& shelf);
+    bool isShown(const BookshelfRecord& shelf) const { return app_.library.getActiveBookshelf() == &shelf; }
+    void refillSoonIfShown(BookshelfRecord& shelf);
+    void selectionChanged()
+    {
+        if (onSelectionChanged)
+            onSelectionChanged();
+    }
+
+    Application& app_;
+    QTabBar* tabs_;
+    QLabel* categoryLabel_;
+    QLabel* treeTitle_;
+    QLabel* contentsTitle_;
+    QTreeView* tree_;
+    QTreeView* details_;
+    QListView* icons_;
+    QStackedWidget* contentsStack_;
+    EntryLook look_;
+    EntryTreeModel* treeModel_;
+    EntryListModel* contentsModel_;
+    mutable std::map<int, QIcon> entryIcons_;
+
+    // The current sort order; made again when the order or the shown entries change.
+    std::unique_ptr<EntryComparator> comparator_;
+    std::vector<DetailColumn> columns_;  // every column made so far, in the order made
+    std::vector<Column> presentColumns_; // those the details view shows now
+
+    int sort_ = compareNone;
+    int view_ = detailsView;
+    int filter_ = customerDocuments;
+    bool sortSet_ = false;
+    bool changingBookshelf_ = false;
+    bool propagatingTree_ = false;
+    bool propagatingContents_ = false;
+    bool refillScheduled_ = false;
+    DBRecord* selectedTree_ = nullptr;
+    DBRecord* selectedContents_ = nullptr;
+};
+
+} // namespace libraxis
