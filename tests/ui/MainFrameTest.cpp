@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QLabel>
 #include <QListView>
+#include <QActionGroup>
 #include <QMenu>
+#include <QMenuBar>
 #include <QAbstractItemModel>
 #include <QTabBar>
 #include <QTest>
@@ -550,6 +552,94 @@ TEST_F(MainWindow, ChangedEntriesReachTheViewsOnceTheCommandsHaveReturned)
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown(first));
     EXPECT_TRUE(shown(second));
+}
+
+} // namespace
+} // namespace libraxis
+
+namespace libraxis {
+namespace {
+
+// Every mode's menus come from the command table: each item has its text,
+// and the choices of view, sort and documents are exclusive radio items.
+TEST_F(MainWindow, EveryModesMenusHaveTheirTextsAndExclusiveChoices)
+{
+    start();
+    const Mode modes[] = {Mode::user, Mode::admin, Mode::lite, Mode::distributor, Mode::internal, Mode::service,
+                          Mode::maint};
+    for (Mode mode : modes) {
+        frame->notifier().modeChanged(mode);
+        const QList<QAction*> menus = frame->menuBar()->actions();
+        ASSERT_FALSE(menus.isEmpty()) << int(mode);
+        std::vector<QAction*> items;
+        for (QAction* menu : menus) {
+            EXPECT_FALSE(menu->text().isEmpty()) << int(mode);
+            for (QAction* item : menu->menu()->actions()) {
+                if (item->menu())
+                    for (QAction* subItem : item->menu()->actions())
+                        items.push_back(subItem);
+                items.push_back(item);
+            }
+        }
+        for (QAction* item : items)
+            if (!item->isSeparator())
+                EXPECT_FALSE(item->text().isEmpty()) << "mode " << int(mode) << " item " << item->data().toULongLong();
+        for (CommandId choice : {CommandId::detailsView, CommandId::sortNone}) {
+            QAction* action = frame->menuAction(choice);
+            ASSERT_TRUE(action) << int(mode);
+            ASSERT_TRUE(action->actionGroup()) << int(mode);
+            EXPECT_TRUE(action->actionGroup()->isExclusive());
+        }
+    }
+}
+
+TEST_F(MainWindow, AChosenSortIsTheOnlyOneMarked)
+{
+    start();
+    frame->notifier().modeChanged(Mode::maint);
+    const CommandId sorts[] = {CommandId::sortByTitle, CommandId::sortByDirectory, CommandId::sortByType,
+                               CommandId::sortNone};
+    for (CommandId chosen : sorts) {
+        EXPECT_TRUE(frame->command(commandNumber(chosen)));
+        for (QAction* item : frame->menuAction(chosen)->actionGroup()->actions())
+            EXPECT_EQ(item->isChecked(), item == frame->menuAction(chosen))
+                << "chose " << commandNumber(chosen) << ", item " << item->data().toULongLong();
+    }
+}
+
+TEST_F(MainWindow, TheContentsViewHasAContextMenuForTheEntryUnderTheMouse)
+{
+    start();
+    frame->QMainWindow::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_TRUE(frame->selectInTree(entry("Start")));
+    QTreeView* details = frame->detailsTreeView();
+    const QRect rect = details->visualRect(frame->contentsModel()->index(1, 1));
+    EXPECT_EQ(frame->makePopUpMenu(QPoint(-5, -5), false), nullptr) << "nothing selected, nothing under the mouse";
+
+    QMenu* menu = frame->makePopUpMenu(rect.center(), false);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(frame->selectedContentsEntry(), entry("alpha notes"));
+    ASSERT_FALSE(menu->actions().isEmpty());
+    QAction* open = menu->actions().front();
+    EXPECT_EQ(open->data().toULongLong(), commandNumber(CommandId::popUpOpen));
+    EXPECT_TRUE(open->isEnabled());
+    open->trigger();
+    delete menu;
+    const auto records = recorder.waitFor(1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].arguments, std::vector<std::string>{dir / "install/books/alpha.zzt"});
+}
+
+TEST_F(MainWindow, ToolBarCommandsFollowTheSelection)
+{
+    start();
+    QAction* open = frame->menuAction(CommandId::open);
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(frame->commandToolBar()->actions().contains(open));
+    EXPECT_FALSE(open->isEnabled()) << "nothing is selected yet";
+    ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
+    EXPECT_TRUE(open->isEnabled());
 }
 
 } // namespace
