@@ -133,9 +133,9 @@ void BM_SortLargeBookshelfByTitle(benchmark::State& state)
     LargeLibrary& lib = library();
     lib.frame->changeBookshelfTo(lib.large);
     for (auto _ : state) {
-        lib.frame->command(31015);
+        lib.frame->command(commandNumber(CommandId::sortByTitle));
         state.PauseTiming();
-        lib.frame->command(31011);
+        lib.frame->command(commandNumber(CommandId::sortNone));
         state.ResumeTiming();
     }
 }
@@ -147,7 +147,7 @@ void BM_ChangeFilterOfLargeBookshelf(benchmark::State& state)
     lib.frame->changeBookshelfTo(lib.large);
     int filter = 0;
     for (auto _ : state)
-        lib.frame->command(filter++ % 2 ? 31003 : 31021); // customer and all documents in turn
+        lib.frame->command(commandNumber(filter++ % 2 ? CommandId::showCustomerDocuments : CommandId::showAllDocuments));
 }
 BENCHMARK(BM_ChangeFilterOfLargeBookshelf)->Unit(benchmark::kMillisecond);
 
