@@ -37,12 +37,6 @@
 
 namespace libraxis {
 
-// A bookshelf's button on the tool bar.
-class ToolBarButton {
-public:
-    QAction* action = nullptr;
-};
-
 namespace {
 
 bool isAboveLite(Mode mode) { return int(mode) > int(Mode::lite); }
@@ -109,7 +103,8 @@ MainFrame::MainFrame(UserInterface* ui)
       toolBar_(new QToolBar(this))
 {
     setWindowTitle(toQString(libraxis::windowTitle()));
-    app_->setModeView(this);
+    app_->notifier.subscribe(*this);
+    app_->windowShowsActiveBookshelf = true;
     if (ownUi_)
         ownUi_->setDocumentViewer([this](const std::string& path) {
             return app_->viewers.ViewFile(path, path, 0, 1, nullptr) != -1;
@@ -208,11 +203,9 @@ MainFrame::MainFrame(UserInterface* ui)
 
 MainFrame::~MainFrame()
 {
-    // The bookshelves outlive nothing of the window: forget their buttons first.
-    for (BookshelfRecord* shelf : app_->library.shelves)
-        shelf->toolBarButton = nullptr;
     saveOnClose();
-    app_->setModeView(nullptr);
+    app_->notifier.unsubscribe(*this);
+    app_->windowShowsActiveBookshelf = false;
     // The views outlive the application object by a moment: they must not call back.
     QObject::disconnect(tree_->selectionModel(), nullptr, this, nullptr);
     QObject::disconnect(details_->selectionModel(), nullptr, this, nullptr);
@@ -476,12 +469,12 @@ bool MainFrame::command(unsigned long id)
 // ---- installing releases and packages -------------------------------------
 
 // The installers change the library through a command processor that tells
-// this window what changed; a run that ends the program asks the message
-// loop to quit once the command has returned.
+// the application's notifier, and with it this window, what changed; a run
+// that ends the program asks the message loop to quit once the command has returned.
 template <typename Installer, typename Run>
 void MainFrame::runInstaller(Run run)
 {
-    CommandProcessor processor(*app_, this);
+    CommandProcessor processor(app_->changeContext());
     Installer installer(*app_, processor);
     run(installer);
     if (installer.quitRequested())
@@ -684,6 +677,16 @@ void MainFrame::createAllColumnsFor(Mode mode)
     contentsModel_->setColumns(presentColumns_, headings);
     if (selectedTree_)
         setTreeSelected(selectedTree_);
+}
+
+void MainFrame::modeChanged(Mode mode)
+{
+    setRedraw(false);
+    setMenuBar(AccessControl::menuBarId(mode));
+    setAccessFilterState(); // on the menus just made
+    createAllColumnsFor(mode);
+    setRedraw(true);
+    refresh();
 }
 
 void MainFrame::refresh()
@@ -1139,10 +1142,24 @@ void MainFrame::setInitialBookshelf()
 void MainFrame::loadToolbarButtons()
 {
     unsigned long n = 0;
-    for (BookshelfRecord* shelf : app_->library.shelves) {
+    for (BookshelfRecord* shelf : app_->library.shelves)
         shelf->setCmdId(BASE_TOOL_BAR_CMD_ID + n++);
-        shelf->createToolBarButton(*this);
+    rebuildToolBarButtons();
+}
+
+void MainFrame::rebuildToolBarButtons()
+{
+    // A bookshelf removed from the library may be destroyed already: its
+    // button goes without looking at it.
+    for (const auto& [shelf, action] : buttons_) {
+        toolBar_->removeAction(action);
+        delete action;
     }
+    buttons_.clear();
+    for (const BookshelfRecord* shelf : app_->library.shelves)
+        if (shelf->active)
+            createButton(*shelf);
+    latchToolBarButton(app_->library.getActiveBookshelf());
 }
 
 void MainFrame::toolBarCmd(unsigned long id)
@@ -1157,44 +1174,36 @@ void MainFrame::toolBarCmd(unsigned long id)
 
 void MainFrame::latchToolBarButton(BookshelfRecord* shelf)
 {
-    if (BookshelfRecord* current = app_->library.getActiveBookshelf(); current && current->toolBarButton)
-        current->toolBarButton->action->setChecked(false);
-    if (shelf && shelf->toolBarButton)
-        shelf->toolBarButton->action->setChecked(true);
+    auto buttonOf = [this](const BookshelfRecord* of) {
+        const auto found = buttons_.find(of);
+        return found == buttons_.end() ? nullptr : found->second;
+    };
+    if (QAction* current = buttonOf(app_->library.getActiveBookshelf()))
+        current->setChecked(false);
+    if (QAction* button = buttonOf(shelf))
+        button->setChecked(true);
 }
 
-ToolBarButton* MainFrame::createButton(unsigned long cmdId, const std::string& bitmapPath, const std::string& text,
-                                       const std::string& flyOverText)
+void MainFrame::createButton(const BookshelfRecord& shelf)
 {
+    // The standard bookshelf bitmap also stands in for a file that cannot be loaded.
+    const std::string bitmapPath = shelf.bitmapPath();
     QIcon icon;
     if (!bitmapPath.empty() && QFile::exists(toQString(bitmapPath)))
         icon = QIcon(toQString(bitmapPath));
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_DirHomeIcon);
-    auto button = std::make_unique<ToolBarButton>();
-    button->action = toolBar_->addAction(icon, toQString(text));
-    button->action->setCheckable(true);
-    button->action->setToolTip(toQString(flyOverText));
-    button->action->setData(QVariant::fromValue<qulonglong>(cmdId));
+    QAction* action = toolBar_->addAction(icon, toQString(shelf.systemName));
+    action->setCheckable(true);
+    action->setToolTip(toQString(shelf.description));
+    action->setData(QVariant::fromValue<qulonglong>(shelf.cmdId));
     // The command id is read when the button is pressed: a bookshelf keeps its button when renumbered.
-    connect(button->action, &QAction::triggered, this, [this, action = button->action](bool) {
+    connect(action, &QAction::triggered, this, [this, action](bool) {
         // A latched button stays latched; the bookshelf decides what is shown.
         latchToolBarButton(app_->library.getActiveBookshelf());
         command(action->data().toULongLong());
     });
-    buttons_.push_back(std::move(button));
-    return buttons_.back().get();
-}
-
-void MainFrame::removeButton(ToolBarButton* button)
-{
-    const auto found = std::find_if(buttons_.begin(), buttons_.end(),
-                                    [button](const auto& owned) { return owned.get() == button; });
-    if (found == buttons_.end())
-        return;
-    toolBar_->removeAction((*found)->action);
-    delete (*found)->action;
-    buttons_.erase(found);
+    buttons_[&shelf] = action;
 }
 
 void MainFrame::setNavigationBar()
@@ -1210,6 +1219,29 @@ void MainFrame::toggleNavigationBar()
 }
 
 // ---- notifications and start-up --------------------------------------------
+
+void MainFrame::entryAdded(BookshelfRecord& shelf, DBRecord&)
+{
+    if (isShown(shelf))
+        refillSoon();
+}
+
+void MainFrame::entryChanged(BookshelfRecord& shelf, DBRecord& entry)
+{
+    if (!isShown(shelf))
+        return;
+    // An entry marked deleted leaves the views as a removed one does.
+    if (entry.isDeleted())
+        entryRemoved(entry);
+    else
+        refillSoon();
+}
+
+void MainFrame::entryRemoving(BookshelfRecord& shelf, DBRecord& entry)
+{
+    if (isShown(shelf))
+        entryRemoved(entry);
+}
 
 void MainFrame::entryRemoved(DBRecord& entry)
 {
@@ -1242,6 +1274,9 @@ void MainFrame::refillSoon()
 
 void MainFrame::libraryChanged()
 {
+    // The runs of the modes without a window leave the hidden window alone.
+    if (!IsInteractiveMode(app_->access.mode()))
+        return;
     setupCategoryTabs();
     refill();
 }

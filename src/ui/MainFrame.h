@@ -6,10 +6,9 @@
 // into one of its operations.
 
 #include "app/Application.h"
-#include "app/ModeView.h"
 #include "app/Startup.h"
-#include "changes/ShownBookshelfView.h"
 #include "library/BookshelfRecord.h"
+#include "library/LibraryEvents.h"
 #include "ui/ContainerRules.h"
 #include "ui/EntryModels.h"
 
@@ -35,11 +34,7 @@ namespace libraxis {
 
 class QtUserInterface;
 
-class MainFrame final : public QMainWindow,
-                        public ModeView,
-                        public ShownBookshelfView,
-                        public StartupWindow,
-                        public BookshelfToolBar {
+class MainFrame final : public QMainWindow, public LibraryObserver, public StartupWindow {
 public:
     // Without `ui` the windows of the program answer the user-interface port.
     explicit MainFrame(UserInterface* ui = nullptr);
@@ -100,19 +95,21 @@ public:
     // The caller shows it; it deletes itself when closed.
     QMenu* makePopUpMenu(const QPoint& position);
 
-    // ModeView
-    void setRedraw(bool on) override;
-    void setMenuBar(unsigned long menuBarId) override;
-    void applyAccessFilter() override { setAccessFilterState(); }
-    void createAllColumnsFor(Mode mode) override;
-    void refresh() override;
+    // What a mode changes: redrawing, the menu bar resource `menuBarId`
+    // (20000 to 20008), the details view's columns.
+    void setRedraw(bool on);
+    void setMenuBar(unsigned long menuBarId);
+    void createAllColumnsFor(Mode mode);
+    void refresh();
 
-    // ShownBookshelfView
-    BookshelfRecord* shownBookshelf() const override { return app_->library.getActiveBookshelf(); }
-    BookshelfToolBar* toolBar() override { return this; }
-    void entryAdded(DBRecord&) override { refillSoon(); }
-    void entryRemoved(DBRecord& entry) override;
-    void entryChanged(DBRecord&) override { refillSoon(); }
+    // LibraryObserver (subscribed to the application's notifier): changes of
+    // the shown bookshelf's entries refill the views, the tool bar follows
+    // the bookshelves, a new mode brings its menus and columns.
+    void modeChanged(Mode mode) override;
+    void entryAdded(BookshelfRecord& shelf, DBRecord& entry) override;
+    void entryChanged(BookshelfRecord& shelf, DBRecord& entry) override;
+    void entryRemoving(BookshelfRecord& shelf, DBRecord& entry) override;
+    void bookshelvesChanged() override { rebuildToolBarButtons(); }
     void libraryChanged() override;
 
     // StartupWindow
@@ -121,11 +118,6 @@ public:
                     int seconds) override;
     void setFocus() override { activateWindow(); }
     void setInitialState() override;
-
-    // BookshelfToolBar
-    ToolBarButton* createButton(unsigned long cmdId, const std::string& bitmapPath, const std::string& text,
-                                const std::string& flyOverText) override;
-    void removeButton(ToolBarButton* button) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -157,7 +149,13 @@ private:
     void setDetailsSelected(DBRecord* entry);
     void renewComparator();
     void loadToolbarButtons();
+    // One button per active bookshelf, in the library's order.
+    void rebuildToolBarButtons();
+    void createButton(const BookshelfRecord& shelf);
     void latchToolBarButton(BookshelfRecord* shelf);
+    bool isShown(const BookshelfRecord& shelf) const { return &shelf == app_->library.getActiveBookshelf(); }
+    // An entry of the shown bookshelf is about to go: no view keeps it.
+    void entryRemoved(DBRecord& entry);
     void setNavigationBar();
     void toggleNavigationBar();
     void editMaintainBook();
@@ -203,7 +201,9 @@ private:
     QToolBar* toolBar_;
     std::map<unsigned long, QAction*> actions_;
     mutable std::map<int, QIcon> entryIcons_;
-    std::vector<std::unique_ptr<ToolBarButton>> buttons_;
+    // The tool-bar button of each bookshelf that has one; only bookshelves of
+    // the library's list are looked up.
+    std::map<const BookshelfRecord*, QAction*> buttons_;
 
     // The current sort order; made again when the order or the shown entries change.
     std::unique_ptr<EntryComparator> comparator_;
