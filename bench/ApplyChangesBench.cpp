@@ -108,7 +108,7 @@ void BM_ApplyChangeFile(benchmark::State& state)
         app->loadIniFile(mode);
         app->vid.read(app->getVidFileName());
         app->access.setProcessingMode(AccessControl::ReleaseProcessing);
-        CommandProcessor processor(*app);
+        CommandProcessor processor(app->changeContext());
         ChangeFileRun run(processor);
         ChangeRunCounters counters;
         std::ostringstream log;
@@ -149,7 +149,7 @@ void BM_SearchAddEntry(benchmark::State& state)
         app->paths.setAppBasePath(home);
         Mode mode = Mode::user;
         app->loadIniFile(mode);
-        CommandProcessor processor(*app);
+        CommandProcessor processor(app->changeContext());
         SearchAddEntryCmd cmd;
         cmd.bookshelf = "Manuals";
         cmd.bookEntryNumber = 1;

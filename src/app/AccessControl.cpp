@@ -243,25 +243,16 @@ int AccessControl::logInTo(Mode mode, UserInterface& ui)
     return 1;
 }
 
-int AccessControl::setMode(Mode mode, UserInterface& ui, ModeView& view)
+int AccessControl::setMode(Mode mode, UserInterface& ui, LibraryObserver& observer)
 {
-    view.setRedraw(false);
     processingType_ = UserProcessing;
-
     const int result = ModePasswords::isGuarded(mode) ? logInTo(mode, ui) : 1;
-    if (result) {
-        view.setMenuBar(menuBarId(mode));
-        view.applyAccessFilter();
-    }
     if (mode == Mode::maint)
         processingType_ = MaintenanceProcessing;
     if (result) {
-        view.createAllColumnsFor(mode);
         mode_ = mode;
+        observer.modeChanged(mode);
     }
-
-    view.setRedraw(true);
-    view.refresh();
     return result;
 }
 

@@ -18,11 +18,11 @@
 // "DefaultPasswords" with the same value names; a mode without a default
 // gets an empty password.
 
-#include "app/ModeView.h"
 #include "app/PasswordHash.h"
 #include "app/RegistrySettings.h" // StoredPasswords
 #include "port/UserInterface.h"
 #include "common/Constants.h"
+#include "library/LibraryEvents.h"
 
 #include <cstdint>
 #include <optional>
@@ -112,12 +112,13 @@ public:
     // `limits`: the cost of the hashes made for new and re-stored passwords.
     explicit AccessControl(PasswordHashLimits limits = PasswordHashLimits::interactive());
 
-    // Applies `mode` (one of the nine modes) to the run and to `view`. A
-    // guarded mode asks for its password first. 1 when the mode took
-    // effect; 0 when the login was cancelled, and then the current mode and
-    // the view's menus and columns stay as they were. The processing type
-    // becomes 0, or 1 in mode `maint` (also after a cancelled login).
-    int setMode(Mode mode, UserInterface& ui, ModeView& view);
+    // Applies `mode` (one of the nine modes) to the run. A guarded mode asks
+    // for its password first. 1 when the mode took effect, and `observer` is
+    // told modeChanged (the window then shows the mode's menus and columns);
+    // 0 when the login was cancelled: the current mode stays and nothing is
+    // told. The processing type becomes 0, or 1 in mode `maint` (also after
+    // a cancelled login).
+    int setMode(Mode mode, UserInterface& ui, LibraryObserver& observer);
     Mode mode() const { return mode_; }
 
     // The mode's text (texts 10007 to 10025, 10370; 10012 for a value that

@@ -58,6 +58,32 @@ ViewingContext Application::viewingContext()
     return context;
 }
 
+ChangeContext Application::changeContext()
+{
+    ChangeContext context{ui_, paths, library, vid, settings.searchIndexes, notifier, interruptedInstallation,
+                          windowShowsActiveBookshelf};
+    // Asked when used: an installation switches the processing type while its processor lives.
+    context.modeText = [this] { return access.getModeAsString(); };
+    context.internalProcessing = [this] { return access.isInternalProcessing() != 0; };
+    context.saveSettingsFile = [this] { return saveIniFile(); };
+    context.changeFileRoots = [this] { return changeFileRoots(); };
+    context.identityFilePath = [this] { return getVidFileName(); };
+    context.checkpointJournalPath = [this] { return checkpointJournalPath(); };
+    context.searchDataSource = [this] { return searchDataSource(); };
+    return context;
+}
+
+SearchContext Application::searchContext(int accessType) const
+{
+    SearchContext context;
+    context.mode = access.mode();
+    context.accessType = accessType;
+    context.systemName = library.getSystem();
+    context.categoryId = library.getActiveCategoryID();
+    context.pdfSearchIndexes = settings.searchIndexes.count() > 0;
+    return context;
+}
+
 std::string Application::settingsFilePath() const
 {
     return paths.nativePath(paths.getBinPath() + LoadStringA(10302));

@@ -10,17 +10,22 @@
 //   vid         the installation identity file
 //   viewers     the viewer registry; temporaryFiles the copies and plug-in
 //               files shown from the temporary directory; favorites
+//   notifier    tells the windows what happened to the library and the mode
+// The subsystems get the parts they work on in context objects
+// (viewingContext, changeContext, searchContext); none of them sees this class.
 
 #include "app/AccessControl.h"
 #include "port/InstallationPaths.h"
-#include "app/ModeView.h"
 #include "app/RegistrySettings.h"
 #include "app/SettingsFile.h"
 #include "port/UserInterface.h"
+#include "changes/ChangeContext.h"
 #include "changes/InstallationRun.h"
 #include "library/BookshelfManager.h"
+#include "library/LibraryEvents.h"
 #include "release/VidFile.h"
 #include "search/SearchDataSource.h"
+#include "search/SearchHandOver.h"
 #include "viewing/ViewingContext.h"
 
 #include <deque>
@@ -38,9 +43,6 @@ public:
     Application& operator=(const Application&) = delete;
 
     UserInterface& ui() { return ui_; }
-    // What the mode changes in the main window; nothing without one.
-    ModeView& modeView() { return modeView_ ? *modeView_ : nullModeView_; }
-    void setModeView(ModeView* view) { modeView_ = view; }
 
     // Settings file and registry values. A settings file whose library
     // section could be read only in part (settings.damage) is reported when
@@ -90,6 +92,13 @@ public:
     ViewerManager viewers;
     TemporaryFiles temporaryFiles;
     FavoritesFileManager favorites;
+    // What happened to the library and the mode, told to whoever subscribed
+    // (the windows); runs without a window leave it without observers.
+    LibraryNotifier notifier;
+    // Set by the main window while it exists: it shows the library's active
+    // bookshelf, which change commands then refuse to delete. False in
+    // lxstool and the runs without a window.
+    bool windowShowsActiveBookshelf = false;
 
     // Fills the viewer registry for the mode (IPF viewer command from the registry settings).
     int loadViewers(Mode mode);
@@ -97,6 +106,11 @@ public:
     std::string GetFavoritesFileName() const;
     // What the viewing operations (opening, favorites, comments, notes) work on.
     ViewingContext viewingContext();
+    // What the change commands (CommandProcessor, ChangeFileRun) work on.
+    ChangeContext changeContext();
+    // Where the run stands, for the search component; `accessType` is the
+    // window's security filter.
+    SearchContext searchContext(int accessType) const;
 
     bool recordCDLabel = false;
     std::string packageUpdateListFile;
@@ -113,8 +127,6 @@ private:
     void recordCdLabelFromFile();
 
     UserInterface& ui_;
-    ModeView* modeView_ = nullptr;
-    NullModeView nullModeView_;
 };
 
 } // namespace libraxis

@@ -9,7 +9,7 @@
 
 namespace libraxis {
 
-PostedCommandsOutcome runPostedCommands(Application& app, ShownBookshelfView* view)
+PostedCommandsOutcome runPostedCommands(Application& app)
 {
     PostedCommandsOutcome outcome;
     // An installation on a library read only in part could not save it.
@@ -18,7 +18,7 @@ PostedCommandsOutcome runPostedCommands(Application& app, ShownBookshelfView* vi
         outcome.allDone = false;
         return outcome;
     }
-    CommandProcessor processor(app, view);
+    CommandProcessor processor(app.changeContext());
     while (!app.postedCommands.empty()) {
         const unsigned long command = app.postedCommands.front();
         app.postedCommands.pop_front();

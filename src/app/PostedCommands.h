@@ -6,15 +6,14 @@
 namespace libraxis {
 
 class Application;
-class ShownBookshelfView;
 
 struct PostedCommandsOutcome {
     bool allDone = true;       // every release or package asked for was installed
     bool quitRequested = false; // the program ends now
 };
 
-// Runs and removes every posted command in order. The main window passes
-// itself as the view of the bookshelf it shows.
-PostedCommandsOutcome runPostedCommands(Application& app, ShownBookshelfView* view = nullptr);
+// Runs and removes every posted command in order. What they change is told
+// to the application's notifier.
+PostedCommandsOutcome runPostedCommands(Application& app);
 
 } // namespace libraxis

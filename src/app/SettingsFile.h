@@ -23,23 +23,12 @@
 #include "common/FileDamage.h"
 #include "common/PtrList.h"
 #include "library/BookshelfManager.h"
+#include "library/SearchIndexFileRecord.h"
 
 #include <string>
 #include <string_view>
 
 namespace libraxis {
-
-// One PDF search index of the library. Only the path, the name and the
-// enabled flag are used; the other numbers are carried for the search
-// component.
-struct SearchIndexFileRecord {
-    std::string path; // may hold path macros
-    std::string name;
-    int first = 0;
-    int enabled = 0;
-    int second = 1;
-    int third = -1;
-};
 
 class SettingsFile {
 public:

@@ -88,7 +88,7 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
         return StartupOutcome::End;
     if (interactive)
         window.attachHelp(helpLibrariesTextId(mode));
-    if (!app.access.setMode(mode, app.ui(), app.modeView()))
+    if (!app.access.setMode(mode, app.ui(), app.notifier))
         return StartupOutcome::End;
     window.setInitialState();
     carryOnStoppedInstallation(app, app.access.mode());

@@ -1,6 +1,5 @@
 #include "changes/ChangeFileRun.h"
 
-#include "app/Application.h"
 #include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
 #include "text/LineReader.h"
@@ -86,7 +85,7 @@ bool ChangeFileRun::requirementMet(const LIFCommands& cmd, const VidFile& vid) c
 void ChangeFileRun::writeHeader(std::ostream& log, const VidFile& vid) const
 {
     log << localDateTime() << '\n';
-    log << processor_.application().access.getModeAsString() << '\n';
+    log << processor_.context().modeText() << '\n';
     if (const DistributionID* release = vid.getCurrentRelease())
         log << release->releaseID << '|' << release->installDate << '|' << vid.getCurrentStatus() << '|';
     log << '\n';
@@ -94,11 +93,11 @@ void ChangeFileRun::writeHeader(std::ostream& log, const VidFile& vid) const
 
 bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
 {
-    Application& app = processor_.application();
+    ChangeContext& context = processor_.context();
     // The bookshelves, the settings file and the identity file reach the disk
     // as one step: an identity file that records a change whose bookshelf
     // lacks it (or the reverse) would make a re-run repeat or miss commands.
-    platform::FileTransaction saves(app.checkpointJournalPath(), platform::fileSystem());
+    platform::FileTransaction saves(context.checkpointJournalPath(), platform::fileSystem());
     bool held = false;
     ErrorCodes vidResult = NoError;
     {
@@ -120,7 +119,7 @@ bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
     if (!held) {
         saves.discard();
         stoppedBySaves_ = true;
-        messageBox(app.ui(), failure, MessageStyle::error());
+        messageBox(context.ui, failure, MessageStyle::error());
         return false;
     }
     processor_.identityFileSaved();
@@ -130,7 +129,7 @@ bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
 
 void ChangeFileRun::finalizeBook(LIFCommands& cmd, VidFile& vid)
 {
-    Application& app = processor_.application();
+    ChangeContext& context = processor_.context();
     int shown = 0;
     std::string message;
     BookshelfRecord* shelf = processor_.findAndLoadBookshelf(cmd.bookshelf, shown, message);
@@ -140,44 +139,43 @@ void ChangeFileRun::finalizeBook(LIFCommands& cmd, VidFile& vid)
     if (!entry || entry->recordType != DBRecord::book)
         return;
     auto* book = static_cast<BookRecord*>(entry);
-    const std::string dataDirectory = app.paths.replaceMacros("$+HOME.\\data\\");
+    const std::string dataDirectory = context.paths.replaceMacros("$+HOME.\\data\\");
     processor_.deleteFileIfLocal(dataDirectory + book->fileName);
-    const FileContainerRecord* container = app.library.getContainer(shelf, book->containerIndex);
+    const FileContainerRecord* container = context.library.getContainer(shelf, book->containerIndex);
     const std::string location = container && container->recordType == FileContainerRecord::directory
-        ? app.paths.replaceMacros(container->containerPath())
+        ? context.paths.replaceMacros(container->containerPath())
         : dataDirectory + book->fileName;
     if (location != dataDirectory || book->lastChangeID != cmd.changeID)
         return;
     const auto* line = dynamic_cast<const EntryLineFields*>(&cmd);
     if (!line)
         return;
-    int index = app.library.findDirectoryId(shelf, line->directory);
+    int index = context.library.findDirectoryId(shelf, line->directory);
     if (index == -1) {
         FileContainerRecord* record = cmd.compressed
             ? static_cast<FileContainerRecord*>(new ArchiveRecord(-1, line->directory))
             : new DirectoryRecord(-1, line->directory);
-        index = app.library.addContainerRecord(shelf, record, app.access.isInternalProcessing());
+        index = context.library.addContainerRecord(shelf, record, context.internalProcessing() ? 1 : 0);
     }
     book->containerIndex = index;
     if (const DistributionID* release = vid.getCurrentRelease())
         book->cdromLabel = release->cdMacro;
-    if (shown)
-        processor_.view().entryChanged(*book);
+    context.notifier.entryChanged(*shelf, *book);
     if (!processor_.saveShelf(shelf, message))
-        messageBox(app.ui(), message, MessageStyle::error());
+        messageBox(context.ui, message, MessageStyle::error());
 }
 
 int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& changeFile, VidFile& vid,
                                   ChangeRunCounters& counters, std::ostream& log, int final)
 {
-    Application& app = processor_.application();
+    ChangeContext& context = processor_.context();
     DeferredSaves deferred(processor_);
     checkpoints_.clear();
     stoppedBySaves_ = false;
     writeHeader(log, vid);
 
     const unsigned count = changes.commands.count();
-    std::unique_ptr<ProgressWindow> progress = app.ui().openProgress(formatMessage(11044, changeFile));
+    std::unique_ptr<ProgressWindow> progress = context.ui.openProgress(formatMessage(11044, changeFile));
     progress->setRange(0, static_cast<unsigned short>(std::min(count, 65535u)));
     progress->setStep(1);
 
@@ -261,8 +259,7 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
             result = 0;
     }
     progress.reset();
-    if (IsInteractiveMode(app.access.mode()))
-        processor_.view().libraryChanged();
+    context.notifier.libraryChanged();
     return result;
 }
 

@@ -1,6 +1,5 @@
 #include "changes/CommandProcessor.h"
 
-#include "app/Application.h"
 #include "text/CaseInsensitive.h"
 #include "common/FileUtil.h"
 #include "common/Macros.h"
@@ -27,17 +26,12 @@ std::string formatMessage(unsigned long id, const std::string& s1, const std::st
     return replace(text, "%s3", s3);
 }
 
-CommandProcessor::CommandProcessor(Application& app, ShownBookshelfView* view) : app_(app), view_(view) {}
+CommandProcessor::CommandProcessor(ChangeContext context) : context_(std::move(context)) {}
 
 bool CommandProcessor::isShown(const BookshelfRecord* shelf) const
 {
-    const BookshelfRecord* shown = view_ ? view_->shownBookshelf() : nullptr;
+    const BookshelfRecord* shown = context_.shownBookshelf();
     return shown && shelf == shown;
-}
-
-bool CommandProcessor::interactive() const
-{
-    return IsInteractiveMode(app_.access.mode());
 }
 
 int CommandProcessor::processACmd(LIFCommands* cmd, std::string& message)
@@ -105,11 +99,11 @@ BookshelfRecord* CommandProcessor::findAndLoadBookshelf(const std::string& name,
 {
     isShownFlag = 0;
     BookshelfRecord* shelf = nullptr;
-    if (BookshelfRecord* shown = view_ ? view_->shownBookshelf() : nullptr; shown && iequals(shown->systemName, name)) {
+    if (BookshelfRecord* shown = context_.shownBookshelf(); shown && iequals(shown->systemName, name)) {
         isShownFlag = 1;
         shelf = shown;
     } else {
-        shelf = app_.library.findBookshelf(name);
+        shelf = context_.library.findBookshelf(name);
         if (shelf && !shelf->loaded && IsError(shelf->load()) && !shelf->isDamaged())
             shelf = nullptr;
     }
@@ -142,7 +136,7 @@ void CommandProcessor::settingsChanged()
     if (deferSaves_)
         settingsPending_ = true;
     else
-        app_.saveIniFile();
+        context_.saveSettingsFile();
 }
 
 ErrorCodes CommandProcessor::identityFileChanged()
@@ -151,12 +145,12 @@ ErrorCodes CommandProcessor::identityFileChanged()
         vidPending_ = true;
         return NoError;
     }
-    return app_.vid.save();
+    return context_.vid.save();
 }
 
 bool CommandProcessor::saveLibraryChanges(std::string& message)
 {
-    for (BookshelfRecord* shelf : app_.library.shelves) {
+    for (BookshelfRecord* shelf : context_.library.shelves) {
         if (!shelf->loaded || !shelf->isChanged())
             continue;
         if (IsError(shelf->save())) {
@@ -164,13 +158,13 @@ bool CommandProcessor::saveLibraryChanges(std::string& message)
             return false;
         }
     }
-    if (settingsPending_ || app_.library.needToSave()) {
-        if (IsError(app_.saveIniFile())) {
+    if (settingsPending_ || context_.library.needToSave()) {
+        if (IsError(context_.saveSettingsFile())) {
             message = ErrorAsString(IniWriteError);
             return false;
         }
         settingsPending_ = false;
-        for (BookshelfRecord* shelf : app_.library.shelves)
+        for (BookshelfRecord* shelf : context_.library.shelves)
             shelf->containers.setChanged(false);
     }
     return true;
@@ -178,13 +172,13 @@ bool CommandProcessor::saveLibraryChanges(std::string& message)
 
 bool CommandProcessor::resuming() const
 {
-    return app_.interruptedInstallation.has_value();
+    return context_.interruptedInstallation.has_value();
 }
 
 std::string CommandProcessor::containedPath(const std::string& path, std::string& message) const
 {
     platform::PathContainment containment;
-    for (const std::string& root : app_.changeFileRoots())
+    for (const std::string& root : context_.changeFileRoots())
         containment.addRoot(root);
     const std::string native = platform::toNativePath(path);
     std::string location = native.empty() ? std::string() : containment.contain(native);
@@ -208,12 +202,12 @@ int CommandProcessor::deleteFileIfLocal(const std::string& path)
 
 int CommandProcessor::resolveDirectory(BookshelfRecord* shelf, const std::string& directory, std::int32_t compressed)
 {
-    int index = app_.library.findContainerId(shelf, directory);
+    int index = context_.library.findContainerId(shelf, directory);
     if (index != -1)
         return index;
     FileContainerRecord* record = compressed == 1 ? static_cast<FileContainerRecord*>(new ArchiveRecord(-1, directory))
                                                   : new DirectoryRecord(-1, directory);
-    index = app_.library.addContainerRecord(shelf, record, app_.access.isInternalProcessing());
+    index = context_.library.addContainerRecord(shelf, record, context_.internalProcessing() ? 1 : 0);
     if (index == -1)
         delete record; // no bookshelf took it
     return index;
@@ -349,8 +343,7 @@ int CommandProcessor::addEntryToBookshelf(const std::string& shelfName, std::str
         return 0;
     }
     rememberEntry(shelf, *added);
-    if (shown)
-        view().entryAdded(*added);
+    context_.notifier.entryAdded(*shelf, *added);
     return 1;
 }
 
@@ -413,11 +406,10 @@ int CommandProcessor::addGroupToBookshelf(const std::string& shelfName, std::str
         group->category = values.category;
         moveEntry(shelf, group, parent);
         if (!saveShelf(shelf, message)) {
-            messageBox(app_.ui(), message, MessageStyle::error());
+            messageBox(context_.ui, message, MessageStyle::error());
             return 0;
         }
-        if (shown)
-            view().entryChanged(*group);
+        context_.notifier.entryChanged(*shelf, *group);
         return 1;
     }
     auto* group = new GroupRecord;
@@ -438,12 +430,11 @@ int CommandProcessor::addGroupToBookshelf(const std::string& shelfName, std::str
     if (!saveShelf(shelf, message)) {
         shelf->removeRecord(group);
         delete group;
-        messageBox(app_.ui(), message, MessageStyle::error());
+        messageBox(context_.ui, message, MessageStyle::error());
         return 0;
     }
     rememberEntry(shelf, *group);
-    if (shown)
-        view().entryAdded(*group);
+    context_.notifier.entryAdded(*shelf, *group);
     return 1;
 }
 

@@ -11,9 +11,12 @@
 // change-file run (ChangeFileRun) defers the saves of bookshelves, the
 // settings file and the identity file to its checkpoints, so that the
 // identity file on disk never records a change the library files lack.
+//
+// Every change of an entry, of the bookshelves and of the categories is told
+// to the context's notifier, whichever bookshelf it is on.
 
+#include "changes/ChangeContext.h"
 #include "changes/LIFCommands.h"
-#include "changes/ShownBookshelfView.h"
 #include "common/Constants.h"
 #include "common/ErrorCodes.h"
 
@@ -23,7 +26,6 @@
 
 namespace libraxis {
 
-class Application;
 class BookshelfRecord;
 class DBRecord;
 class GroupRecord;
@@ -58,18 +60,17 @@ struct GroupValues {
 
 class CommandProcessor {
 public:
-    explicit CommandProcessor(Application& app, ShownBookshelfView* view = nullptr);
+    explicit CommandProcessor(ChangeContext context);
     CommandProcessor(const CommandProcessor&) = delete;
     CommandProcessor& operator=(const CommandProcessor&) = delete;
 
-    Application& application() { return app_; }
-    ShownBookshelfView& view() { return view_ ? *view_ : nullView_; }
+    ChangeContext& context() { return context_; }
 
     // Clears `message` and runs the operation of the command's kind.
     int processACmd(LIFCommands* cmd, std::string& message);
 
     // The bookshelf of that name with its entries loaded; `isShown` tells
-    // whether it is the one the window shows. Null and message 10266 when
+    // whether it is the one a window shows (ChangeContext::shownBookshelf). Null and message 10266 when
     // there is none or its data file cannot be loaded; null and a message
     // naming the file and the line when the data file is damaged (read only
     // in part, it must not be changed and saved).
@@ -137,9 +138,8 @@ private:
     int addEntryToBookshelf(const std::string& shelfName, std::string& message, Entry* entry, GroupRecord* parent,
                             int entryNumber, int addBefore);
     void moveEntry(BookshelfRecord* shelf, DBRecord* entry, GroupRecord* parent);
-    // The end of a change to one entry: save, tell the window, report the command.
-    int finishEntryChange(BookshelfRecord* shelf, DBRecord& entry, int shown, const LIFCommands& cmd,
-                          std::string& message);
+    // The end of a change to one entry: save, tell the notifier, report the command.
+    int finishEntryChange(BookshelfRecord* shelf, DBRecord& entry, const LIFCommands& cmd, std::string& message);
 
     // During a change-file run, the names of each bookshelf's entries by
     // parent and kind, so that the duplicate check of an added entry does not
@@ -155,7 +155,6 @@ private:
     // command whose effect is already there (the stopped run made it after
     // its last checkpoint) has been carried out.
     bool resuming() const;
-    bool interactive() const;
 
     // One operation per command kind.
     int processCommentCmd(LIFCommands* cmd, std::string& message);
@@ -192,9 +191,7 @@ private:
     bool handleLocalCopy(BookshelfRecord* shelf, DBRecord* entry, const LIFCommands& cmd,
                          const std::string& newDirectory, const std::string& newFileName);
 
-    Application& app_;
-    ShownBookshelfView* view_;
-    ShownBookshelfView nullView_;
+    ChangeContext context_;
     bool deferSaves_ = false;
     bool settingsPending_ = false;
     bool vidPending_ = false;

@@ -1,7 +1,6 @@
 // The command processor's operations on bookshelf entries: adding, linking,
 // deleting, replacing, editing and copying them.
 
-#include "app/Application.h"
 #include "changes/CommandFields.h"
 #include "changes/CommandProcessor.h"
 #include "changes/ProcessorSupport.h"
@@ -14,16 +13,16 @@
 
 namespace libraxis {
 
-int CommandProcessor::finishEntryChange(BookshelfRecord* shelf, DBRecord& entry, int shown, const LIFCommands& cmd,
+int CommandProcessor::finishEntryChange(BookshelfRecord* shelf, DBRecord& entry, const LIFCommands& cmd,
                                         std::string& message)
 {
     if (!saveShelf(shelf, message))
         return 0;
-    if (shown)
-        view().entryChanged(entry);
+    context_.notifier.entryChanged(*shelf, entry);
     message = cmd.display();
     return 1;
 }
+
 namespace {
 
 NewEntryValues valuesOf(const LIFCommands& cmd, const EntryLineFields& line)
@@ -158,8 +157,7 @@ int CommandProcessor::processLinkCmd(LIFCommands* cmd, std::string& message)
     book->setLink(cmd->kind == LIF_DELETE_LINK ? INVALID_LINK : link->getLinkEntryNumber());
     if (!saveShelf(shelf, message))
         return 0;
-    if (shown)
-        view().entryChanged(*book);
+    context_.notifier.entryChanged(*shelf, *book);
     message = cmd->display();
     return 1;
 }
@@ -179,13 +177,12 @@ int CommandProcessor::processDeleteBookOrProgramCmd(LIFCommands* cmd, std::strin
         message = formatMessage(program ? 10315 : 10298, line->fileName, cmd->bookshelf);
         return 0;
     }
-    const FileContainerRecord* container = app_.library.getContainer(shelf, containedFile(entry)->containerIndex);
+    const FileContainerRecord* container = context_.library.getContainer(shelf, containedFile(entry)->containerIndex);
     if (!container || container->recordType != FileContainerRecord::directory)
         return 0; // a file inside an archive is not this command's to delete
-    deleteFileIfLocal(app_.paths.replaceMacros(container->containerPath()) + entry->fileName);
-    if (shown)
-        view().entryRemoved(*entry);
-    entry->status = DBRecord::deleted;
+    deleteFileIfLocal(context_.paths.replaceMacros(container->containerPath()) + entry->fileName);
+    entry->status = DBRecord::deleted; // marked, not removed: it stays in the data file
+    context_.notifier.entryChanged(*shelf, *entry);
     if (!saveShelf(shelf, message))
         return 0;
     message = cmd->display();
@@ -203,9 +200,8 @@ int CommandProcessor::processDeleteGroupCmd(LIFCommands* cmd, std::string& messa
         message = formatMessage(10314, cmd->title, cmd->bookshelf);
         return 0;
     }
-    if (shown)
-        view().entryRemoved(*group);
     group->status = DBRecord::deleted;
+    context_.notifier.entryChanged(*shelf, *group);
     if (!saveShelf(shelf, message))
         return 0;
     message = cmd->display();
@@ -225,12 +221,11 @@ int CommandProcessor::processDeleteEntryCmd(LIFCommands* cmd, std::string& messa
     }
     if (isContained(*entry)) {
         const FileContainerRecord* container =
-            app_.library.getContainer(shelf, containedFile(entry)->containerIndex);
+            context_.library.getContainer(shelf, containedFile(entry)->containerIndex);
         if (container && container->recordType == FileContainerRecord::directory)
-            deleteFileIfLocal(app_.paths.replaceMacros(container->containerPath()) + entry->fileName);
+            deleteFileIfLocal(context_.paths.replaceMacros(container->containerPath()) + entry->fileName);
     }
-    if (shown)
-        view().entryRemoved(*entry);
+    context_.notifier.entryRemoving(*shelf, *entry);
     forgetShelf(shelf); // a group goes with everything below it
     shelf->deleteRecord(entry);
     if (!saveShelf(shelf, message))
@@ -242,10 +237,10 @@ int CommandProcessor::processDeleteEntryCmd(LIFCommands* cmd, std::string& messa
 bool CommandProcessor::handleLocalCopy(BookshelfRecord* shelf, DBRecord* entry, const LIFCommands& cmd,
                                        const std::string& newDirectory, const std::string& newFileName)
 {
-    const FileContainerRecord* container = app_.library.getContainer(shelf, containedFile(entry)->containerIndex);
+    const FileContainerRecord* container = context_.library.getContainer(shelf, containedFile(entry)->containerIndex);
     const std::string oldDirectory = container ? container->containerPath() : std::string();
-    const std::string oldExpanded = app_.paths.replaceMacros(oldDirectory);
-    const std::string newExpanded = app_.paths.replaceMacros(newDirectory);
+    const std::string oldExpanded = context_.paths.replaceMacros(oldDirectory);
+    const std::string newExpanded = context_.paths.replaceMacros(newDirectory);
     const std::string oldFile = oldExpanded + entry->fileName;
     const bool newOnCd = isCdRomFile(newDirectory) || isCdRomFile(newExpanded);
     if (!newOnCd) {
@@ -255,7 +250,7 @@ bool CommandProcessor::handleLocalCopy(BookshelfRecord* shelf, DBRecord* entry, 
     }
     if (isCdRomFile(oldFile))
         return true;
-    if (oldExpanded == app_.paths.replaceMacros("$+HOME.\\data\\")) {
+    if (oldExpanded == context_.paths.replaceMacros("$+HOME.\\data\\")) {
         deleteFileIfLocal(oldFile);
         return true;
     }
@@ -265,7 +260,7 @@ bool CommandProcessor::handleLocalCopy(BookshelfRecord* shelf, DBRecord* entry, 
     question.button1 = "Replace";
     question.button2 = "CD";
     question.safeDefault = 2;
-    const int answer = app_.ui().askTwoButtons(question);
+    const int answer = context_.ui.askTwoButtons(question);
     deleteFileIfLocal(oldFile);
     if (answer != 1)
         return true;
@@ -309,7 +304,7 @@ int CommandProcessor::processReplaceContainedCmd(LIFCommands* cmd, std::string& 
         return 0;
     }
     if (cmd->kind == LIF_REPLACE_BOOK) {
-        const FileContainerRecord* old = app_.library.getContainer(shelf, file->containerIndex);
+        const FileContainerRecord* old = context_.library.getContainer(shelf, file->containerIndex);
         if (!old || old->recordType != FileContainerRecord::directory) {
             message = replace(ReplaceInternalMacros(LoadStringA(11039), REPLACE_VENDOR_MACRO), "%d", "9");
             return 0;
@@ -359,7 +354,7 @@ int CommandProcessor::processReplaceContainedCmd(LIFCommands* cmd, std::string& 
     }
     rememberEntry(shelf, *entry);
     moveEntry(shelf, entry, parent);
-    return finishEntryChange(shelf, *entry, shown, *cmd, message);
+    return finishEntryChange(shelf, *entry, *cmd, message);
 }
 
 int CommandProcessor::processReplaceGroupCmd(LIFCommands* cmd, std::string& message)
@@ -391,7 +386,7 @@ int CommandProcessor::processReplaceGroupCmd(LIFCommands* cmd, std::string& mess
     entry->lastChangeID = lastChangeIdOf(*cmd);
     entry->protection = cmd->protection;
     moveEntry(shelf, entry, parent);
-    return finishEntryChange(shelf, *entry, shown, *cmd, message);
+    return finishEntryChange(shelf, *entry, *cmd, message);
 }
 
 int CommandProcessor::processEditLBSEntryCmd(LIFCommands* cmd, std::string& message)
@@ -410,7 +405,7 @@ int CommandProcessor::processEditLBSEntryCmd(LIFCommands* cmd, std::string& mess
     }
     if (!editField(shelf, entry, *edit, message))
         return 0;
-    return finishEntryChange(shelf, *entry, shown, *cmd, message);
+    return finishEntryChange(shelf, *entry, *cmd, message);
 }
 
 int CommandProcessor::editField(BookshelfRecord* shelf, DBRecord* entry, const EditLBSEntryCmd& edit,
@@ -534,13 +529,13 @@ int CommandProcessor::processCopyLBSEntryCmd(LIFCommands* cmd, std::string& mess
     int result = 0;
     if (entry->recordType == DBRecord::book || entry->recordType == DBRecord::program) {
         const ContainedFile* file = containedFile(entry);
-        const FileContainerRecord* container = app_.library.getContainer(source, file->containerIndex);
+        const FileContainerRecord* container = context_.library.getContainer(source, file->containerIndex);
         if (!container || container->recordType != FileContainerRecord::directory)
             return 0;
         const int index = resolveDirectory(target, container->containerPath(), file->compressed);
         if (index == -1) {
             message = formatMessage(10322, container->containerPath(),
-                                    app_.paths.replaceMacros(copy->targetBookshelf));
+                                    context_.paths.replaceMacros(copy->targetBookshelf));
             return 0;
         }
         const NewEntryValues values = valuesOf(*entry, *file);

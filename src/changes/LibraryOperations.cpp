@@ -2,7 +2,6 @@
 // their headers and containers, categories, search indexes, the identity and
 // release description files, and files named by the change file.
 
-#include "app/Application.h"
 #include "changes/CommandProcessor.h"
 #include "changes/ProcessorSupport.h"
 #include "text/CaseInsensitive.h"
@@ -38,7 +37,7 @@ int CommandProcessor::processAddBookshelfCmd(LIFCommands* cmd, std::string& mess
     auto* add = commandAs<AddBookshelfCmd>(cmd, message);
     if (!add)
         return 0;
-    if (containedPath(app_.paths.replaceMacros(add->dataFileName), message).empty())
+    if (containedPath(context_.paths.replaceMacros(add->dataFileName), message).empty())
         return 0;
     auto* shelf = new BookshelfRecord;
     shelf->setSystemName(std::string_view(cmd->bookshelf).substr(0, cmd->bookshelf.find(':')));
@@ -50,12 +49,10 @@ int CommandProcessor::processAddBookshelfCmd(LIFCommands* cmd, std::string& mess
     shelf->setCmdId();
     const int before = add->getAddBeforeEntryNumber();
     if (before >= 0)
-        app_.library.addBookshelf(shelf, static_cast<unsigned>(before));
+        context_.library.addBookshelf(shelf, static_cast<unsigned>(before));
     else
-        app_.library.addBookshelf(shelf);
-    if (interactive())
-        if (BookshelfToolBar* bar = view().toolBar())
-            shelf->createToolBarButton(*bar);
+        context_.library.addBookshelf(shelf);
+    context_.notifier.bookshelvesChanged();
     settingsChanged();
     if (IsError(shelf->create(add->dataFileName))) {
         message = LoadStringA(10242);
@@ -68,7 +65,7 @@ int CommandProcessor::processAddBookshelfCmd(LIFCommands* cmd, std::string& mess
 
 int CommandProcessor::processDeleteBookshelfCmd(LIFCommands* cmd, std::string& message, bool forever)
 {
-    BookshelfRecord* shelf = app_.library.findBookshelf(cmd->bookshelf);
+    BookshelfRecord* shelf = context_.library.findBookshelf(cmd->bookshelf);
     if (shelf && isShown(shelf)) {
         message = LoadStringA(10267);
         return 0;
@@ -79,19 +76,18 @@ int CommandProcessor::processDeleteBookshelfCmd(LIFCommands* cmd, std::string& m
     }
     shelf->active = 0;
     shelf->setChanged();
-    if (interactive())
-        if (BookshelfToolBar* bar = view().toolBar())
-            shelf->removeToolBarButton(*bar);
     if (!forever) {
         settingsChanged();
     } else {
-        if (app_.library.activeBookshelf == shelf)
-            app_.library.activeBookshelf = nullptr;
+        if (context_.library.activeBookshelf == shelf)
+            context_.library.activeBookshelf = nullptr;
         forgetShelf(shelf);
-        app_.library.shelves.deleteItem(shelf);
+        context_.library.shelves.deleteItem(shelf);
         if (deferSaves_)
             settingsPending_ = true; // a run's checkpoint must hold what its identity file records
     }
+    // Told once the bookshelf is out of the list: it may be destroyed already.
+    context_.notifier.bookshelvesChanged();
     message = cmd->display();
     return 1;
 }
@@ -101,7 +97,7 @@ int CommandProcessor::processDeleteFileCmd(LIFCommands* cmd, std::string& messag
     auto* del = commandAs<DeleteFileCmd>(cmd, message);
     if (!del)
         return 0;
-    std::string path = app_.paths.replaceMacros(del->directory);
+    std::string path = context_.paths.replaceMacros(del->directory);
     if (path.empty() || path.back() != '\\')
         path += '\\';
     path += del->fileName;
@@ -122,7 +118,7 @@ int CommandProcessor::processEditIniHeaderCmd(LIFCommands* cmd, std::string& mes
     auto* edit = commandAs<EditIniHeaderCmd>(cmd, message);
     if (!edit)
         return 0;
-    BookshelfRecord* shelf = app_.library.findBookshelf(cmd->bookshelf);
+    BookshelfRecord* shelf = context_.library.findBookshelf(cmd->bookshelf);
     if (!shelf)
         return 0;
     const std::string& value = edit->newValue;
@@ -132,14 +128,11 @@ int CommandProcessor::processEditIniHeaderCmd(LIFCommands* cmd, std::string& mes
     }
     // Only the keyword's length of the field name counts: "TitleX" is "Title".
     if (istartsWith(edit->fieldName, "File")) {
-        if (containedPath(app_.paths.replaceMacros(value), message).empty())
+        if (containedPath(context_.paths.replaceMacros(value), message).empty())
             return 0;
         shelf->setDataFileName(value);
     } else if (istartsWith(edit->fieldName, "Bitmap")) {
         shelf->setBitmapName(value);
-        if (interactive())
-            if (BookshelfToolBar* bar = view().toolBar())
-                shelf->replaceBitmap(value, *bar);
     } else if (istartsWith(edit->fieldName, "Title")) {
         const std::size_t colon = value.find(':');
         shelf->setSystemName(std::string_view(value).substr(0, colon));
@@ -147,6 +140,7 @@ int CommandProcessor::processEditIniHeaderCmd(LIFCommands* cmd, std::string& mes
     } else {
         return 0;
     }
+    context_.notifier.bookshelvesChanged();
     settingsChanged();
     message = cmd->display();
     return 1;
@@ -157,7 +151,7 @@ int CommandProcessor::processEditIniIndexCmd(LIFCommands* cmd, std::string& mess
     auto* edit = commandAs<EditIniIndexCmd>(cmd, message);
     if (!edit)
         return 0;
-    BookshelfRecord* shelf = app_.library.findBookshelf(cmd->bookshelf);
+    BookshelfRecord* shelf = context_.library.findBookshelf(cmd->bookshelf);
     if (!shelf) {
         message = formatMessage(10266, cmd->bookshelf);
         return 0;
@@ -189,9 +183,9 @@ int CommandProcessor::processEditIniIndexCmd(LIFCommands* cmd, std::string& mess
 
 int CommandProcessor::processCategoryCmd(LIFCommands* cmd, std::string& message)
 {
-    PtrList<CategoryRecord>& categories = app_.library.categories;
+    PtrList<CategoryRecord>& categories = context_.library.categories;
     if (auto* add = dynamic_cast<AddCategoryCmd*>(cmd)) {
-        if (app_.library.findCategory(static_cast<unsigned>(add->categoryID))) {
+        if (context_.library.findCategory(static_cast<unsigned>(add->categoryID))) {
             message = quotedMessage("Category ", add->categoryName, " already exists");
             return 0;
         }
@@ -204,9 +198,10 @@ int CommandProcessor::processCategoryCmd(LIFCommands* cmd, std::string& message)
         category->green = static_cast<std::uint32_t>(add->green);
         category->blue = static_cast<std::uint32_t>(add->blue);
         const int before = add->getAddBeforeEntryNumber();
-        categories.addBefore(category, before >= 0 ? app_.library.findCategory(static_cast<unsigned>(before)) : nullptr);
+        categories.addBefore(category,
+                             before >= 0 ? context_.library.findCategory(static_cast<unsigned>(before)) : nullptr);
     } else if (auto* change = dynamic_cast<ReplaceCategoryCmd*>(cmd)) {
-        CategoryRecord* category = app_.library.findCategory(static_cast<unsigned>(change->categoryID));
+        CategoryRecord* category = context_.library.findCategory(static_cast<unsigned>(change->categoryID));
         if (!category) {
             message = quotedMessage("Category ", change->categoryName, " not found");
             return 0;
@@ -219,7 +214,7 @@ int CommandProcessor::processCategoryCmd(LIFCommands* cmd, std::string& message)
         category->blue = static_cast<std::uint32_t>(change->blue);
         categories.setChanged(true);
     } else if (auto* del = dynamic_cast<DeleteCategoryCmd*>(cmd)) {
-        CategoryRecord* category = app_.library.findCategory(static_cast<unsigned>(del->categoryID));
+        CategoryRecord* category = context_.library.findCategory(static_cast<unsigned>(del->categoryID));
         if (!category) {
             message = "Category not found";
             return 0;
@@ -229,6 +224,7 @@ int CommandProcessor::processCategoryCmd(LIFCommands* cmd, std::string& message)
         message = "Unknown command";
         return 0;
     }
+    context_.notifier.categoriesChanged();
     settingsChanged();
     message = cmd->display();
     return 1;
@@ -236,7 +232,7 @@ int CommandProcessor::processCategoryCmd(LIFCommands* cmd, std::string& message)
 
 int CommandProcessor::processSearchIndexCmd(LIFCommands* cmd, std::string& message)
 {
-    PtrList<SearchIndexFileRecord>& indexes = app_.settings.searchIndexes;
+    PtrList<SearchIndexFileRecord>& indexes = context_.searchIndexes;
     auto findIndex = [&indexes](const std::string& path) -> SearchIndexFileRecord* {
         for (SearchIndexFileRecord* index : indexes)
             if (iequals(index->path, path))
@@ -277,7 +273,7 @@ int CommandProcessor::processDeleteChangeIDCmd(LIFCommands* cmd, std::string& me
     auto* del = commandAs<DeleteChangeIDCmd>(cmd, message);
     if (!del)
         return 0;
-    if (!app_.vid.removeChangeID(del->changeIDToRemove)) {
+    if (!context_.vid.removeChangeID(del->changeIDToRemove)) {
         message = "ChangeID not found";
         return 0;
     }
@@ -291,10 +287,10 @@ int CommandProcessor::processFileCopyCmd(LIFCommands* cmd, std::string& message)
     auto* copy = commandAs<FileCopyCmd>(cmd, message);
     if (!copy)
         return 0;
-    const std::string source = app_.paths.replaceMacros(copy->sourcePath);
+    const std::string source = context_.paths.replaceMacros(copy->sourcePath);
     std::string directory, fileName;
     SplitPathName(source, directory, fileName, 0);
-    const std::string target = app_.paths.replaceMacros(copy->targetDirectory) + "\\" + fileName;
+    const std::string target = context_.paths.replaceMacros(copy->targetDirectory) + "\\" + fileName;
     if (containedPath(source, message).empty() || containedPath(target, message).empty())
         return 0;
     const bool alreadyCopied = resuming() && sameContents(source, target);
@@ -312,8 +308,8 @@ int CommandProcessor::processFileRenameCmd(LIFCommands* cmd, std::string& messag
     auto* rename = commandAs<FileRenameCmd>(cmd, message);
     if (!rename)
         return 0;
-    const std::string oldPath = app_.paths.replaceMacros(rename->oldPath);
-    const std::string newPath = app_.paths.replaceMacros(rename->newPath);
+    const std::string oldPath = context_.paths.replaceMacros(rename->oldPath);
+    const std::string newPath = context_.paths.replaceMacros(rename->newPath);
     const std::string oldNative = containedPath(oldPath, message);
     const std::string newNative = oldNative.empty() ? std::string() : containedPath(newPath, message);
     if (oldNative.empty() || newNative.empty())
@@ -343,7 +339,7 @@ int CommandProcessor::processSetSiteIDCmd(LIFCommands* cmd, std::string& message
     if (!site)
         return 0;
     int updated = 0;
-    const std::string releasePath = app_.paths.getDataPath() + "release.chg";
+    const std::string releasePath = context_.paths.getDataPath() + "release.chg";
     if (!exists(releasePath)) {
         message = formatMessage(11040, releasePath);
     } else {
@@ -358,12 +354,12 @@ int CommandProcessor::processSetSiteIDCmd(LIFCommands* cmd, std::string& message
                 updated = 1;
         }
     }
-    const std::string vidPath = app_.getVidFileName();
+    const std::string vidPath = context_.identityFilePath();
     if (!exists(vidPath)) {
         message = formatMessage(11040, vidPath);
-    } else if (const ErrorCodes result = app_.vid.read(vidPath); IsError(result)) {
+    } else if (const ErrorCodes result = context_.vid.read(vidPath); IsError(result)) {
         message = ErrorAsString(result);
-    } else if (DistributionID* release = app_.vid.findReleaseID(site->releaseID)) {
+    } else if (DistributionID* release = context_.vid.findReleaseID(site->releaseID)) {
         release->siteID = site->siteID;
         if (const ErrorCodes saved = identityFileChanged(); IsError(saved))
             message = ErrorAsString(saved);

@@ -2,7 +2,6 @@
 // strings, and the places where they occur in the books, in step with the
 // library. Every value goes to the database bound to a "?" of its statement.
 
-#include "app/Application.h"
 #include "changes/CommandProcessor.h"
 #include "changes/ProcessorSupport.h"
 #include "changes/SearchDataFile.h"
@@ -72,7 +71,7 @@ int CommandProcessor::processSearchCmd(LIFCommands* cmd, std::string& message)
         message = "Unknown command";
         return 0;
     }
-    const std::string path = app_.paths.replaceMacros(dataFile);
+    const std::string path = context_.paths.replaceMacros(dataFile);
     const std::string native = containedPath(path, message);
     if (native.empty())
         return 0;
@@ -84,7 +83,7 @@ int CommandProcessor::processSearchCmd(LIFCommands* cmd, std::string& message)
     const bool addEntry = cmd->kind == LIF_SEARCH_ADD_ENTRY;
     const BookshelfRecord* shelf = nullptr;
     if (addEntry) {
-        shelf = app_.library.findBookshelf(cmd->bookshelf);
+        shelf = context_.library.findBookshelf(cmd->bookshelf);
         if (!shelf) {
             message = "Bookshelf " + cmd->bookshelf + " not found";
             return 0;
@@ -93,7 +92,7 @@ int CommandProcessor::processSearchCmd(LIFCommands* cmd, std::string& message)
 
     int result = 1;
     try {
-        SearchstringsDatastore store(app_.searchDataSource());
+        SearchstringsDatastore store(context_.searchDataSource());
         store.connect();
         if (!cmd->changeID.empty() && store.holdsAppliedChange(cmd->changeID)) {
             // Its rows went in before the run that made them was interrupted.
@@ -242,7 +241,7 @@ void CommandProcessor::forgetAppliedSearchChange(const std::string& changeID)
 {
     if (changeID.empty())
         return;
-    const SearchDataSource source = app_.searchDataSource();
+    const SearchDataSource source = context_.searchDataSource();
     if (source.kind == SearchDataSource::Kind::Embedded && !exists(source.databaseFile))
         return; // never made: nothing to forget, and no reason to make it now
     try {

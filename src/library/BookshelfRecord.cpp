@@ -33,6 +33,13 @@ std::string BookshelfRecord::dataFilePath() const
     return platform::toNativePath(replaceMacros(dataFileName, macroPaths_ ? *macroPaths_ : noMacroPaths));
 }
 
+std::string BookshelfRecord::bitmapPath() const
+{
+    if (bitmapName.empty())
+        return {};
+    return platform::toNativePath(replaceMacros(bitmapName, macroPaths_ ? *macroPaths_ : noMacroPaths));
+}
+
 void BookshelfRecord::deleteAll()
 {
     records.removeAll();
@@ -402,34 +409,6 @@ void BookshelfRecord::setCmdId(unsigned long id)
     if (_highestCmdId < id)
         _highestCmdId = id;
     changed = 1;
-}
-
-ToolBarButton* BookshelfRecord::createToolBarButton(BookshelfToolBar& bar)
-{
-    removeToolBarButton(bar);
-    if (!active)
-        return nullptr;
-    const std::string bitmap = bitmapName.empty()
-        ? std::string()
-        : platform::toNativePath(replaceMacros(bitmapName, macroPaths_ ? *macroPaths_ : noMacroPaths));
-    toolBarButton = bar.createButton(cmdId, bitmap, systemName, description);
-    return toolBarButton;
-}
-
-void BookshelfRecord::removeToolBarButton(BookshelfToolBar& bar)
-{
-    if (!toolBarButton)
-        return;
-    bar.removeButton(toolBarButton);
-    toolBarButton = nullptr;
-}
-
-void BookshelfRecord::replaceBitmap(std::string_view name, BookshelfToolBar& bar)
-{
-    if (!toolBarButton)
-        return;
-    bitmapName = name;
-    createToolBarButton(bar);
 }
 
 } // namespace libraxis

@@ -25,21 +25,6 @@
 
 namespace libraxis {
 
-// The toolbar that shows one button per bookshelf; the main window
-// implements it. Buttons are opaque to the library.
-class ToolBarButton;
-
-class BookshelfToolBar {
-public:
-    virtual ~BookshelfToolBar() = default;
-    // Creates a button with the command id, the bitmap file (macros replaced;
-    // empty for the standard bookshelf bitmap, which is also used when the
-    // file cannot be loaded), the text and the fly-over help.
-    virtual ToolBarButton* createButton(unsigned long cmdId, const std::string& bitmapPath,
-                                        const std::string& text, const std::string& flyOverText) = 0;
-    virtual void removeButton(ToolBarButton* button) = 0;
-};
-
 class BookshelfRecord {
 public:
     static constexpr std::string_view signature = "lxbooksdatafile";
@@ -53,6 +38,9 @@ public:
     void setMacroPaths(const MacroPaths* paths) { macroPaths_ = paths; }
     // `dataFileName` with its macros replaced, as a native path.
     std::string dataFilePath() const;
+    // `bitmapName` with its macros replaced, as a native path; empty for the
+    // standard bookshelf bitmap.
+    std::string bitmapPath() const;
 
     ErrorCodes load();
     // Writes the data file; refused with LbsTagError while the bookshelf is
@@ -109,12 +97,10 @@ public:
     std::string errorText(ErrorCodes result) const;
     void setChanged() { changed = 1; }
 
-    // Toolbar button.
+    // The command id of the bookshelf's tool-bar button (the window keeps
+    // the buttons; the library only numbers them).
     void setCmdId();
     void setCmdId(unsigned long id);
-    ToolBarButton* createToolBarButton(BookshelfToolBar& bar);
-    void removeToolBarButton(BookshelfToolBar& bar);
-    void replaceBitmap(std::string_view name, BookshelfToolBar& bar);
 
     // The highest command id handed out to any bookshelf.
     static unsigned long highestCmdId() { return _highestCmdId; }
@@ -137,7 +123,6 @@ public:
     std::int32_t loaded = 0;
     std::int32_t changed = 0;
     unsigned long cmdId = 0;
-    ToolBarButton* toolBarButton = nullptr;
 
 private:
     PtrList<DBRecord>& siblingsOf(DBRecord* entry);

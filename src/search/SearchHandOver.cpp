@@ -1,6 +1,5 @@
 #include "search/SearchHandOver.h"
 
-#include "app/Application.h"
 #include "platform/ProgramLocation.h"
 
 #include <QLibrary>
@@ -16,17 +15,6 @@ std::string searchContextText(const SearchContext& context)
     return std::to_string(static_cast<int>(context.mode)) + '\t' + std::to_string(context.accessType) + '\t' +
            context.systemName + '\t' + std::to_string(context.categoryId) + '\t' +
            (context.pdfSearchIndexes ? "1" : "0");
-}
-
-SearchContext searchContextOf(const Application& app, int accessType)
-{
-    SearchContext context;
-    context.mode = app.access.mode();
-    context.accessType = accessType;
-    context.systemName = app.library.getSystem();
-    context.categoryId = app.library.getActiveCategoryID();
-    context.pdfSearchIndexes = app.settings.searchIndexes.count() > 0;
-    return context;
 }
 
 std::string searchComponentPath(const std::string& programDirectory)
@@ -59,10 +47,9 @@ bool runSearchComponent(const std::string& componentPath, void* window, const st
     return true;
 }
 
-bool search(const Application& app, void* window, int accessType)
+bool search(const SearchContext& context, void* window)
 {
-    return runSearchComponent(searchComponentPath(platform::programDirectory()), window,
-                              searchContextText(searchContextOf(app, accessType)));
+    return runSearchComponent(searchComponentPath(platform::programDirectory()), window, searchContextText(context));
 }
 
 } // namespace libraxis

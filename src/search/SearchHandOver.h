@@ -3,15 +3,14 @@
 // shared object in the program directory that exports
 //   extern "C" void lxsearch_1(void* window, const char* context);
 // and runs the search with its own windows. The program only tells it where
-// it stands, in the search context text.
+// it stands, in the search context text. The application object gives the
+// context of a run (Application::searchContext).
 
 #include "common/Constants.h"
 
 #include <string>
 
 namespace libraxis {
-
-class Application;
 
 struct SearchContext {
     Mode mode = Mode::user;
@@ -25,10 +24,6 @@ struct SearchContext {
 // "1" or "0" for configured PDF search indexes.
 std::string searchContextText(const SearchContext& context);
 
-// The context of a run: its mode, bookshelf, category and indexes, with the
-// view's filter given by the window.
-SearchContext searchContextOf(const Application& app, int accessType);
-
 // The file name of the search component in a program directory.
 std::string searchComponentPath(const std::string& programDirectory);
 
@@ -37,7 +32,7 @@ std::string searchComponentPath(const std::string& programDirectory);
 // gives false; nothing is reported, the command simply has no effect.
 bool runSearchComponent(const std::string& componentPath, void* window, const std::string& contextText);
 
-// The search command: the component beside the program, for this run's context.
-bool search(const Application& app, void* window, int accessType);
+// The search command: the component beside the program, for the context.
+bool search(const SearchContext& context, void* window);
 
 } // namespace libraxis

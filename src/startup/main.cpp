@@ -68,7 +68,7 @@ int runWithWindow(int argc, char** argv, const std::vector<std::string>& argumen
             frame.QMainWindow::show();
             return qtApp.exec();
         default:
-            return runPostedCommands(frame.application(), frame.shownBookshelfView()).allDone ? 0 : 1;
+            return runPostedCommands(frame.application()).allDone ? 0 : 1;
         }
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, toQString(messageBoxTitle()), toQString(error.what()));

@@ -60,7 +60,7 @@ ApplyOutcome applyChangeFile(Application& app, ChangeInfoMgr& changes, const std
     InstallationInProgress inProgress(app.installationRecordPath(),
                                       {InstallationRecord::Kind::ChangeFile, absoluteChangeFile(changeFile),
                                        !preliminary, {}});
-    CommandProcessor processor(app);
+    CommandProcessor processor(app.changeContext());
     ChangeFileRun run(processor);
     ApplyOutcome outcome;
     std::ostringstream log;
@@ -118,7 +118,7 @@ int applyCommand(const Args& args)
         return status;
     NonInteractiveUserInterface& ui = installation->ui;
     Application& app = installation->app;
-    app.access.setMode(preliminary ? Mode::package : Mode::unattended, ui, app.modeView());
+    app.access.setMode(preliminary ? Mode::package : Mode::unattended, ui, app.notifier);
     app.access.setProcessingMode(preliminary ? AccessControl::PackageProcessing : AccessControl::ReleaseProcessing);
 
     const std::string vidPath = app.getVidFileName();

@@ -12,8 +12,8 @@
 
 namespace libraxis {
 
-BookshelfBar::BookshelfBar(BookshelfManager& library, const InstallationPaths& paths, QWidget* parent)
-    : QToolBar(parent), library_(library), paths_(paths)
+BookshelfBar::BookshelfBar(BookshelfManager& library, QWidget* parent)
+    : QToolBar(parent), library_(library)
 {
     setObjectName("bookshelves");
     setMovable(false);
@@ -33,11 +33,8 @@ QIcon BookshelfBar::iconOf(const BookshelfRecord& shelf) const
 {
     // The standard bookshelf picture stands in for a missing or unreadable bitmap.
     QIcon icon;
-    if (!shelf.bitmapName.empty()) {
-        const QString path = toQString(paths_.nativePath(paths_.replaceMacros(shelf.bitmapName)));
-        if (QFile::exists(path))
-            icon = QIcon(path);
-    }
+    if (const QString path = toQString(shelf.bitmapPath()); !path.isEmpty() && QFile::exists(path))
+        icon = QIcon(path);
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_DirHomeIcon);
     return icon;

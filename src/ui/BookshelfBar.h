@@ -6,7 +6,6 @@
 
 #include "library/BookshelfManager.h"
 #include "library/LibraryEvents.h"
-#include "port/InstallationPaths.h"
 
 #include <QToolBar>
 
@@ -17,7 +16,7 @@ namespace libraxis {
 
 class BookshelfBar final : public QToolBar, public LibraryObserver {
 public:
-    BookshelfBar(BookshelfManager& library, const InstallationPaths& paths, QWidget* parent = nullptr);
+    explicit BookshelfBar(BookshelfManager& library, QWidget* parent = nullptr);
 
     // Told the bookshelf command id of a pressed button.
     std::function<void(unsigned long commandId)> onPressed;
@@ -39,7 +38,6 @@ private:
     QIcon iconOf(const BookshelfRecord& shelf) const;
 
     BookshelfManager& library_;
-    const InstallationPaths& paths_;
     std::map<const BookshelfRecord*, QAction*> buttons_;
 };
 

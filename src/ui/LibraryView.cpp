@@ -627,10 +627,22 @@ void LibraryView::refillSoonIfShown(BookshelfRecord& shelf)
     });
 }
 
+void LibraryView::entryChanged(BookshelfRecord& shelf, DBRecord& entry)
+{
+    // An entry marked deleted leaves the views as a removed one does.
+    if (entry.isDeleted())
+        entryRemoving(shelf, entry);
+    else
+        refillSoonIfShown(shelf);
+}
+
 void LibraryView::categoriesChanged() { setupCategoryTabs(); }
 
 void LibraryView::libraryChanged()
 {
+    // The runs of the modes without a window leave the hidden window alone.
+    if (!IsInteractiveMode(app_.access.mode()))
+        return;
     setupCategoryTabs();
     refill();
 }

@@ -91,7 +91,7 @@ public:
     // LibraryObserver
     void modeChanged(Mode mode) override;
     void entryAdded(BookshelfRecord& shelf, DBRecord&) override { refillSoonIfShown(shelf); }
-    void entryChanged(BookshelfRecord& shelf, DBRecord&) override { refillSoonIfShown(shelf); }
+    void entryChanged(BookshelfRecord& shelf, DBRecord& entry) override;
     void entryRemoving(BookshelfRecord& shelf, DBRecord& entry) override;
     void categoriesChanged() override;
     void libraryChanged() override;

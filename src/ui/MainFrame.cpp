@@ -30,56 +30,6 @@
 
 namespace libraxis {
 
-// A bookshelf's button as the library still knows it: nothing but a token.
-class ToolBarButton {};
-
-// What the core still tells the window through its older interfaces, passed
-// on to the library notifier as facts.
-class CoreBridge final : public ModeView, public ShownBookshelfView, public libraxis::BookshelfToolBar {
-public:
-    CoreBridge(Application& app, LibraryNotifier& notifier) : app_(app), notifier_(notifier) {}
-
-    void setRedraw(bool) override {}
-    void setMenuBar(unsigned long menuBarId) override
-    {
-        for (int value = int(Mode::unattended); value <= int(Mode::maint); ++value)
-            if (AccessControl::menuBarId(Mode(value)) == menuBarId)
-                mode_ = Mode(value);
-    }
-    void applyAccessFilter() override {}
-    void createAllColumnsFor(Mode mode) override { notifier_.modeChanged(mode); }
-    void refresh() override {}
-
-    BookshelfRecord* shownBookshelf() const override { return app_.library.getActiveBookshelf(); }
-    libraxis::BookshelfToolBar* toolBar() override { return this; }
-    void entryAdded(DBRecord& entry) override { tell(&LibraryObserver::entryAdded, entry); }
-    void entryRemoved(DBRecord& entry) override { tell(&LibraryObserver::entryRemoving, entry); }
-    void entryChanged(DBRecord& entry) override { tell(&LibraryObserver::entryChanged, entry); }
-    void libraryChanged() override { notifier_.libraryChanged(); }
-
-    ToolBarButton* createButton(unsigned long, const std::string&, const std::string&, const std::string&) override
-    {
-        QTimer::singleShot(0, [this] { notifier_.bookshelvesChanged(); });
-        return &token_;
-    }
-    void removeButton(ToolBarButton*) override
-    {
-        QTimer::singleShot(0, [this] { notifier_.bookshelvesChanged(); });
-    }
-
-private:
-    void tell(void (LibraryObserver::*fact)(BookshelfRecord&, DBRecord&), DBRecord& entry)
-    {
-        if (BookshelfRecord* shelf = app_.library.getActiveBookshelf())
-            (notifier_.*fact)(*shelf, entry);
-    }
-
-    Application& app_;
-    LibraryNotifier& notifier_;
-    Mode mode_ = Mode::user;
-    ToolBarButton token_;
-};
-
 namespace {
 
 // The start-up picture with two centred lines; a click or a key closes it early.
@@ -115,12 +65,11 @@ MainFrame::MainFrame(UserInterface* ui)
     : QMainWindow(nullptr),
       ownUi_(ui ? nullptr : std::make_unique<QtUserInterface>(this)),
       app_(std::make_unique<Application>(ui ? *ui : static_cast<UserInterface&>(*ownUi_))),
-      bridge_(std::make_unique<CoreBridge>(*app_, notifier_)),
-      view_(new LibraryView(*app_)), bookshelfBar_(new BookshelfBar(app_->library, app_->paths, this)),
+      view_(new LibraryView(*app_)), bookshelfBar_(new BookshelfBar(app_->library, this)),
       commandBar_(new QToolBar(this))
 {
     setWindowTitle(toQString(libraxis::windowTitle()));
-    app_->setModeView(bridge_.get());
+    app_->windowShowsActiveBookshelf = true;
     if (ownUi_)
         ownUi_->setDocumentViewer([this](const std::string& path) {
             return app_->viewers.ViewFile(path, path, 0, 1, nullptr) != -1;
@@ -149,31 +98,26 @@ MainFrame::MainFrame(UserInterface* ui)
     };
     bookshelfBar_->onPressed = [this](unsigned long id) { command(id); };
 
-    notifier_.subscribe(*view_);
-    notifier_.subscribe(*bookshelfBar_);
-    notifier_.subscribe(*this);
+    app_->notifier.subscribe(*view_);
+    app_->notifier.subscribe(*bookshelfBar_);
+    app_->notifier.subscribe(*this);
     commands_ = std::make_unique<CommandActions>(*this, commandTable(), *commandBar_);
     commands_->build(*this, Mode::user);
 }
 
 MainFrame::~MainFrame()
 {
-    // The bookshelves outlive nothing of the window: forget their buttons first.
-    for (BookshelfRecord* shelf : app_->library.shelves)
-        shelf->toolBarButton = nullptr;
     saveOnClose();
-    app_->setModeView(nullptr);
-    notifier_.unsubscribe(*this);
-    notifier_.unsubscribe(*bookshelfBar_);
-    notifier_.unsubscribe(*view_);
+    app_->windowShowsActiveBookshelf = false;
+    app_->notifier.unsubscribe(*this);
+    app_->notifier.unsubscribe(*bookshelfBar_);
+    app_->notifier.unsubscribe(*view_);
     // The widgets show the application's entries: they go before it does.
     delete view_;
     delete bookshelfBar_;
 }
 
 QToolBar* MainFrame::bookshelfToolBar() const { return bookshelfBar_; }
-
-ShownBookshelfView* MainFrame::shownBookshelfView() { return bridge_.get(); }
 
 // ---- the command table ------------------------------------------------------
 
@@ -341,7 +285,7 @@ void MainFrame::notAvailable() { messageBox(app_->ui(), 10250, MessageStyle::inf
 template <typename Installer, typename Run>
 void MainFrame::runInstaller(Run run)
 {
-    CommandProcessor processor(*app_, bridge_.get());
+    CommandProcessor processor(app_->changeContext());
     Installer installer(*app_, processor);
     run(installer);
     if (installer.quitRequested())

@@ -7,7 +7,6 @@
 
 #include "app/Application.h"
 #include "app/Startup.h"
-#include "changes/ShownBookshelfView.h"
 #include "library/BookshelfRecord.h"
 #include "library/LibraryEvents.h"
 #include "ui/CommandActions.h"
@@ -32,8 +31,6 @@ namespace libraxis {
 class BookshelfBar;
 class QtUserInterface;
 
-class CoreBridge;
-
 class MainFrame final : public QMainWindow, public StartupWindow, public LibraryObserver {
 public:
     // Without `ui` the windows of the program answer the user-interface port.
@@ -41,9 +38,8 @@ public:
     ~MainFrame() override;
 
     Application& application() { return *app_; }
-    LibraryNotifier& notifier() { return notifier_; }
+    LibraryNotifier& notifier() { return app_->notifier; }
     LibraryView& libraryView() const { return *view_; }
-    ShownBookshelfView* shownBookshelfView();
 
     // Runs the command of `id` from the command table: true when a row has it.
     bool command(unsigned long id);
@@ -163,8 +159,6 @@ private:
 
     std::unique_ptr<QtUserInterface> ownUi_;
     std::unique_ptr<Application> app_;
-    LibraryNotifier notifier_;
-    std::unique_ptr<CoreBridge> bridge_;
     LibraryView* view_;
     BookshelfBar* bookshelfBar_;
     QToolBar* commandBar_;

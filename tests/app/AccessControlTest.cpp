@@ -39,17 +39,10 @@ PasswordHashLimits failingLimits()
     return {0, crypto_pwhash_MEMLIMIT_MIN};
 }
 
-// Records what setMode does to the window.
-class RecordingModeView final : public ModeView {
+// Records what setMode tells the window ("mode 3").
+class RecordingObserver final : public LibraryObserver {
 public:
-    void setRedraw(bool on) override { calls.push_back(on ? "redraw on" : "redraw off"); }
-    void setMenuBar(unsigned long id) override { calls.push_back("menu " + std::to_string(id)); }
-    void applyAccessFilter() override { calls.push_back("filter"); }
-    void createAllColumnsFor(Mode mode) override
-    {
-        calls.push_back("columns " + std::to_string(static_cast<int>(mode)));
-    }
-    void refresh() override { calls.push_back("refresh"); }
+    void modeChanged(Mode mode) override { calls.push_back("mode " + std::to_string(static_cast<int>(mode))); }
     std::vector<std::string> calls;
 };
 
@@ -150,7 +143,7 @@ class AccessControlTest : public ::testing::Test {
 protected:
     PasswordRegistry registry;
     ScriptedUserInterface ui;
-    RecordingModeView view;
+    RecordingObserver view;
     AccessControl access{PasswordHashLimits::minimum()};
 };
 
@@ -322,8 +315,8 @@ TEST(RestorePasswords, ModesWithoutADefaultCannotBeEnteredAfterAReset)
         for (Mode mode : {Mode::service, Mode::distributor, Mode::internal}) {
             ScriptedUserInterface login;
             login.passwordAnswers = {"", "service-default", "anything"};
-            NullModeView view;
-            EXPECT_EQ(access.setMode(mode, login, view), 0);
+            LibraryObserver nobody;
+            EXPECT_EQ(access.setMode(mode, login, nobody), 0);
             EXPECT_EQ(access.mode(), Mode::user);
         }
     }
@@ -381,18 +374,15 @@ TEST_F(AccessControlTest, UnguardedModesTakeEffectWithoutAPassword)
 {
     const struct {
         Mode mode;
-        const char* menu;
-    } cases[] = {{Mode::unattended, "menu 20000"}, {Mode::package, "menu 20000"}, {Mode::user, "menu 20000"},
-                 {Mode::lite, "menu 20006"}};
+        unsigned long menu;
+    } cases[] = {{Mode::unattended, 20000}, {Mode::package, 20000}, {Mode::user, 20000}, {Mode::lite, 20006}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
-        RecordingModeView view;
+        RecordingObserver view;
         AccessControl access{PasswordHashLimits::minimum()};
         EXPECT_EQ(access.setMode(c.mode, ui, view), 1);
-        const std::vector<std::string> calls{"redraw off", c.menu, "filter",
-                                             "columns " + std::to_string(static_cast<int>(c.mode)), "redraw on",
-                                             "refresh"};
-        EXPECT_EQ(view.calls, calls);
+        EXPECT_EQ(view.calls, std::vector<std::string>{"mode " + std::to_string(static_cast<int>(c.mode))});
+        EXPECT_EQ(AccessControl::menuBarId(c.mode), c.menu);
         EXPECT_EQ(access.mode(), c.mode);
         EXPECT_EQ(access.getModeAsString(), AccessControl::getModeAsString(c.mode));
         EXPECT_EQ(access.processingType(), AccessControl::UserProcessing);
@@ -407,27 +397,25 @@ TEST_F(AccessControlTest, GuardedModesTakeEffectAfterTheirPassword)
     const struct {
         Mode mode;
         const char* password;
-        const char* menu;
+        unsigned long menu;
         unsigned long value;
         AccessControl::ProcessingType processing;
     } cases[] = {
-        {Mode::admin, "a-pw", "menu 20005", adminValue, AccessControl::UserProcessing},
-        {Mode::distributor, "d-pw", "menu 20008", distributorValue, AccessControl::UserProcessing},
-        {Mode::internal, "i-pw", "menu 20007", internalValue, AccessControl::UserProcessing},
-        {Mode::service, "s-pw", "menu 20001", serviceValue, AccessControl::UserProcessing},
-        {Mode::maint, "m-pw", "menu 20002", maintValue, AccessControl::MaintenanceProcessing},
+        {Mode::admin, "a-pw", 20005, adminValue, AccessControl::UserProcessing},
+        {Mode::distributor, "d-pw", 20008, distributorValue, AccessControl::UserProcessing},
+        {Mode::internal, "i-pw", 20007, internalValue, AccessControl::UserProcessing},
+        {Mode::service, "s-pw", 20001, serviceValue, AccessControl::UserProcessing},
+        {Mode::maint, "m-pw", 20002, maintValue, AccessControl::MaintenanceProcessing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password);
         ScriptedUserInterface ui;
         // Another mode's password does not open this one.
         ui.passwordAnswers = {c.mode == Mode::admin ? "m-pw" : "a-pw", c.password};
-        RecordingModeView view;
+        RecordingObserver view;
         EXPECT_EQ(access.setMode(c.mode, ui, view), 1);
-        const std::vector<std::string> calls{"redraw off", c.menu, "filter",
-                                             "columns " + std::to_string(static_cast<int>(c.mode)), "redraw on",
-                                             "refresh"};
-        EXPECT_EQ(view.calls, calls);
+        EXPECT_EQ(view.calls, std::vector<std::string>{"mode " + std::to_string(static_cast<int>(c.mode))});
+        EXPECT_EQ(AccessControl::menuBarId(c.mode), c.menu);
         EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10220});
         EXPECT_EQ(access.mode(), c.mode);
         EXPECT_EQ(access.processingType(), c.processing);
@@ -446,9 +434,9 @@ TEST_F(AccessControlTest, CancelledLoginLeavesModeMenusAndColumnsAlone)
         SCOPED_TRACE(static_cast<int>(mode));
         ScriptedUserInterface ui;
         ui.passwordAnswers = {"wrong", std::nullopt};
-        RecordingModeView view;
+        RecordingObserver view;
         EXPECT_EQ(access.setMode(mode, ui, view), 0);
-        EXPECT_EQ(view.calls, (std::vector<std::string>{"redraw off", "redraw on", "refresh"}));
+        EXPECT_TRUE(view.calls.empty()) << "the window keeps the menus and columns of the mode before";
         EXPECT_EQ(access.mode(), Mode::user);
         // Mode maint sets its processing type whatever the login gave.
         EXPECT_EQ(access.processingType(),

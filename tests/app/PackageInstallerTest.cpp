@@ -44,8 +44,7 @@ protected:
         test::makeDirectories(dir / "download");
         Mode mode = Mode::user;
         EXPECT_EQ(app.loadIniFile(mode), NoError);
-        NullModeView view;
-        EXPECT_EQ(app.access.setMode(Mode::package, ui, view), 1);
+        EXPECT_EQ(app.access.setMode(Mode::package, ui, app.notifier), 1);
     }
 
     // An archive in the download directory holding the change file `base`.lif
@@ -82,7 +81,7 @@ protected:
     test::ScopedEnv registry;
     ScriptedUserInterface ui;
     Application app{ui};
-    CommandProcessor processor{app};
+    CommandProcessor processor{app.changeContext()};
     PackageInstaller installer{app, processor};
 };
 
@@ -195,8 +194,7 @@ TEST_F(PackageInstallerTest, TheCommonChecksStopBeforeAnythingIsUnpacked)
 
 TEST_F(PackageInstallerTest, TheInteractiveCommandPreselectsASingleFileAndDeletesWhatWasApplied)
 {
-    NullModeView view;
-    ASSERT_EQ(app.access.setMode(Mode::user, ui, view), 1);
+    ASSERT_EQ(app.access.setMode(Mode::user, ui, app.notifier), 1);
     makePackage("PKG1", "");
     ui.packageLocationAnswers.push_back(PackageLocations{dir / "download", dir / "data", "OK"});
     ui.listAnswers.push_back(ListAnswer{{0}, true});

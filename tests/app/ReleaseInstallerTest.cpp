@@ -63,8 +63,7 @@ public: // the case tables build fresh installations of their own
 
     void setMode(Mode mode)
     {
-        NullModeView view;
-        ASSERT_EQ(app.access.setMode(mode, ui, view), 1);
+        ASSERT_EQ(app.access.setMode(mode, ui, app.notifier), 1);
     }
 
     // The comments that ran, from the update logs, in the order of the releases.
@@ -78,7 +77,7 @@ public: // the case tables build fresh installations of their own
     test::ScopedEnv cdrom, label, registry;
     ScriptedUserInterface ui;
     Application app{ui};
-    CommandProcessor processor{app};
+    CommandProcessor processor{app.changeContext()};
     ReleaseInstaller installer{app, processor};
 };
 

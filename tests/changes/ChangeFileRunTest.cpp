@@ -192,6 +192,31 @@ TEST(ChangeFileRun, APackageRunIsFinalizedByTheReleaseRun)
     EXPECT_EQ(book->cdromLabel, "$+ABC.");
 }
 
+TEST(ChangeFileRun, TheNotifierHearsEachChangeAndThenTheEndOfTheRun)
+{
+    RunFixture f;
+    ChangeInfoMgr package;
+    package.commands.add(addBook(10, "P1", "$+HOME.\\data\\").release());
+    EXPECT_EQ(f.run(package, 0), 1);
+    EXPECT_EQ(f.observer.events, (std::vector<std::string>{"added Manuals 10", "library"}));
+
+    // Finalizing moves the book to its container on the medium.
+    f.observer.events.clear();
+    ChangeInfoMgr release;
+    release.commands.add(addBook(10, "P1", "$+ABC.\\books\\").release());
+    EXPECT_EQ(f.run(release, 1), 1);
+    EXPECT_EQ(f.observer.events, (std::vector<std::string>{"changed Manuals 10", "library"}));
+
+    // A stopped run has changed the library as far as it came.
+    RunFixture g;
+    ChangeInfoMgr stopped;
+    fillChanges(stopped, 10);
+    g.ui.cancelProgressAfterSteps = 3;
+    EXPECT_EQ(g.run(stopped, 1), 0);
+    EXPECT_EQ(g.observer.events,
+              (std::vector<std::string>{"added Manuals 101", "added Manuals 102", "added Manuals 103", "library"}));
+}
+
 // Counts the saves of bookshelf data files, and can stop the program (by an
 // exception) at the second one, as if the machine stopped there.
 class WatchingFileSystem final : public platform::FileSystem {
@@ -260,7 +285,7 @@ TEST(ChangeFileRun, AnInterruptedRunResumesToTheSameLibrary)
     Mode mode = Mode::user;
     ASSERT_EQ(app.loadIniFile(mode), NoError);
     ASSERT_EQ(app.vid.read(app.getVidFileName()), NoError);
-    CommandProcessor processor(app);
+    CommandProcessor processor(app.changeContext());
     ChangeRunCounters counters;
     std::ostringstream log;
     EXPECT_EQ(ChangeFileRun(processor).processPackage(changes, "test.lif", app.vid, counters, log, 1), 1);

@@ -392,27 +392,126 @@ TEST(EditEntry, ParentGroupThatDoesNotExist)
     EXPECT_EQ(message, text(10314, "Missing", "Manuals"));
 }
 
-TEST(ShownBookshelf, ChangesReachTheWindowAndTheShownShelfCannotBeDeleted)
+TEST(ShownBookshelf, ChangesReachTheWindowAndOnlyAWindowKeepsTheShownShelfFromDeletion)
 {
-    LibraryFixture lib;
-    int shown = 0;
-    std::string message;
-    lib.view.shown = lib.processor.findAndLoadBookshelf("Manuals", shown, message);
-    ASSERT_NE(lib.view.shown, nullptr);
+    // Without a window (lxstool, the runs without one) the active bookshelf
+    // is shown nowhere, and a command may delete it.
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "with a window" : "without a window");
+        LibraryFixture lib;
+        int shown = 0;
+        std::string message;
+        BookshelfRecord* manuals = lib.processor.findAndLoadBookshelf("Manuals", shown, message);
+        ASSERT_NE(manuals, nullptr);
+        lib.app.library.activeBookshelf = manuals;
+        lib.app.windowShowsActiveBookshelf = window;
 
-    auto add = addBook("seen.inf");
-    EXPECT_EQ(lib.processor.processACmd(add.get(), message), 1);
-    auto del = make<DeleteEntryCmd>();
-    del->entryNumber = "6";
-    EXPECT_EQ(lib.processor.processACmd(del.get(), message), 1);
-    EXPECT_EQ(lib.view.events, (std::vector<std::string>{"added 7", "removed 6"}));
+        auto add = addBook("seen.inf");
+        EXPECT_EQ(lib.processor.processACmd(add.get(), message), 1);
+        auto del = make<DeleteEntryCmd>();
+        del->entryNumber = "6";
+        EXPECT_EQ(lib.processor.processACmd(del.get(), message), 1);
+        EXPECT_EQ(lib.observer.events, (std::vector<std::string>{"added Manuals 7", "removing Manuals 6"}));
 
-    const std::string before = lib.settingsText();
-    auto shelf = make<DeleteBookshelfCmd>("manuals");
-    EXPECT_EQ(lib.processor.processACmd(shelf.get(), message), 0);
-    EXPECT_EQ(message, LoadStringA(10267));
-    EXPECT_EQ(lib.shelf("Manuals")->active, 1);
-    EXPECT_EQ(lib.settingsText(), before);
+        const std::string before = lib.settingsText();
+        auto shelf = make<DeleteBookshelfCmd>("manuals");
+        if (window) {
+            EXPECT_EQ(lib.processor.processACmd(shelf.get(), message), 0);
+            EXPECT_EQ(message, LoadStringA(10267));
+            EXPECT_EQ(lib.shelf("Manuals")->active, 1);
+            EXPECT_EQ(lib.settingsText(), before);
+        } else {
+            EXPECT_EQ(lib.processor.processACmd(shelf.get(), message), 1) << message;
+            EXPECT_EQ(lib.shelf("Manuals")->active, 0);
+        }
+    }
+}
+
+// What each command tells the notifier, whichever bookshelf it changes; a
+// command that fails tells nothing.
+TEST(Notifier, EveryChangeIsToldOnceItIsMade)
+{
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<LIFCommands>()> command;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"AddBookToAShelfNoWindowShows", [] {
+             auto cmd = addBook("new.inf");
+             cmd->bookshelf = "Tools";
+             return cmd;
+         },
+         {"added Tools 1"}},
+        {"EditTitle", [] {
+             auto cmd = make<EditLBSEntryCmd>();
+             cmd->entryNumber = "2";
+             cmd->fieldName = "Title";
+             cmd->newValue = "New title";
+             return cmd;
+         },
+         {"changed Manuals 2"}},
+        {"DeleteBookMarksItDeleted", [] {
+             auto cmd = make<DeleteBookCmd>();
+             cmd->fileName = "guide.inf";
+             return cmd;
+         },
+         {"changed Manuals 2"}},
+        {"DeleteEntryRemovesIt", [] {
+             auto cmd = make<DeleteEntryCmd>();
+             cmd->entryNumber = "6";
+             return cmd;
+         },
+         {"removing Manuals 6"}},
+        {"DeleteEntryMissing", [] {
+             auto cmd = make<DeleteEntryCmd>();
+             cmd->entryNumber = "99";
+             return cmd;
+         },
+         {}},
+        {"AddBookshelf", [] {
+             auto cmd = make<AddBookshelfCmd>("Samples");
+             cmd->dataFileName = "$+HOME.\\data\\samples.lbs";
+             return cmd;
+         },
+         {"bookshelves"}},
+        {"DeleteBookshelf", [] { return make<DeleteBookshelfCmd>("Tools"); }, {"bookshelves"}},
+        {"DeleteBookshelfForever", [] { return make<DeleteBookshelfForeverCmd>("Tools"); }, {"bookshelves"}},
+        {"NewBitmap", [] {
+             auto cmd = make<EditIniHeaderCmd>("Tools");
+             cmd->fieldName = "Bitmap";
+             cmd->newValue = "$+HOME.\\tools.bmp";
+             return cmd;
+         },
+         {"bookshelves"}},
+        {"NewTitle", [] {
+             auto cmd = make<EditIniHeaderCmd>("Tools");
+             cmd->fieldName = "Title";
+             cmd->newValue = "Tools:All tools";
+             return cmd;
+         },
+         {"bookshelves"}},
+        {"AddCategory", [] {
+             auto cmd = make<AddCategoryCmd>();
+             cmd->categoryID = 4;
+             cmd->categoryName = "Hardware";
+             return cmd;
+         },
+         {"categories"}},
+        {"ReplaceMissingCategory", [] {
+             auto cmd = make<ReplaceCategoryCmd>();
+             cmd->categoryID = 9;
+             return cmd;
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryFixture lib;
+        auto cmd = c.command();
+        std::string message;
+        lib.processor.processACmd(cmd.get(), message);
+        EXPECT_EQ(lib.observer.events, c.events) << message;
+    }
 }
 
 TEST(ReplaceBook, OntoACdFromTheDataDirectoryDeletesTheLocalCopyWithoutAsking)

@@ -55,12 +55,12 @@ TEST(DamagedBookshelf, ChangeCommandsAreRefusedAndTheFileStaysWhole)
         BookshelfRecord* manuals = fixture.shelf("Manuals");
         if (shown) {
             ASSERT_EQ(manuals->load(), NoError);
-            fixture.view.shown = manuals;
+            fixture.showInWindow(manuals);
         }
         std::string message;
         EXPECT_EQ(fixture.processor.processACmd(fixture.addBook("Manuals").get(), message), 0);
         EXPECT_TRUE(namesTheLine(message, fixture.path("data/manuals.lbs"))) << message;
-        EXPECT_TRUE(fixture.view.events.empty());
+        EXPECT_TRUE(fixture.observer.events.empty());
         EXPECT_EQ(readFile(fixture.path("data/manuals.lbs")), fixture.damaged);
 
         // A bookshelf that is whole still takes the command.

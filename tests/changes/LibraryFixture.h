@@ -15,9 +15,9 @@
 #include "app/Application.h"
 #include "support/ScriptedUserInterface.h"
 #include "changes/CommandProcessor.h"
-#include "changes/ShownBookshelfView.h"
 #include "library/BookshelfRecord.h"
 #include "library/DBRecord.h"
+#include "library/LibraryEvents.h"
 #include "support/TestSupport.h"
 
 #include <memory>
@@ -26,17 +26,24 @@
 
 namespace libraxis::test {
 
-// Records what the processor told the window; shows `shown`.
-class RecordingView final : public ShownBookshelfView {
+// Records what the processor told the application's notifier: "added
+// Manuals 7", "bookshelves", ...
+class RecordingObserver final : public LibraryObserver {
 public:
-    BookshelfRecord* shownBookshelf() const override { return shown; }
-    void entryAdded(DBRecord& entry) override { events.push_back("added " + std::to_string(entry.entryNumber)); }
-    void entryRemoved(DBRecord& entry) override { events.push_back("removed " + std::to_string(entry.entryNumber)); }
-    void entryChanged(DBRecord& entry) override { events.push_back("changed " + std::to_string(entry.entryNumber)); }
+    void entryAdded(BookshelfRecord& shelf, DBRecord& entry) override { record("added", shelf, entry); }
+    void entryChanged(BookshelfRecord& shelf, DBRecord& entry) override { record("changed", shelf, entry); }
+    void entryRemoving(BookshelfRecord& shelf, DBRecord& entry) override { record("removing", shelf, entry); }
+    void bookshelvesChanged() override { events.push_back("bookshelves"); }
+    void categoriesChanged() override { events.push_back("categories"); }
     void libraryChanged() override { events.push_back("library"); }
 
-    BookshelfRecord* shown = nullptr;
     std::vector<std::string> events;
+
+private:
+    void record(const char* fact, const BookshelfRecord& shelf, const DBRecord& entry)
+    {
+        events.push_back(std::string(fact) + " " + shelf.systemName + " " + std::to_string(entry.entryNumber));
+    }
 };
 
 class LibraryFixture {
@@ -79,6 +86,14 @@ public:
             shelf->containers.setChanged(false);
         }
         EXPECT_EQ(app.saveIniFile(), NoError);
+        app.notifier.subscribe(observer);
+    }
+
+    // As the main window does: it shows the active bookshelf.
+    void showInWindow(BookshelfRecord* shelf)
+    {
+        app.library.activeBookshelf = shelf;
+        app.windowShowsActiveBookshelf = true;
     }
 
     std::string path(const std::string& relative) const { return dir / relative; }
@@ -98,8 +113,8 @@ public:
     TempDir dir;
     ScriptedUserInterface ui;
     Application app{ui};
-    RecordingView view;
-    CommandProcessor processor{app, &view};
+    RecordingObserver observer;
+    CommandProcessor processor{app.changeContext()};
 
 private:
     BookshelfRecord* addShelf(const std::string& name, const std::string& file, unsigned number)

@@ -320,38 +320,28 @@ TEST(BookshelfCommandIds, FirstAddedShelfAndStartUpNumbering)
     EXPECT_EQ(BookshelfRecord::highestCmdId(), 33027u) << "a smaller id does not lower the highest";
 }
 
-class RecordingToolBar : public BookshelfToolBar {
-public:
-    ToolBarButton* createButton(unsigned long cmdId, const std::string& bitmapPath, const std::string& text,
-                                const std::string& flyOverText) override
-    {
-        created.push_back(std::to_string(cmdId) + "|" + bitmapPath + "|" + text + "|" + flyOverText);
-        return reinterpret_cast<ToolBarButton*>(created.size());
-    }
-    void removeButton(ToolBarButton*) override { ++removed; }
-    std::vector<std::string> created;
-    int removed = 0;
-};
-
-TEST(BookshelfToolBarButton, CreatedForActiveShelvesAndReplacedWithItsBitmap)
+// The window makes a bookshelf's tool-bar button from this path (tests/ui
+// check the buttons themselves).
+TEST(BookshelfBitmap, ThePathHasItsMacrosReplacedAndIsEmptyForTheStandardBitmap)
 {
     test::ScopedRegistry registry;
-    RecordingToolBar bar;
+    const MacroPaths paths{"/media/cd", "/opt/lx", "/home/me/lx"};
     BookshelfRecord shelf;
-    shelf.systemName = "Manuals";
-    shelf.description = "All manuals";
-    shelf.cmdId = 33030;
-    ASSERT_NE(shelf.createToolBarButton(bar), nullptr);
-    EXPECT_EQ(bar.created.back(), "33030||Manuals|All manuals");
-    shelf.replaceBitmap("/opt/lx/shelf.bmp", bar);
-    EXPECT_EQ(bar.removed, 1);
-    EXPECT_EQ(bar.created.back(), "33030|/opt/lx/shelf.bmp|Manuals|All manuals");
-    shelf.removeToolBarButton(bar);
-    EXPECT_EQ(bar.removed, 2);
-    shelf.replaceBitmap("/other.bmp", bar);
-    EXPECT_EQ(shelf.bitmapName, "/opt/lx/shelf.bmp") << "without a button nothing happens";
-    shelf.active = 0;
-    EXPECT_EQ(shelf.createToolBarButton(bar), nullptr);
+    shelf.setMacroPaths(&paths);
+    const struct {
+        const char* bitmapName;
+        const char* path;
+    } cases[] = {
+        {"", ""},
+        {"$+HOME.\\bitmaps\\shelf.bmp", "/opt/lx/bitmaps/shelf.bmp"},
+        {"$+CD.\\shelf.bmp", "/media/cd/shelf.bmp"},
+        {"/opt/lx/shelf.bmp", "/opt/lx/shelf.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bitmapName);
+        shelf.setBitmapName(c.bitmapName);
+        EXPECT_EQ(shelf.bitmapPath(), c.path);
+    }
 }
 
 } // namespace

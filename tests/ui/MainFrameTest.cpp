@@ -1,5 +1,6 @@
 #include "ui/MainFrame.h"
 
+#include "changes/CommandProcessor.h"
 #include "common/Branding.h"
 #include "common/ResourceTexts.h"
 #include "release/LcpFile.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QPointer>
 #include <QLabel>
 #include <QListView>
@@ -384,6 +386,55 @@ TEST_F(MainWindow, BookshelvesSwitchByToolBarAndFallBackWhenAFileIsMissing)
     EXPECT_EQ(frame->application().library.getSystem(), "Manuals");
 }
 
+TEST_F(MainWindow, TheToolBarFollowsTheBookshelvesTheCommandsChange)
+{
+    start();
+    Application& app = frame->application();
+    CommandProcessor processor(app.changeContext());
+    std::string message;
+    auto buttonTexts = [this] {
+        std::vector<std::string> texts;
+        for (const QAction* button : toolBarButtons())
+            texts.push_back(button->text().toStdString());
+        return texts;
+    };
+    ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manuals", "Tools", "Broken"}));
+
+    // A new bitmap replaces the picture of the bookshelf's button.
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(dir / "install/red.bmp")));
+    EditIniHeaderCmd bitmap;
+    bitmap.bookshelf = "Tools";
+    bitmap.fieldName = "Bitmap";
+    bitmap.newValue = "$+HOME.\\red.bmp";
+    ASSERT_EQ(processor.processACmd(&bitmap, message), 1) << message;
+    EXPECT_EQ(app.library.findBookshelf("Tools")->bitmapName, "$+HOME.\\red.bmp");
+    ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manuals", "Tools", "Broken"}));
+    EXPECT_EQ(toolBarButtons()[1]->icon().pixmap(8, 8).toImage().pixelColor(0, 0), QColor(Qt::red));
+
+    // A deleted bookshelf loses its button; an added one gets one in its place
+    // in the list; the shown bookshelf's button stays latched.
+    DeleteBookshelfCmd removal;
+    removal.bookshelf = "Tools";
+    ASSERT_EQ(processor.processACmd(&removal, message), 1) << message;
+    EXPECT_EQ(buttonTexts(), (std::vector<std::string>{"Manuals", "Broken"}));
+    AddBookshelfCmd addition;
+    addition.bookshelf = "Samples";
+    addition.dataFileName = "$+HOME.\\data\\samples.lbs";
+    addition.description = "Sample shelf";
+    ASSERT_EQ(processor.processACmd(&addition, message), 1) << message;
+    ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manuals", "Broken", "Samples"}));
+    EXPECT_EQ(toolBarButtons()[2]->toolTip().toStdString(), "Sample shelf");
+    EXPECT_TRUE(toolBarButtons()[0]->isChecked());
+    EXPECT_FALSE(toolBarButtons()[2]->isChecked());
+
+    toolBarButtons()[2]->trigger();
+    EXPECT_EQ(app.library.getSystem(), "Samples");
+    EXPECT_TRUE(toolBarButtons()[2]->isChecked());
+    EXPECT_FALSE(toolBarButtons()[0]->isChecked());
+}
+
 TEST_F(MainWindow, ADamagedBookshelfIsShownReadOnlyWithHowToRepairIt)
 {
     const std::string tools = test::readFile(dir / "install/data/tools.lbs");
@@ -531,22 +582,22 @@ TEST_F(MainWindow, ChangedEntriesReachTheViewsOnceTheCommandsHaveReturned)
     auto shown = [this](const DBRecord* entry) { return frame->treeModel()->indexOf(entry).isValid(); };
 
     BookRecord* first = book(shelf, 40, "first.zzt", "First new", 1, SecurityLevel::ga, startGroup);
-    frame->notifier().entryAdded(shelf, *first);
+    app.notifier.entryAdded(shelf, *first);
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown(first));
 
     // While a release is applied the views wait for the end of its run.
     app.access.setProcessingMode(AccessControl::ReleaseProcessing);
     BookRecord* second = book(shelf, 41, "second.zzt", "Second new", 1, SecurityLevel::ga, startGroup);
-    frame->notifier().entryAdded(shelf, *second);
+    app.notifier.entryAdded(shelf, *second);
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown(second));
-    frame->notifier().libraryChanged();
+    app.notifier.libraryChanged();
     EXPECT_TRUE(shown(second));
     app.access.setProcessingMode(AccessControl::UserProcessing);
 
     // An entry about to go leaves no object behind, even before the views are filled again.
-    frame->notifier().entryRemoving(shelf, *first);
+    app.notifier.entryRemoving(shelf, *first);
     EXPECT_FALSE(shown(first));
     first->status = DBRecord::deleted;
     QCoreApplication::processEvents();
