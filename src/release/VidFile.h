@@ -20,7 +20,7 @@
 
 namespace libraxis {
 
-class TextFieldReader;
+class TextScanner;
 
 // One installed release type.
 struct DistributionID {
@@ -151,9 +151,9 @@ private:
         bool operator()(std::string_view a, std::string_view b) const;
     };
 
-    bool readVersion1Release(TextFieldReader& in);
-    ErrorCodes readSections(TextFieldReader& in, unsigned version, ReadScope scope);
-    void readChangeIDs(TextFieldReader& in, unsigned version);
+    bool readVersion1Release(TextScanner& in);
+    ErrorCodes readSections(TextScanner& in, unsigned version, ReadScope scope);
+    void readChangeIDs(TextScanner& in, unsigned version);
     void appendChangeID(std::string id, int finalized);
     void deleteAllChangeIDs();
 
