@@ -10,6 +10,7 @@
 // Identifiers, macros and paths are compared without regard to case.
 
 #include "common/ErrorCodes.h"
+#include "common/FileSizeLimits.h"
 #include "common/PtrList.h"
 
 #include <cstddef>
@@ -61,9 +62,8 @@ class VidFile {
 public:
     // The version this program writes, and the newest it reads.
     static constexpr unsigned formatVersion = 5;
-    // A longer file is refused as unreadable (201); about two million change
-    // identifiers fit.
-    static constexpr std::size_t maxFileBytes = std::size_t(64) << 20;
+    // A longer file is refused as unreadable (201).
+    static constexpr std::size_t maxFileBytes = fileSizeLimit::identityFile;
 
     enum class ReadScope {
         Whole,            // what read() reads
