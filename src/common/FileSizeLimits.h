@@ -19,6 +19,10 @@ inline constexpr std::size_t bookshelfData = 256 * mib;
 inline constexpr std::size_t settings = 16 * mib;
 // Change-information files: a few hundred thousand commands.
 inline constexpr std::size_t changeFile = 64 * mib;
+// Identity files: about two million change identifiers.
+inline constexpr std::size_t identityFile = 64 * mib;
+// Release description files: a few records per release.
+inline constexpr std::size_t releaseDescription = 16 * mib;
 // Update logs: one line per command of a change file.
 inline constexpr std::size_t updateLog = 64 * mib;
 // Data files of the search commands: millions of short rows.

@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -480,44 +482,27 @@ std::string serialize(const KeyMap& keys)
 
 enum class FileState { Missing, Read, Failed };
 
+// The file's text, read by the rule of every whole-file read (FileSystem.h):
+// only a regular file, and none larger than the limit.
 FileState readWhole(const std::string& path, std::string& out, std::string& error)
 {
-    const QString file = qtPath(path);
-    const QFileInfo info(file);
-    if (!info.exists())
+    switch (const int code = readWholeFile(path, out, RegistryStore::kMaxFileBytes)) {
+    case 0:
+        return FileState::Read;
+    case ENOENT:
+    case ENOTDIR:
         return FileState::Missing;
-    if (!info.isFile()) {
+    case EISDIR:
+    case EINVAL:
         error = path + ": not a regular file";
         return FileState::Failed;
-    }
-    if (info.size() > static_cast<qint64>(RegistryStore::kMaxFileBytes)) {
+    case EFBIG:
         error = path + ": larger than 64 MiB; not read";
         return FileState::Failed;
-    }
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = path + ": cannot be read: " + in.errorString().toStdString();
+    default:
+        error = path + ": cannot be read: " + std::strerror(code);
         return FileState::Failed;
     }
-    // In pieces: the file may have grown since its size was asked.
-    out.clear();
-    out.reserve(static_cast<std::size_t>(info.size()));
-    char piece[16 * 1024];
-    for (;;) {
-        const qint64 got = in.read(piece, sizeof piece);
-        if (got < 0) {
-            error = path + ": cannot be read: " + in.errorString().toStdString();
-            return FileState::Failed;
-        }
-        if (got == 0)
-            break;
-        out.append(piece, static_cast<std::size_t>(got));
-        if (out.size() > RegistryStore::kMaxFileBytes) {
-            error = path + ": larger than 64 MiB; not read";
-            return FileState::Failed;
-        }
-    }
-    return FileState::Read;
 }
 
 // QLockFile::tryLock with a timeout pauses a tenth of a second and more

@@ -61,11 +61,12 @@
 // written at once. It takes a lock file beside the file ("<file>.lock",
 // QLockFile), reads the file again so that changes made by other processes or
 // other store objects since `load()` are kept, applies the change, writes the
-// whole file to a temporary file beside it and renames it over the file
-// (QSaveFile), and releases the lock. A change that alters nothing is not
-// written. When the write fails the call returns false, the previous file
-// stays whole and this store's in-memory view is left as it was before the
-// call: it never shows a change that was not saved. After a successful write
+// whole file to a temporary file beside it and renames it over the file (the
+// system's FileSystem::writeFileAtomically, not the one tests replace), and
+// releases the lock. A change that alters nothing is not written. When the
+// write fails the call returns false, the previous file stays whole and this
+// store's in-memory view is left as it was before the call: it never shows a
+// change that was not saved. After a successful write
 // the view is the file as written, other writers' changes included.
 //
 // Reads are served from the in-memory view, which `load()` and every
@@ -197,9 +198,9 @@ public:
     std::vector<RegistryValue> values(RegistryRoot root, std::string_view key) const;
 
 protected:
-    // Replaces the file at `path` with `bytes` atomically (QSaveFile: a
-    // temporary file beside it, renamed over it). False leaves the file as
-    // it was. Virtual so that tests can make a write fail.
+    // Replaces the file at `path` with `bytes` atomically (a temporary file
+    // beside it, renamed over it). False leaves the file as it was. Virtual
+    // so that tests can make a write fail.
     virtual bool commitFile(const std::string& path, const std::string& bytes);
 
 private:

@@ -1,9 +1,9 @@
 #include "release/ReleaseFile.h"
 
-#include "text/CaseInsensitive.h"
 #include "common/FileUtil.h"
-#include "release/TextFieldReader.h"
 #include "release/TextFileAccess.h"
+#include "text/CaseInsensitive.h"
+#include "text/TextScanner.h"
 
 #include <memory>
 
@@ -43,11 +43,15 @@ ErrorCodes ReleaseFile::read(const std::string& path)
 ErrorCodes ReleaseFile::readText(std::string_view text)
 {
     const std::string lfText = withLfLineEnds(text);
-    TextFieldReader in(lfText);
-    if (toLowerAscii(in.readWord()) != signature)
+    TextScanner in(lfText);
+    // A word longer than the signature is no signature; it need not be read whole.
+    std::string word;
+    in.readWord(word, signature.size() + 1);
+    if (toLowerAscii(word) != signature)
         return ReleaseSignatureError;
     // Versions up to 1 (0 and negative ones included) have the six fields of version 1.
-    const std::int32_t version = in.readSigned();
+    std::int32_t version = 0;
+    in.readSaturatingNumber(version);
     if (version > formatVersion)
         return ReleaseVersionError;
     in.ignore(restOfLineLimit, '\n');
@@ -58,7 +62,7 @@ ErrorCodes ReleaseFile::readText(std::string_view text)
         // Once the text has ended, the remaining fields are left empty.
         const auto field = [&in](std::string& value) {
             if (in.good())
-                in.getField(value, '|', fieldLimit);
+                in.readField(value, '|', fieldLimit);
         };
         field(record->releaseID);
         field(record->releaseDate);

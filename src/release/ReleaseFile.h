@@ -10,6 +10,7 @@
 // platform::toNativePath.
 
 #include "common/ErrorCodes.h"
+#include "common/FileSizeLimits.h"
 #include "common/PtrList.h"
 
 #include <cstddef>
@@ -22,9 +23,8 @@ class ReleaseFile {
 public:
     // The version this program writes, and the newest it reads.
     static constexpr int formatVersion = 9;
-    // A longer file is refused as unreadable (301); release files hold a few
-    // records.
-    static constexpr std::size_t maxFileBytes = std::size_t(16) << 20;
+    // A longer file is refused as unreadable (301).
+    static constexpr std::size_t maxFileBytes = fileSizeLimit::releaseDescription;
 
     struct ReleaseInfoRecord {
         std::string releaseID;         // its first three characters are the release type

@@ -1,8 +1,8 @@
 #include "release/VidFile.h"
 
-#include "text/CaseInsensitive.h"
-#include "release/TextFieldReader.h"
 #include "release/TextFileAccess.h"
+#include "text/CaseInsensitive.h"
+#include "text/TextScanner.h"
 
 #include <memory>
 
@@ -38,17 +38,17 @@ void appendLine(std::string& out, std::string_view line)
 
 // Scans to the next "[NAME]" whose name begins with `name` (without regard to
 // case) and skips the rest of its line. False when the text ends first.
-bool findSection(TextFieldReader& in, std::string_view name)
+bool findSection(TextScanner& in, std::string_view name)
 {
     std::string header;
     for (;;) {
         const int c = in.get();
-        if (c == TextFieldReader::endOfText)
+        if (c < 0)
             return false;
         if (c != '[')
             continue;
-        in.getField(header, ']', fieldLimit);
-        if (in.fail())
+        in.readField(header, ']', fieldLimit);
+        if (in.failed())
             return false;
         if (istartsWith(header, name)) {
             in.skipLine();
@@ -61,13 +61,13 @@ bool findSection(TextFieldReader& in, std::string_view name)
 // between entries is skipped. An entry is kept only when its whole line was
 // read; `readEntry` reads the fields of one.
 template <typename Entry, typename ReadEntry>
-void readEntryLines(TextFieldReader& in, PtrList<Entry>& list, ReadEntry readEntry)
+void readEntryLines(TextScanner& in, PtrList<Entry>& list, ReadEntry readEntry)
 {
     while (in.good()) {
         const int c = in.peek();
-        if (c == TextFieldReader::endOfText || c == '[')
+        if (c < 0 || c == '[')
             return;
-        if (isFieldSpace(c)) {
+        if (isSpace(c)) {
             in.get();
             continue;
         }
@@ -155,10 +155,14 @@ ErrorCodes VidFile::readText(std::string_view text, ReadScope scope)
 {
     const bool whole = scope == ReadScope::Whole;
     const std::string lfText = withLfLineEnds(text);
-    TextFieldReader in(lfText);
-    if (toLowerAscii(in.readWord()) != signature)
+    TextScanner in(lfText);
+    // A word longer than the signature is no signature; it need not be read whole.
+    std::string word;
+    in.readWord(word, signature.size() + 1);
+    if (toLowerAscii(word) != signature)
         return VidSignatureError;
-    const std::uint32_t version = in.readUnsigned();
+    std::uint32_t version = 0;
+    in.readSaturatingNumber(version);
     if (version > formatVersion)
         return VidVersionError;
     // No version 0 was ever written: a 0 or a missing number is damage.
@@ -189,45 +193,45 @@ ErrorCodes VidFile::readText(std::string_view text, ReadScope scope)
 // Versions 2 and later: the status and current release lines, then the
 // sections up to the change identifiers' header (only "[DLS]" for the
 // distribution list).
-ErrorCodes VidFile::readSections(TextFieldReader& in, unsigned version, ReadScope scope)
+ErrorCodes VidFile::readSections(TextScanner& in, unsigned version, ReadScope scope)
 {
     const bool whole = scope == ReadScope::Whole;
-    in.getField(status_, '\n', fieldLimit);
-    in.getField(currentReleaseID_, '\n', fieldLimit);
+    in.readField(status_, '\n', fieldLimit);
+    in.readField(currentReleaseID_, '\n', fieldLimit);
     std::string header;
     if (in.peek() == '[')
         in.get();
-    in.getField(header, ']', fieldLimit);
+    in.readField(header, ']', fieldLimit);
     if (!in.good() || !istartsWith(header, "DLS"))
         return VidReadError;
     in.skipLine();
 
     const bool stampLabel = whole && cdUniqueLabelSet_;
     readEntryLines(in, distributions_, [&](DistributionID& entry) {
-        in.getField(entry.releaseID, '|', fieldLimit);
-        in.getField(entry.installDate, '|', fieldLimit);
-        in.getField(entry.cdMacro, '|', fieldLimit);
-        in.getField(entry.cdLocation, '|', fieldLimit);
+        in.readField(entry.releaseID, '|', fieldLimit);
+        in.readField(entry.installDate, '|', fieldLimit);
+        in.readField(entry.cdMacro, '|', fieldLimit);
+        in.readField(entry.cdLocation, '|', fieldLimit);
         if (version >= 5) {
-            in.getField(entry.cdUniqueLabel, '|', fieldLimit);
+            in.readField(entry.cdUniqueLabel, '|', fieldLimit);
             if (stampLabel)
                 entry.cdUniqueLabel = cdUniqueLabel_;
         }
         if (version >= 4)
-            in.getField(entry.siteID, '|', fieldLimit);
+            in.readField(entry.siteID, '|', fieldLimit);
     });
     if (!whole)
         return NoError; // the caller judges how the text ended
-    if (in.fail())
+    if (in.failed())
         return VidReadError;
 
     if (version >= 4) {
         if (!findSection(in, "Packages"))
             return VidReadError;
         readEntryLines(in, packages_, [&](PackageID& entry) {
-            in.getField(entry.packageID, '|', fieldLimit);
-            in.getField(entry.installDate, '|', fieldLimit);
-            in.getField(entry.releaseID, '|', fieldLimit);
+            in.readField(entry.packageID, '|', fieldLimit);
+            in.readField(entry.installDate, '|', fieldLimit);
+            in.readField(entry.releaseID, '|', fieldLimit);
         });
     }
     if (!findSection(in, "CHANGE_IDS"))
@@ -239,17 +243,17 @@ ErrorCodes VidFile::readSections(TextFieldReader& in, unsigned version, ReadScop
 // status line. The release is also the current one. A release identifier that
 // begins like a section header ("[") is damage: no release was ever so named,
 // and the current layout could not hold it (it would read back as a header).
-bool VidFile::readVersion1Release(TextFieldReader& in)
+bool VidFile::readVersion1Release(TextScanner& in)
 {
     auto entry = std::make_unique<DistributionID>();
     std::string ignored;
-    in.getField(entry->releaseID, '|', fieldLimit);
-    in.getField(entry->installDate, '|', fieldLimit);
-    in.getField(ignored, '|', fieldLimit);
+    in.readField(entry->releaseID, '|', fieldLimit);
+    in.readField(entry->installDate, '|', fieldLimit);
+    in.readField(ignored, '|', fieldLimit);
     // A file that ends after its first line has no entry to keep.
-    const bool entryRead = !in.fail();
+    const bool entryRead = !in.failed();
     in.skipLine();
-    in.getField(status_, '\n', fieldLimit);
+    in.readField(status_, '\n', fieldLimit);
     const std::size_t first = entry->releaseID.find_first_not_of(" \t\n\v\f\r");
     if (first != std::string::npos && entry->releaseID[first] == '[')
         return false;
@@ -259,14 +263,14 @@ bool VidFile::readVersion1Release(TextFieldReader& in)
     return true;
 }
 
-void VidFile::readChangeIDs(TextFieldReader& in, unsigned version)
+void VidFile::readChangeIDs(TextScanner& in, unsigned version)
 {
     deleteAllChangeIDs();
     std::string id;
     while (in.good()) {
         if (version >= 3) {
             // "id|F|" or "id|I|"; a record cut off before its "|" is dropped.
-            in.getField(id, '|', fieldLimit);
+            in.readField(id, '|', fieldLimit);
             if (!in.good())
                 break;
             const int letter = in.get();
@@ -276,7 +280,7 @@ void VidFile::readChangeIDs(TextFieldReader& in, unsigned version)
             // One identifier per line, all finalized; a last line without its
             // line end is dropped. An identifier ends at a "|", which the
             // current layout takes for the end of the identifier.
-            in.getField(id, '\n', fieldLimit);
+            in.readField(id, '\n', fieldLimit);
             if (in.good())
                 appendChangeID(id.substr(0, id.find('|')), 1);
         }

@@ -10,6 +10,7 @@
 // Identifiers, macros and paths are compared without regard to case.
 
 #include "common/ErrorCodes.h"
+#include "common/FileSizeLimits.h"
 #include "common/PtrList.h"
 
 #include <cstddef>
@@ -20,7 +21,7 @@
 
 namespace libraxis {
 
-class TextFieldReader;
+class TextScanner;
 
 // One installed release type.
 struct DistributionID {
@@ -61,9 +62,8 @@ class VidFile {
 public:
     // The version this program writes, and the newest it reads.
     static constexpr unsigned formatVersion = 5;
-    // A longer file is refused as unreadable (201); about two million change
-    // identifiers fit.
-    static constexpr std::size_t maxFileBytes = std::size_t(64) << 20;
+    // A longer file is refused as unreadable (201).
+    static constexpr std::size_t maxFileBytes = fileSizeLimit::identityFile;
 
     enum class ReadScope {
         Whole,            // what read() reads
@@ -151,9 +151,9 @@ private:
         bool operator()(std::string_view a, std::string_view b) const;
     };
 
-    bool readVersion1Release(TextFieldReader& in);
-    ErrorCodes readSections(TextFieldReader& in, unsigned version, ReadScope scope);
-    void readChangeIDs(TextFieldReader& in, unsigned version);
+    bool readVersion1Release(TextScanner& in);
+    ErrorCodes readSections(TextScanner& in, unsigned version, ReadScope scope);
+    void readChangeIDs(TextScanner& in, unsigned version);
     void appendChangeID(std::string id, int finalized);
     void deleteAllChangeIDs();
 

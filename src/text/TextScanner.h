@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -31,6 +30,9 @@ public:
     bool failed() const { return failed_; }
     // A read has hit the end of the data.
     bool atEof() const { return eof_; }
+    // A read failed before the end of the data: the data is damaged there,
+    // not merely cut off at the end.
+    bool failedBeforeEnd() const { return failed_ && !eof_; }
     void fail() { failed_ = true; }
     std::size_t position() const { return pos_; }
     // All the data, read and unread.
@@ -51,6 +53,15 @@ public:
     bool readNumber(std::uint32_t& value);
     bool readNumber(std::int64_t& value);
 
+    // The format versions of the identity and release files, read as a C++
+    // stream reads a number into a 32-bit variable, which is how those files
+    // were always read: every digit is taken; a number out of range fails and
+    // gives the nearest value in range, so that a huge version still counts
+    // as too new; before an unsigned number, a minus sign negates within the
+    // unsigned range (as strtoul does). No number at all fails and gives 0.
+    bool readSaturatingNumber(std::uint32_t& value);
+    bool readSaturatingNumber(std::int32_t& value);
+
     // Takes characters up to `delimiter`, which is consumed but not stored.
     // Fails when `maxLength` characters were stored and the next one is not
     // the delimiter, or when nothing at all could be taken.
@@ -66,6 +77,8 @@ public:
 
     // Discards up to `count` characters, stopping after `delimiter`.
     void ignore(std::size_t count, char delimiter);
+    // Discards the rest of the line and its line feed.
+    void skipLine() { ignore(std::numeric_limits<std::size_t>::max(), '\n'); }
 
     // Characters up to the next white space, at most `maxLength`, after
     // skipping white space before them.
@@ -73,6 +86,7 @@ public:
 
 private:
     bool readDigits(std::uint64_t& magnitude, bool& negative);
+    bool readAllDigits(std::uint64_t& magnitude, bool& negative);
 
     std::string_view data_;
     std::size_t pos_ = 0;
@@ -191,6 +205,72 @@ inline bool TextScanner::readNumber(std::uint32_t& value)
         return false;
     }
     value = static_cast<std::uint32_t>(magnitude);
+    return true;
+}
+
+inline bool TextScanner::readAllDigits(std::uint64_t& magnitude, bool& negative)
+{
+    magnitude = 0;
+    negative = false;
+    skipWhitespace();
+    if (failed_ || pos_ >= data_.size()) {
+        failed_ = true;
+        return false;
+    }
+    if (data_[pos_] == '-' || data_[pos_] == '+') {
+        negative = data_[pos_] == '-';
+        ++pos_;
+    }
+    // Stops growing far above every 32-bit value, so that "too large" stays
+    // visible without the magnitude wrapping around.
+    constexpr std::uint64_t saturated = std::uint64_t(1) << 40;
+    const std::size_t start = pos_;
+    while (pos_ < data_.size() && static_cast<unsigned>(data_[pos_] - '0') < 10) {
+        if (magnitude < saturated)
+            magnitude = magnitude * 10 + static_cast<unsigned>(data_[pos_] - '0');
+        ++pos_;
+    }
+    if (pos_ >= data_.size())
+        eof_ = true;
+    if (pos_ == start) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+inline bool TextScanner::readSaturatingNumber(std::uint32_t& value)
+{
+    std::uint64_t magnitude = 0;
+    bool negative = false;
+    value = 0;
+    if (!readAllDigits(magnitude, negative))
+        return false;
+    if (magnitude > std::numeric_limits<std::uint32_t>::max()) {
+        failed_ = true;
+        value = std::numeric_limits<std::uint32_t>::max();
+        return false;
+    }
+    value = static_cast<std::uint32_t>(magnitude);
+    if (negative)
+        value = 0u - value;
+    return true;
+}
+
+inline bool TextScanner::readSaturatingNumber(std::int32_t& value)
+{
+    std::uint64_t magnitude = 0;
+    bool negative = false;
+    value = 0;
+    if (!readAllDigits(magnitude, negative))
+        return false;
+    const std::int64_t wide = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    if (wide > std::numeric_limits<std::int32_t>::max() || wide < std::numeric_limits<std::int32_t>::min()) {
+        failed_ = true;
+        value = wide > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
+        return false;
+    }
+    value = static_cast<std::int32_t>(wide);
     return true;
 }
 

@@ -3,18 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace libraxis::platform {
@@ -387,18 +391,45 @@ TEST_F(RegistryStoreTest, KeepsValuesOfOtherTypesAndSkipsForeignBlocks)
     EXPECT_NE(readBytes(file()).find("[HKEY_CURRENT_USER\\K]\n\"Blob\"=\"now text\"\n\"Multi\""), std::string::npos);
 }
 
-TEST_F(RegistryStoreTest, NeverOverwritesAFileTooLargeToRead)
+TEST_F(RegistryStoreTest, NeverReadsNorOverwritesAFileTooLargeOrNotRegular)
 {
-    QFile big(QString::fromStdString(file()));
-    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(static_cast<qint64>(RegistryStore::kMaxFileBytes) + 1)); // sparse
-    big.close();
+    namespace fs = std::filesystem;
+    const std::uintmax_t tooLarge = RegistryStore::kMaxFileBytes + 1;
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* error;
+        fs::file_type type;
+    } cases[] = {
+        {"larger than the limit", [&](const std::string& path) { writeBytes(path, ""); fs::resize_file(path, tooLarge); },
+         "larger than 64 MiB", fs::file_type::regular},
+        {"a directory", [](const std::string& path) { fs::create_directory(path); }, "not a regular file",
+         fs::file_type::directory},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file",
+         fs::file_type::fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(c.name);
+        c.make(path);
+        // A reader on the FIFO, so that a write into it would not wait but show.
+        const int reader = c.type == fs::file_type::fifo ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
 
-    RegistryStore store(file());
-    EXPECT_FALSE(store.load());
-    EXPECT_FALSE(store.setString(kCU, "K", "a", "1"));
-    EXPECT_EQ(QFile(QString::fromStdString(file())).size(), static_cast<qint64>(RegistryStore::kMaxFileBytes) + 1);
-    EXPECT_FALSE(store.keyExists(kCU, "K"));
+        RegistryStore store(path);
+        EXPECT_FALSE(store.load());
+        EXPECT_NE(store.lastError().find(c.error), std::string::npos) << store.lastError();
+        EXPECT_FALSE(store.setString(kCU, "K", "a", "1"));
+        EXPECT_FALSE(store.keyExists(kCU, "K"));
+        EXPECT_EQ(fs::symlink_status(path).type(), c.type);
+        if (c.type == fs::file_type::regular) {
+            EXPECT_EQ(fs::file_size(path), tooLarge);
+        }
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+            ::close(reader);
+        }
+    }
 }
 
 // A save that fails half-way: the atomic replacement never happens.

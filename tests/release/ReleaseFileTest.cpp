@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "release/ReleaseFile.h"
-#include "release/WriteFaults.h"
 #include "support/TestSupport.h"
+
+#include <filesystem>
 
 namespace libraxis {
 namespace {
@@ -213,6 +214,17 @@ TEST(ReleaseFile, APrerequisiteCycleEndsTheWalk)
     EXPECT_EQ(idsOf(installed), (std::vector<std::string>{"S", "A", "B", "C"}));
 }
 
+TEST(ReleaseFile, AFileLargerThanItsLimitIsRefusedUnread)
+{
+    // NUL bytes (sparse): read, they would be no signature (300); a file a
+    // byte over the limit is refused as unreadable before it is read.
+    TempDir dir;
+    writeFile(dir / "release.chg", "");
+    std::filesystem::resize_file(dir / "release.chg", ReleaseFile::maxFileBytes + 1);
+    ReleaseFile file;
+    EXPECT_EQ(file.read(dir / "release.chg"), ReleaseReadError);
+}
+
 TEST(ReleaseFile, AFailedWriteReturns302AndLeavesThePreviousFileWhole)
 {
     TempDir dir;
@@ -230,8 +242,10 @@ TEST(ReleaseFile, AFailedWriteReturns302AndLeavesThePreviousFileWhole)
     for (const Record* r : medium.records())
         file.addRelease(r, medium);
     {
-        test::ScopedFileSizeLimit limit(version9.size() + 100);
+        test::FaultyFileSystem fs;
+        fs.writeError = ENOSPC;
         EXPECT_EQ(file.write(dir / "release.chg"), ReleaseWriteError);
+        EXPECT_EQ(fs.writes, std::vector<std::string>{dir / "release.chg"}) << "the save goes through the file system";
     }
     EXPECT_EQ(readFile(dir / "release.chg"), version9);
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "release/VidFile.h"
-#include "release/WriteFaults.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
@@ -411,6 +410,18 @@ TEST(VidFile, StoredPathsAreMappedToTheFileInAnyCase)
     EXPECT_EQ(readFile(dir / "Data/copy.vid"), version5);
 }
 
+TEST(VidFile, AFileLargerThanItsLimitIsRefusedUnread)
+{
+    // NUL bytes (sparse): read, they would be no signature (200); a file a
+    // byte over the limit is refused as unreadable before it is read.
+    TempDir dir;
+    writeFile(dir / "lib.vid", "");
+    std::filesystem::resize_file(dir / "lib.vid", VidFile::maxFileBytes + 1);
+    VidFile vid;
+    EXPECT_EQ(vid.read(dir / "lib.vid"), VidReadError);
+    EXPECT_EQ(vid.readDList(dir / "lib.vid"), VidReadError);
+}
+
 TEST(VidFile, AFailedWriteReturns202AndLeavesThePreviousFileWhole)
 {
     TempDir dir;
@@ -423,24 +434,22 @@ TEST(VidFile, AFailedWriteReturns202AndLeavesThePreviousFileWhole)
     EXPECT_EQ(vid.write(dir / "plain/lib.vid"), VidWriteError);
     EXPECT_EQ(vid.fileName(), dir / "lib.vid");
 
-    // A save that fails part-way (the disk fills up) keeps the previous file,
-    // whether the text is smaller than an I/O buffer or larger.
-    for (const int added : {100, 5000}) {
-        SCOPED_TRACE(added);
-        for (int i = 0; i < added; ++i)
-            vid.addChangeIDNoCheck("CHANGE-" + std::to_string(i), 1);
-        {
-            test::ScopedFileSizeLimit limit(version5.size() + 100);
-            EXPECT_EQ(vid.save(), VidWriteError);
-        }
-        EXPECT_EQ(readFile(dir / "lib.vid"), version5);
+    // A save the file system refuses (the disk is full) keeps the previous file.
+    vid.addChangeIDNoCheck("CHANGE-1", 1);
+    {
+        test::FaultyFileSystem fs;
+        fs.writeError = ENOSPC;
+        EXPECT_EQ(vid.save(), VidWriteError);
+        EXPECT_EQ(fs.writes, std::vector<std::string>{dir / "lib.vid"}) << "the save goes through the file system";
     }
+    EXPECT_EQ(readFile(dir / "lib.vid"), version5);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"lib.vid", "plain"})); // no temporary file left
     EXPECT_EQ(vid.save(), NoError);
+    EXPECT_NE(readFile(dir / "lib.vid").find("CHANGE-1|F|"), std::string::npos);
 }
 
 } // namespace
