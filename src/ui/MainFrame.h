@@ -55,10 +55,7 @@ public:
     // The exit check: 0 while a viewer of an extracted copy runs or a copy cannot be deleted.
     int OkayToExit();
 
-    int currentFilter() const { return view_->filter(); }
-    int currentSort() const { return view_->sort(); }
     int currentView() const { return view_->view(); }
-    bool isNavigationBarShown() const { return navigationBar_ != 0; }
 
     // The entries the views show and select (for tests and commands).
     DBRecord* selectedTreeEntry() const { return view_->selectedTreeEntry(); }
