@@ -82,6 +82,23 @@ bool IsInteractiveMode(Mode mode)
     return mode != Mode::unattended && mode != Mode::package;
 }
 
+std::uint8_t levelsVisibleIn(Mode mode)
+{
+    constexpr auto bit = [](SecurityLevel level) { return static_cast<std::uint8_t>(level); };
+    switch (mode) {
+    case Mode::distributor:
+        return bit(SecurityLevel::ga) | bit(SecurityLevel::distributor);
+    case Mode::internal:
+        return bit(SecurityLevel::ga) | bit(SecurityLevel::distributor) | bit(SecurityLevel::internal);
+    case Mode::service:
+    case Mode::maint:
+        return bit(SecurityLevel::ga) | bit(SecurityLevel::distributor) | bit(SecurityLevel::internal) |
+               bit(SecurityLevel::service);
+    default:
+        return bit(SecurityLevel::ga);
+    }
+}
+
 Mode MapStringToMode(std::string_view text)
 {
     static constexpr std::array<std::pair<std::string_view, Mode>, 8> keywords{{

@@ -110,6 +110,17 @@ std::string_view MapFileTypeToString(FileType type);
 ProtectionType MapNumberToProtection(long number);
 
 bool IsInteractiveMode(Mode mode);
+
+// The security levels a mode lets its user see, as a set of level bits. An
+// entry's level is the lowest access level that sees it, and each guarded
+// mode sees its own level and those below: the customer modes only customer
+// documents, a distributor also distributor documents, internal staff also
+// internal ones, service and maintenance every level.
+std::uint8_t levelsVisibleIn(Mode mode);
+inline bool isLevelVisibleIn(SecurityLevel level, Mode mode)
+{
+    return (levelsVisibleIn(mode) & static_cast<std::uint8_t>(level)) == static_cast<std::uint8_t>(level);
+}
 // A null text gives `user`; otherwise the keywords are matched at the start of
 // the text over their own length, in a fixed order.
 Mode MapStringToMode(const char* text);

@@ -41,6 +41,8 @@ public:
     // `bitmapName` with its macros replaced, as a native path; empty for the
     // standard bookshelf bitmap.
     std::string bitmapPath() const;
+    // The name a user sees: the description, or the system name when it is empty.
+    const std::string& displayName() const { return description.empty() ? systemName : description; }
 
     ErrorCodes load();
     // Writes the data file; refused with LbsTagError while the bookshelf is

@@ -58,11 +58,20 @@ struct ListRequest {
     std::vector<std::string> rows;
     std::string checkLabel; // empty: no check box
     std::vector<std::size_t> preselected; // rows selected when the window opens
+    std::string prompt;                   // the line above the list; empty: none
 };
 
 struct ListAnswer {
     std::vector<std::size_t> selected; // row numbers
     bool checked = false;
+};
+
+// The about window: program and owner, the installed version and release, the mode.
+struct AboutRequest {
+    std::string title;
+    std::string program;  // product name, copyright and owner; lines end with '\n'
+    std::string version;  // version, a line break, release
+    std::string mode;
 };
 
 // A question whose two buttons the opener names; the answer is 1 or 2.
@@ -167,6 +176,9 @@ public:
     }
     // The installed releases, one row each, until the user closes the window.
     virtual void showInstalledReleases(const std::vector<InstalledReleaseRow>&) {}
+
+    // The about window, until the user closes it.
+    virtual void showAbout(const AboutRequest&) {}
 };
 
 // The standard title of every message box: text 10265 with the program name.

@@ -78,7 +78,8 @@ void BookshelfBar::synchronize()
             });
         }
         button->setIcon(iconOf(*shelf));
-        button->setText(toQString(shelf->systemName));
+        // The same name the bookshelf list shows.
+        button->setText(toQString(shelf->displayName()));
         button->setToolTip(toQString(shelf->description));
         // The command id is read when the button is pressed: a bookshelf keeps its button when renumbered.
         button->setData(QVariant::fromValue<qulonglong>(shelf->cmdId));

@@ -89,7 +89,7 @@ void CommandActions::build(QMainWindow& window, Mode mode)
             continue;
         QAction* action = makeAction(row, bar, commandNumber(row.id));
         if (row.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+            action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(row.shortcut)));
         if (row.icon)
             action->setIcon(QIcon::fromTheme(QString::fromLatin1(row.icon)));
         if (row.choice != ChoiceGroup::none && row.choice != ChoiceGroup::toggle) {

@@ -25,25 +25,49 @@ bool levelMatchesFilter(SecurityLevel level, int filter)
     }
 }
 
-bool isValidCategory(const CategoryRecord* category, int filter)
+bool LevelFilter::matches(SecurityLevel level) const
 {
-    return category && levelMatchesFilter(category->securityLevel, filter);
+    const auto bits = static_cast<std::uint8_t>(level);
+    return (visibleLevels & bits) == bits && levelMatchesFilter(level, accessType);
 }
 
-bool isValidApartFromMembers(const DBRecord* entry, const BookshelfManager& library, int filter)
+bool isFilterOffered(int accessType, Mode mode)
+{
+    switch (accessType) {
+    case customerDocuments:
+        return true;
+    case serviceDocuments:
+        return isLevelVisibleIn(SecurityLevel::service, mode);
+    case distributorDocuments:
+        return isLevelVisibleIn(SecurityLevel::distributor, mode);
+    case internalDocuments:
+        return isLevelVisibleIn(SecurityLevel::internal, mode);
+    case allDocuments:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isValidCategory(const CategoryRecord* category, LevelFilter filter)
+{
+    return category && filter.matches(category->securityLevel);
+}
+
+bool isValidApartFromMembers(const DBRecord* entry, const BookshelfManager& library, LevelFilter filter)
 {
     if (!entry || entry->isDeleted())
         return false;
     if (!entry->isGroup() && entry->category != library.getActiveCategoryID())
         return false;
-    if (filter == allDocuments)
-        return true;
-    if (!isValidCategory(library.getActiveCategory(), filter))
+    // Entries of a category the library does not define show only under "all documents".
+    const CategoryRecord* category = library.getActiveCategory();
+    if (category ? !isValidCategory(category, filter) : !filter.isAll())
         return false;
-    return entry->isGroup() || levelMatchesFilter(entry->securityLevel, filter);
+    return entry->isGroup() || filter.matches(entry->securityLevel);
 }
 
-bool isValidForContainer(const DBRecord* entry, const BookshelfManager& library, int filter)
+bool isValidForContainer(const DBRecord* entry, const BookshelfManager& library, LevelFilter filter)
 {
     if (!isValidApartFromMembers(entry, library, filter))
         return false;

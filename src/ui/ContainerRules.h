@@ -41,13 +41,33 @@ enum ViewType : std::uint8_t { iconView = 0, detailsView = 1, nameView = 2 };
 
 // Filter 5 matches every level; 1 to 4 exactly their one level; others nothing.
 bool levelMatchesFilter(SecurityLevel level, int filter);
+
+// The security filter the views apply: the chosen AccessType within the
+// levels the mode sees. "All documents" thus means all that the mode may see.
+struct LevelFilter {
+    LevelFilter(int accessType = customerDocuments, std::uint8_t visibleLevels = 0xff)
+        : accessType(accessType), visibleLevels(visibleLevels)
+    {
+    }
+    LevelFilter(int accessType, Mode mode) : LevelFilter(accessType, levelsVisibleIn(mode)) {}
+
+    bool matches(SecurityLevel level) const;
+    bool isAll() const { return accessType == allDocuments; }
+
+    int accessType;
+    std::uint8_t visibleLevels;
+};
+
+// Whether a mode offers the filter: "all documents", and each single level the mode sees.
+bool isFilterOffered(int accessType, Mode mode);
+
 // The category exists and its level matches the filter.
-bool isValidCategory(const CategoryRecord* category, int filter);
+bool isValidCategory(const CategoryRecord* category, LevelFilter filter);
 // Whether the entry gets an object in the views: not deleted; a group with a
 // valid member, any other entry of the active category; and the filter.
-bool isValidForContainer(const DBRecord* entry, const BookshelfManager& library, int filter);
+bool isValidForContainer(const DBRecord* entry, const BookshelfManager& library, LevelFilter filter);
 // The same without the rule that a group needs a valid member.
-bool isValidApartFromMembers(const DBRecord* entry, const BookshelfManager& library, int filter);
+bool isValidApartFromMembers(const DBRecord* entry, const BookshelfManager& library, LevelFilter filter);
 
 // The columns of the details view, named after the fields they show.
 enum class Column { icon, Title, Description, PubNumber, Revision, FileType, SecurityLevel, FileName, Directory,

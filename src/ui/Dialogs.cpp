@@ -1,14 +1,17 @@
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace libraxis {
@@ -62,10 +65,14 @@ std::string OneLineEntryDlg::getEntry() const { return fromQString(entry_->text(
 void OneLineEntryDlg::setPassword(bool hidden) { entry_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal); }
 
 ListDlg::ListDlg(QWidget* owner, const std::string& title, const std::string& checkLabel)
-    : QDialog(owner), list_(new QListWidget(this)), check_(new QCheckBox(this))
+    : QDialog(owner), prompt_(new QLabel(this)), list_(new QListWidget(this)), check_(new QCheckBox(this))
 {
     setWindowTitle(toQString(title));
     auto* layout = new QVBoxLayout(this);
+    prompt_->setObjectName("prompt");
+    prompt_->setWordWrap(true);
+    prompt_->hide();
+    layout->addWidget(prompt_);
     list_->setObjectName("list");
     layout->addWidget(list_);
     check_->setObjectName("check");
@@ -83,6 +90,12 @@ ListDlg::ListDlg(QWidget* owner, const std::string& title, const std::string& ch
 }
 
 void ListDlg::add(const std::string& text) { list_->addItem(toQString(text)); }
+
+void ListDlg::setPrompt(const std::string& text)
+{
+    prompt_->setText(toQString(text));
+    prompt_->setVisible(!text.empty());
+}
 
 void ListDlg::selectRow(std::size_t row)
 {
@@ -215,5 +228,36 @@ LiteStartupDlg::LiteStartupDlg(QWidget* owner, bool doNotShowAgain) : QDialog(ow
 }
 
 bool LiteStartupDlg::doNotShowAgain() const { return box_->isChecked(); }
+
+} // namespace libraxis
+
+namespace libraxis {
+
+AboutDialog::AboutDialog(QWidget* owner, const AboutRequest& request) : QDialog(owner)
+{
+    setObjectName("about");
+    setWindowTitle(toQString(request.title));
+    auto* layout = new QHBoxLayout(this);
+    auto* icon = new QLabel(this);
+    icon->setObjectName("icon");
+    const QIcon programIcon = QApplication::windowIcon().isNull()
+                                  ? style()->standardIcon(QStyle::SP_MessageBoxInformation)
+                                  : QApplication::windowIcon();
+    icon->setPixmap(programIcon.pixmap(64, 64));
+    icon->setAlignment(Qt::AlignTop);
+    layout->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    for (const auto& [name, text] : {std::pair{"program", &request.program}, std::pair{"version", &request.version},
+                                     std::pair{"mode", &request.mode}}) {
+        auto* label = new QLabel(toQString(*text), this);
+        label->setObjectName(name);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        texts->addWidget(label);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    texts->addWidget(buttons);
+    layout->addLayout(texts);
+}
 
 } // namespace libraxis

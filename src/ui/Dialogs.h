@@ -4,6 +4,8 @@
 // box, a two-button question, a progress window with a Cancel button that
 // only raises a flag, and the window that asks where a bookshelf data file is.
 
+#include "port/UserInterface.h"
+
 #include <QDialog>
 
 #include <string>
@@ -36,12 +38,15 @@ public:
     // An empty check label leaves the check box hidden.
     ListDlg(QWidget* owner, const std::string& title, const std::string& checkLabel);
     void add(const std::string& text);
+    // The line above the list; an empty text hides it.
+    void setPrompt(const std::string& text);
     void selectRow(std::size_t row);
     std::vector<std::size_t> selectedRows() const;
     bool isChecked() const;
     QListWidget* list() const { return list_; }
 
 private:
+    QLabel* prompt_;
     QListWidget* list_;
     QCheckBox* check_;
 };
@@ -116,6 +121,13 @@ public:
 
 private:
     QCheckBox* box_;
+};
+
+// The about window: the program's icon, its name and owner, the installed
+// version and release, and the mode.
+class AboutDialog : public QDialog {
+public:
+    AboutDialog(QWidget* owner, const AboutRequest& request);
 };
 
 } // namespace libraxis

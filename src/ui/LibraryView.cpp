@@ -6,13 +6,18 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -53,6 +58,51 @@ QTreeView* makeEntryTree(const char* name, QAbstractItemModel* model)
     return view;
 }
 
+// A text cut to fit its column shows in full as a tool tip; a text that fits shows none.
+class CutTextToolTips final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty() && sizeHint(option, index).width() > option.rect.width()) {
+            QToolTip::showText(event->globalPos(), text, view, option.rect);
+            return true;
+        }
+        QToolTip::hideText();
+        return true;
+    }
+};
+
+// The sort order a click on a column heading chooses; -1 for a column without one.
+int sortOrderOf(Column column, int iconTitleType)
+{
+    switch (column) {
+    case Column::icon:
+        return iconTitleType == 1 ? compareDescriptions : iconTitleType == 2 ? comparePubNumbers : compareTitles;
+    case Column::Title:
+        return compareTitles;
+    case Column::Description:
+        return compareDescriptions;
+    case Column::PubNumber:
+        return comparePubNumbers;
+    case Column::FileType:
+        return compareTypes;
+    case Column::SecurityLevel:
+        return compareCategories;
+    case Column::FileName:
+        return compareFileNames;
+    case Column::Directory:
+        return compareDirectories;
+    default:
+        return -1;
+    }
+}
+
 QWidget* titledPane(QLabel* title, const char* titleName, QWidget* content)
 {
     auto* pane = new QWidget;
@@ -68,7 +118,8 @@ QWidget* titledPane(QLabel* title, const char* titleName, QWidget* content)
 
 LibraryView::LibraryView(Application& app, QWidget* parent)
     : QWidget(parent), app_(app), tabs_(new QTabBar), categoryLabel_(new QLabel), treeTitle_(new QLabel),
-      contentsTitle_(new QLabel), icons_(new QListView), contentsStack_(new QStackedWidget),
+      contentsTitle_(new QLabel), icons_(new QListView), contentsStack_(new QStackedWidget), emptyHint_(new QLabel),
+      split_(new QSplitter(Qt::Horizontal)),
       look_{[this](const DBRecord& entry) { return entryIcon(entry); },
             [this](const DBRecord& entry) { return toQString(labelText(entry, app_.registry.iconTitleSetting)); },
             [this](Column column, const DBRecord& entry) {
@@ -78,8 +129,22 @@ LibraryView::LibraryView(Application& app, QWidget* parent)
 {
     tree_ = makeEntryTree("tree", treeModel_);
     tree_->setHeaderHidden(true);
+    // A group opens and closes on Enter and on a double click alike (see activated()).
+    tree_->setExpandsOnDoubleClick(false);
+    tree_->setItemDelegate(new CutTextToolTips(tree_));
     details_ = makeEntryTree("details", contentsModel_);
     details_->setRootIsDecorated(false);
+    details_->setItemDelegate(new CutTextToolTips(details_));
+    QHeaderView* header = details_->header();
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(true);
+    header->setResizeContentsPrecision(200);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) { sortByHeading(section); });
+    connect(header, &QHeaderView::sectionResized, this, [this, header](int section) {
+        if (!fittingColumns_ && section != header->count() - 1 &&
+            (QGuiApplication::mouseButtons() & Qt::LeftButton))
+            userSizedColumns_ = true;
+    });
     icons_->setObjectName("icons");
     icons_->setModel(contentsModel_);
     icons_->setSelectionModel(details_->selectionModel());
@@ -87,8 +152,13 @@ LibraryView::LibraryView(Application& app, QWidget* parent)
     icons_->setWrapping(true);
     icons_->setResizeMode(QListView::Adjust);
     icons_->setContextMenuPolicy(Qt::CustomContextMenu);
+    emptyHint_->setObjectName("emptyHint");
+    emptyHint_->setWordWrap(true);
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setMargin(24);
     contentsStack_->addWidget(details_);
     contentsStack_->addWidget(icons_);
+    contentsStack_->addWidget(emptyHint_);
 
     QFont font(toQString(LoadStringA(10294)));
     tree_->setFont(font);
@@ -96,13 +166,12 @@ LibraryView::LibraryView(Application& app, QWidget* parent)
     details_->setFont(font);
     icons_->setFont(font);
 
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->setObjectName("split");
-    split->addWidget(titledPane(treeTitle_, "treeTitle", tree_));
-    split->addWidget(titledPane(contentsTitle_, "contentsTitle", contentsStack_));
-    split->setStretchFactor(0, 40);
-    split->setStretchFactor(1, 60);
-    split->setSizes({400, 600});
+    split_->setObjectName("split");
+    split_->addWidget(titledPane(treeTitle_, "treeTitle", tree_));
+    split_->addWidget(titledPane(contentsTitle_, "contentsTitle", contentsStack_));
+    split_->setStretchFactor(0, 40);
+    split_->setStretchFactor(1, 60);
+    split_->setSizes({400, 600});
 
     auto* layout = new QVBoxLayout(this);
     tabs_->setObjectName("categories");
@@ -111,12 +180,33 @@ LibraryView::LibraryView(Application& app, QWidget* parent)
     categoryLabel_->setAutoFillBackground(true);
     layout->addWidget(tabs_);
     layout->addWidget(categoryLabel_);
-    layout->addWidget(split, 1);
+    layout->addWidget(split_, 1);
+
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the category tabs, round.
+    const auto stepTabs = [this](int step) {
+        if (tabs_->count() > 1)
+            tabs_->setCurrentIndex((tabs_->currentIndex() + step + tabs_->count()) % tabs_->count());
+    };
+    auto* nextTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    nextTab->setContext(Qt::WindowShortcut);
+    connect(nextTab, &QShortcut::activated, this, [stepTabs] { stepTabs(1); });
+    auto* previousTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    previousTab->setContext(Qt::WindowShortcut);
+    connect(previousTab, &QShortcut::activated, this, [stepTabs] { stepTabs(-1); });
+    auto* previousTabShift = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), this);
+    previousTabShift->setContext(Qt::WindowShortcut);
+    connect(previousTabShift, &QShortcut::activated, this, [stepTabs] { stepTabs(-1); });
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
             handleCategoryChange(tabs_->tabData(index).toUInt());
     });
+    connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (DBRecord* entry = entryAt(index))
+            openGroups_.insert(entry);
+    });
+    connect(tree_, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { openGroups_.erase(entryAt(index)); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
@@ -127,13 +217,10 @@ LibraryView::LibraryView(Application& app, QWidget* parent)
                 if (current.isValid())
                     setSelected(entryAt(current), false);
             });
-    auto open = [this](const QModelIndex& index) {
-        if (onOpen)
-            onOpen(entryAt(index));
-    };
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(tree_), static_cast<QAbstractItemView*>(details_),
                                     static_cast<QAbstractItemView*>(icons_)}) {
-        connect(view, &QAbstractItemView::activated, this, open);
+        connect(view, &QAbstractItemView::activated, this,
+                [this, view](const QModelIndex& index) { activated(view, index); });
         const bool inTree = view == tree_;
         connect(view, &QWidget::customContextMenuRequested, this, [this, view, inTree](const QPoint& position) {
             selectUnder(inTree, position);
@@ -182,6 +269,7 @@ void LibraryView::repaint()
 void LibraryView::modeChanged(Mode mode)
 {
     setRedraw(false);
+    filter_ = offeredFilter(filter_);
     applyFilterState();
     createAllColumnsFor(mode);
     setRedraw(true);
@@ -221,9 +309,11 @@ void LibraryView::createAllColumnsFor(Mode mode)
         if (!present)
             continue;
         presentColumns_.push_back(column.field);
-        headings << (column.headingId ? toQString(LoadStringA(column.headingId)) : QString());
+        // The first column shows each object's icon and label (text 12061).
+        headings << toQString(LoadStringA(column.headingId ? column.headingId : 12061));
     }
     contentsModel_->setColumns(presentColumns_, headings);
+    showSortIndicator();
     if (selectedTree_)
         setTreeSelected(selectedTree_);
 }
@@ -232,7 +322,7 @@ void LibraryView::createAllColumnsFor(Mode mode)
 
 void LibraryView::setFilter(int filter)
 {
-    filter_ = filter;
+    filter_ = offeredFilter(filter);
     setContainerTitles();
     setupCategoryTabs();
     // Choosing the first category tab has filled the views already.
@@ -251,20 +341,25 @@ void LibraryView::applyFilterState()
 void LibraryView::setView(int view)
 {
     view_ = view;
-    switch (view) {
-    case iconView:
+    if (view == iconView) {
         icons_->setViewMode(QListView::IconMode);
         icons_->setFlow(QListView::LeftToRight);
-        contentsStack_->setCurrentWidget(icons_);
-        break;
-    case nameView:
+    } else if (view == nameView) {
         icons_->setViewMode(QListView::ListMode);
         icons_->setFlow(QListView::TopToBottom);
-        contentsStack_->setCurrentWidget(icons_);
-        break;
-    default:
-        contentsStack_->setCurrentWidget(details_);
-        break;
+    }
+    showContentsPage();
+}
+
+void LibraryView::showContentsPage()
+{
+    if (!app_.library.getActiveBookshelf()) {
+        // Text 12062: how to choose a bookshelf; 12063: the library has none yet.
+        emptyHint_->setText(toQString(LoadStringA(app_.library.shelves.isEmpty() ? 12063 : 12062)));
+        contentsStack_->setCurrentWidget(emptyHint_);
+    } else {
+        contentsStack_->setCurrentWidget(view_ == iconView || view_ == nameView ? static_cast<QWidget*>(icons_)
+                                                                                : details_);
     }
 }
 
@@ -278,8 +373,42 @@ void LibraryView::setSort(int sort)
 {
     sort_ = sort;
     sortSet_ = true;
+    showSortIndicator();
     if (app_.library.getActiveBookshelf())
         refill();
+}
+
+void LibraryView::sortByHeading(int section)
+{
+    if (section < 0 || std::size_t(section) >= presentColumns_.size())
+        return;
+    const int order = sortOrderOf(presentColumns_[std::size_t(section)], app_.registry.iconTitleSetting);
+    if (order >= 0 && onSortChosen)
+        onSortChosen(order);
+    // A heading without an order of its own keeps the indicator where it was.
+    showSortIndicator();
+}
+
+void LibraryView::showSortIndicator()
+{
+    QHeaderView* header = details_->header();
+    for (std::size_t section = 0; sortSet_ && sort_ != compareNone && section < presentColumns_.size(); ++section)
+        if (sortOrderOf(presentColumns_[section], app_.registry.iconTitleSetting) == sort_) {
+            header->setSortIndicatorShown(true);
+            header->setSortIndicator(int(section), Qt::AscendingOrder);
+            return;
+        }
+    header->setSortIndicatorShown(false);
+}
+
+void LibraryView::fitColumns()
+{
+    if (userSizedColumns_)
+        return;
+    fittingColumns_ = true;
+    for (int section = 0; section + 1 < details_->header()->count(); ++section)
+        details_->resizeColumnToContents(section);
+    fittingColumns_ = false;
 }
 
 void LibraryView::applySortState()
@@ -291,8 +420,16 @@ void LibraryView::applySortState()
 void LibraryView::restoreState(int view, int filter, int sort)
 {
     view_ = view;
-    filter_ = filter;
+    filter_ = offeredFilter(filter);
     sort_ = sort;
+}
+
+int LibraryView::offeredFilter(int filter) const
+{
+    // A filter kept from a mode that sees more levels shows what this mode sees.
+    if (filter >= customerDocuments && filter <= allDocuments && !isFilterOffered(filter, app_.access.mode()))
+        return allDocuments;
+    return filter;
 }
 
 unsigned long LibraryView::filterTitleId() const
@@ -341,7 +478,7 @@ void LibraryView::setupCategoryTabs()
     if (!shelf)
         return;
     for (const CategoryRecord* category : app_.library.categories) {
-        if (!isValidCategory(category, filter_))
+        if (!isValidCategory(category, levelFilter()))
             continue;
         const bool used = std::any_of(shelf->allRecords.begin(), shelf->allRecords.end(), [&](const DBRecord* entry) {
             return !entry->isGroup() && entry->category == category->id;
@@ -365,7 +502,7 @@ void LibraryView::handleCategoryChange(unsigned categoryId)
         return;
     if (!changingBookshelf_) {
         setRedraw(false);
-        populateContainers();
+        populateKeepingPlace();
         setRedraw(true);
         repaint();
     }
@@ -395,7 +532,7 @@ void LibraryView::populateContainers()
     renewComparator();
     if (BookshelfRecord* shelf = app_.library.getActiveBookshelf()) {
         const BookshelfManager& library = app_.library;
-        const int filter = filter_;
+        const LevelFilter filter = levelFilter();
         treeModel_->fill(
             shelf->records,
             [&library, filter](const DBRecord& entry) { return isValidApartFromMembers(&entry, library, filter); },
@@ -404,16 +541,96 @@ void LibraryView::populateContainers()
         treeModel_->clear();
     }
     setDetailsContainerTitle(nullptr);
+    showContentsPage();
     selectionChanged();
+}
+
+void LibraryView::populateKeepingPlace()
+{
+    DBRecord* selected = selectedTree_;
+    populateContainers();
+    openGroups(openGroups());
+    if (!selected || !selectInTree(selected))
+        selectFirstRow();
+}
+
+std::vector<DBRecord*> LibraryView::openGroups() const
+{
+    std::vector<DBRecord*> open(openGroups_.begin(), openGroups_.end());
+    std::sort(open.begin(), open.end(),
+              [](const DBRecord* a, const DBRecord* b) { return a->entryNumber < b->entryNumber; });
+    return open;
+}
+
+void LibraryView::openGroups(const std::vector<DBRecord*>& groups)
+{
+    for (DBRecord* group : groups) {
+        openGroups_.insert(group);
+        if (const QModelIndex index = treeModel_->indexOf(group); index.isValid())
+            tree_->expand(index);
+    }
+}
+
+void LibraryView::forgetOpenGroup(DBRecord& entry)
+{
+    // Called before the entry goes: its members are still there to be forgotten too.
+    std::vector<DBRecord*> pending{&entry};
+    while (!pending.empty()) {
+        DBRecord* next = pending.back();
+        pending.pop_back();
+        openGroups_.erase(next);
+        if (next->isGroup())
+            for (DBRecord* member : static_cast<GroupRecord*>(next)->members)
+                pending.push_back(member);
+    }
+}
+
+void LibraryView::showCategory(unsigned categoryId)
+{
+    for (int index = 0; index < tabs_->count(); ++index)
+        if (tabs_->tabData(index).toUInt() == categoryId) {
+            tabs_->setCurrentIndex(index);
+            return;
+        }
+}
+
+std::optional<unsigned> LibraryView::shownCategory() const
+{
+    if (tabs_->count() == 0 || tabs_->currentIndex() < 0)
+        return std::nullopt;
+    return tabs_->tabData(tabs_->currentIndex()).toUInt();
+}
+
+void LibraryView::selectFirstRow()
+{
+    if (!selectedTree_ && treeModel_->rowCount() > 0)
+        tree_->setCurrentIndex(treeModel_->index(0, 0));
+}
+
+void LibraryView::activated(QAbstractItemView* view, const QModelIndex& index)
+{
+    DBRecord* entry = entryAt(index);
+    if (!entry)
+        return;
+    if (entry->isGroup()) {
+        // A group opens in the tree: from the contents it becomes the shown
+        // group; in the tree, Enter and a double click open and close it.
+        if (view == tree_) {
+            tree_->setExpanded(index, !tree_->isExpanded(index));
+        } else if (selectInTree(entry)) {
+            tree_->expand(treeModel_->indexOf(entry));
+            tree_->scrollTo(treeModel_->indexOf(entry));
+        }
+        return;
+    }
+    if (onOpen)
+        onOpen(entry);
 }
 
 void LibraryView::refill()
 {
-    DBRecord* selected = selectedTree_;
     setRedraw(false);
-    populateContainers();
-    if (selected)
-        selectInTree(selected);
+    populateKeepingPlace();
     setRedraw(true);
     repaint();
 }
@@ -492,6 +709,7 @@ void LibraryView::setTreeSelected(DBRecord* entry)
         contentsModel_->fill(treeModel_->indexOf(entry).isValid() ? std::vector<DBRecord*>{entry}
                                                                    : std::vector<DBRecord*>{});
     setDetailsContainerTitle(entry);
+    fitColumns();
     setRedraw(true);
     repaint();
     if (const int row = contentsModel_->rowOf(entry); row >= 0) {
@@ -538,6 +756,7 @@ ErrorCodes LibraryView::showBookshelf(BookshelfRecord* shelf)
     selectedContents_ = nullptr;
     treeModel_->clear();
     contentsModel_->clear();
+    openGroups_.clear();
     comparator_.reset();
     if (previous)
         previous->deleteAll();
@@ -601,6 +820,7 @@ void LibraryView::entryRemoving(BookshelfRecord& shelf, DBRecord& entry)
     if (!isShown(shelf))
         return;
     // The entry may be destroyed next: no view keeps a pointer to it.
+    forgetOpenGroup(entry);
     if (selectedTree_ == &entry)
         selectedTree_ = nullptr;
     if (selectedContents_ == &entry)

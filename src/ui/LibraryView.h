@@ -15,12 +15,16 @@
 
 #include <functional>
 #include <map>
+#include <unordered_set>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QAbstractItemView;
 class QLabel;
 class QListView;
 class QPoint;
+class QSplitter;
 class QStackedWidget;
 class QTabBar;
 class QTreeView;
@@ -38,6 +42,8 @@ public:
     std::function<void(bool inTree, const QPoint& globalPosition)> onContextMenu;
     // The selection of either view changed.
     std::function<void()> onSelectionChanged;
+    // A click on a column heading of the details view asks for this sort order.
+    std::function<void(int compareType)> onSortChosen;
 
     // Showing a bookshelf: loads it (a damaged one read-only, with a message),
     // drops the entries of the one shown before, and falls back to that one
@@ -46,6 +52,8 @@ public:
 
     // Filter, sort and view.
     int filter() const { return filter_; }
+    // The filter within the levels the mode sees.
+    LevelFilter levelFilter() const { return {filter_, app_.access.mode()}; }
     int sort() const { return sort_; }
     int view() const { return view_; }
     bool isSortChosen() const { return sortSet_; }
@@ -67,7 +75,18 @@ public:
     // The details columns of `mode`: a column is made once and keeps the heading it was made with.
     void createAllColumnsFor(Mode mode);
 
+    // The groups the user opened in the shown bookshelf, also those the shown
+    // tab or filter hides now; and opening groups (those not shown open when they show).
+    std::vector<DBRecord*> openGroups() const;
+    void openGroups(const std::vector<DBRecord*>& groups);
+    // Shows the tab of a category, when the tab is there.
+    void showCategory(unsigned categoryId);
+    // The category of the shown tab; nothing when no tab is shown.
+    std::optional<unsigned> shownCategory() const;
+
     // Selection.
+    // Selects the first row of the tree when nothing is selected there.
+    void selectFirstRow();
     DBRecord* selectedTreeEntry() const { return selectedTree_; }
     DBRecord* selectedContentsEntry() const { return selectedContents_; }
     bool selectInTree(DBRecord* entry);
@@ -87,6 +106,8 @@ public:
     QLabel* categoryLabel() const { return categoryLabel_; }
     QLabel* treeTitle() const { return treeTitle_; }
     QLabel* contentsTitle() const { return contentsTitle_; }
+    QLabel* emptyHint() const { return emptyHint_; }
+    QSplitter* splitter() const { return split_; }
 
     // LibraryObserver
     void modeChanged(Mode mode) override;
@@ -105,6 +126,7 @@ private:
     void setRedraw(bool on);
     void repaint();
     QIcon entryIcon(const DBRecord& entry) const;
+    int offeredFilter(int filter) const;
     unsigned long filterTitleId() const;
     void setContainerTitles();
     void setDetailsContainerTitle(const DBRecord* entry);
@@ -116,6 +138,15 @@ private:
     ErrorCodes openReadOnly(BookshelfRecord& shelf);
     bool isShown(const BookshelfRecord& shelf) const { return app_.library.getActiveBookshelf() == &shelf; }
     void refillSoonIfShown(BookshelfRecord& shelf);
+    // Fills both views again, keeping the open groups and the selection.
+    void populateKeepingPlace();
+    void forgetOpenGroup(DBRecord& entry);
+    void activated(QAbstractItemView* view, const QModelIndex& index);
+    void sortByHeading(int section);
+    void showSortIndicator();
+    void fitColumns();
+    // Shows the contents view of the chosen view type, or the hint when no bookshelf is shown.
+    void showContentsPage();
     void selectionChanged()
     {
         if (onSelectionChanged)
@@ -131,6 +162,8 @@ private:
     QTreeView* details_;
     QListView* icons_;
     QStackedWidget* contentsStack_;
+    QLabel* emptyHint_;
+    QSplitter* split_;
     EntryLook look_;
     EntryTreeModel* treeModel_;
     EntryListModel* contentsModel_;
@@ -149,8 +182,12 @@ private:
     bool propagatingTree_ = false;
     bool propagatingContents_ = false;
     bool refillScheduled_ = false;
+    bool fittingColumns_ = false;
+    bool userSizedColumns_ = false; // a column width set by hand is kept for the run
     DBRecord* selectedTree_ = nullptr;
     DBRecord* selectedContents_ = nullptr;
+    // Kept across refills, tab and filter changes; emptied when another bookshelf is shown.
+    std::unordered_set<DBRecord*> openGroups_;
 };
 
 } // namespace libraxis

@@ -14,12 +14,15 @@
 #include "viewing/ItemOpener.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSessionManager>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -27,6 +30,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <unordered_map>
 
 namespace libraxis {
 
@@ -97,6 +102,25 @@ MainFrame::MainFrame(UserInterface* ui)
             menu->popup(globalPosition);
     };
     bookshelfBar_->onPressed = [this](unsigned long id) { command(id); };
+    // A click on a column heading chooses the sort as the Sort menu does.
+    view_->onSortChosen = [this](int compareType) {
+        static constexpr CommandId sorts[] = {
+            CommandId::sortNone,  CommandId::sortByDescription, CommandId::sortByFileName, CommandId::sortByTitle,
+            CommandId::sortByDirectory, CommandId::sortByType, CommandId::sortByCategory,
+            CommandId::sortByDocumentNumber};
+        if (compareType >= 0 && compareType < int(std::size(sorts)))
+            command(commandNumber(sorts[compareType]));
+    };
+
+    // The end of the desktop session may not close the window first.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { saveForSessionEnd(); });
+
+    windowState_.load();
+    if (!windowState_.geometry.empty())
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(windowState_.geometry)));
+    if (windowState_.splitterSizes.size() == 2)
+        view_->splitter()->setSizes({windowState_.splitterSizes[0], windowState_.splitterSizes[1]});
 
     app_->notifier.subscribe(*view_);
     app_->notifier.subscribe(*bookshelfBar_);
@@ -137,7 +161,7 @@ std::vector<WindowCommand> MainFrame::commandTable()
     // Menu items in the order the menus show them; a row without a handler stays disabled.
     return {
         {.id = C::open, .label = 12010, .menu = M::file, .modes = all, .places = entryMenus | inToolBar,
-         .shortcut = "Ctrl+O", .icon = "document-open", .enabled = &F::hasTreeSelection, .handler = &F::openSelected,
+         .shortcut = "Ctrl+O", .icon = "document-open", .enabled = &F::canOpenSelection, .handler = &F::openSelected,
          .aliases = {C::popUpOpen}, .contextId = C::popUpOpen},
         {.id = C::changeBookshelf, .label = 12011, .menu = M::file, .modes = all, .places = inMenu | inTreeMenu | inToolBar,
          .shortcut = "Ctrl+B", .icon = "go-home", .enabled = &F::canChangeBookshelf, .handler = &F::changeBookshelf,
@@ -148,7 +172,8 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::getUpdates, .label = 12015, .menu = M::file, .modes = all, .enabled = &F::updateProgramAvailable,
          .handler = &F::getUpdatesCmd},
         {.id = C::exportComments, .label = 12016, .menu = M::file, .modes = maint},
-        {.id = C::exit, .label = 12017, .menu = M::file, .modes = all, .shortcut = "Alt+F4", .handler = &F::exitCmd,
+        {.id = C::exit, .label = 12017, .menu = M::file, .modes = all, .shortcut = "Ctrl+Q; Alt+F4",
+         .icon = "application-exit", .handler = &F::exitCmd,
          .separatorBefore = true, .aliases = {C::systemClose}},
 
         {.id = C::findBook, .label = 12018, .menu = M::book, .modes = all, .places = inMenu | inTreeMenu | inToolBar,
@@ -235,7 +260,8 @@ std::vector<WindowCommand> MainFrame::commandTable()
 
         {.id = C::generalHelp, .label = 12057, .menu = M::help, .modes = all},
         {.id = C::keysHelp, .label = 12058, .menu = M::help, .modes = all},
-        {.id = C::about, .label = 12059, .menu = M::help, .modes = all},
+        {.id = C::about, .label = 12059, .menu = M::help, .modes = all, .icon = "help-about",
+         .handler = &F::showAbout},
 
         // Commands of no menu: an information message that they are not available.
         {.id = C::addBook, .label = 0, .menu = M::none, .modes = all, .places = 0, .handler = &F::notAvailable,
@@ -255,6 +281,41 @@ bool MainFrame::command(unsigned long id)
 void MainFrame::modeChanged(Mode mode)
 {
     commands_->build(*this, mode);
+    showTitle(mode);
+}
+
+// The title names the mode in every mode but the plain user's.
+void MainFrame::showTitle(Mode mode)
+{
+    std::string title = libraxis::windowTitle();
+    if (mode != Mode::user && mode != Mode::unattended && mode != Mode::package) {
+        std::string text = LoadStringA(12064);
+        if (const auto at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, title);
+        if (const auto at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, AccessControl::getModeAsString(mode));
+        title = text;
+    }
+    setWindowTitle(toQString(title));
+}
+
+bool MainFrame::canOpenSelection() const
+{
+    const DBRecord* entry = selectedTreeEntry();
+    return entry && !entry->isGroup() && !entry->isDeleted();
+}
+
+void MainFrame::showAbout()
+{
+    AboutRequest request;
+    request.title = replaceProgramMacro(LoadStringA(10023));
+    request.program = replaceOwnerMacro(replaceProductMacro(LoadStringA(10247)) + "(TM) " + LoadStringA(10258) + "\n" +
+                                        LoadStringA(10238) + "\n" + LoadStringA(10218));
+    CommandProcessor processor(app_->changeContext());
+    ReleaseInstaller installer(*app_, processor);
+    request.version = installer.getVersionInfo() + "\n" + installer.getReleaseInfo();
+    request.mode = app_->access.getModeAsString();
+    app_->ui().showAbout(request);
 }
 
 QMenu* MainFrame::makePopUpMenu(const QPoint& position, bool inTree)
@@ -416,8 +477,22 @@ void MainFrame::saveOnClose()
     if (closed_)
         return;
     closed_ = true;
+    saveSettings();
+    app_->temporaryFiles.deleteAll();
+}
+
+void MainFrame::saveForSessionEnd()
+{
+    if (!closed_)
+        saveSettings();
+}
+
+void MainFrame::saveSettings()
+{
     // A window whose start-up never got as far as its initial state has
     // nothing of its own to save, and must not write defaults over the settings.
+    if (started_ && IsInteractiveMode(app_->access.mode()))
+        saveWindowState();
     if (started_ && app_->access.mode() == Mode::lite) {
         app_->registry.saveLiteSettings();
     } else if (started_ && IsInteractiveMode(app_->access.mode())) {
@@ -427,7 +502,50 @@ void MainFrame::saveOnClose()
         if (app_->favorites.isChanged() && !app_->favorites.fileName().empty())
             app_->favorites.Save();
     }
-    app_->temporaryFiles.deleteAll();
+}
+
+void MainFrame::saveWindowState()
+{
+    windowState_.geometry = saveGeometry().toBase64().toStdString();
+    const QList<int> sizes = view_->splitter()->sizes();
+    windowState_.splitterSizes.assign(sizes.begin(), sizes.end());
+    if (const std::optional<unsigned> category = view_->shownCategory())
+        windowState_.categoryId = category;
+    if (const BookshelfRecord* shelf = app_->library.getActiveBookshelf())
+        windowState_.lastBookshelf = shelf->systemName;
+    rememberOpenGroups();
+    // What the window was left with is a convenience: a registry that cannot be written loses only that.
+    windowState_.save();
+}
+
+void MainFrame::rememberOpenGroups()
+{
+    const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
+    if (!shelf || shelf->systemName.empty())
+        return;
+    std::vector<int> numbers;
+    for (const DBRecord* group : view_->openGroups())
+        numbers.push_back(group->entryNumber);
+    windowState_.setOpenGroups(shelf->systemName, std::move(numbers));
+}
+
+void MainFrame::restoreOpenGroups()
+{
+    const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
+    if (!shelf || shelf->systemName.empty())
+        return;
+    const std::vector<int> numbers = windowState_.openGroups(shelf->systemName);
+    if (numbers.empty())
+        return;
+    std::unordered_map<int, DBRecord*> groups;
+    for (DBRecord* entry : shelf->allRecords)
+        if (entry->isGroup())
+            groups.emplace(entry->entryNumber, entry);
+    std::vector<DBRecord*> open;
+    for (const int number : numbers)
+        if (const auto found = groups.find(number); found != groups.end())
+            open.push_back(found->second);
+    view_->openGroups(open);
 }
 
 // ---- bookshelves ----------------------------------------------------------
@@ -450,10 +568,12 @@ BookshelfRecord* MainFrame::selectBookshelf()
     }
     if (rows.empty())
         return nullptr;
-    ListRequest request{LoadStringA(10261), {}, {}, {}};
+    ListRequest request{LoadStringA(10261), {}, {}, {}, LoadStringA(10259)};
+    // The current bookshelf is preselected; at start, the one shown when the program last ended.
+    const BookshelfRecord* current = library.getActiveBookshelf();
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        request.rows.push_back(rows[row]->description.empty() ? rows[row]->systemName : rows[row]->description);
-        if (rows[row] == library.getActiveBookshelf())
+        request.rows.push_back(rows[row]->displayName());
+        if (current ? rows[row] == current : rows[row]->systemName == windowState_.lastBookshelf)
             request.preselected.push_back(row);
     }
     const std::optional<ListAnswer> answer = app_->ui().chooseFromList(request);
@@ -471,8 +591,15 @@ void MainFrame::changeBookshelf()
 
 ErrorCodes MainFrame::changeBookshelfTo(BookshelfRecord* shelf)
 {
+    const BookshelfRecord* shown = app_->library.getActiveBookshelf();
+    if (shelf && shelf != shown)
+        rememberOpenGroups();
     const ErrorCodes result = view_->showBookshelf(shelf);
     bookshelfBar_->latch(app_->library.getActiveBookshelf());
+    if (app_->library.getActiveBookshelf() != shown) {
+        restoreOpenGroups();
+        view_->selectFirstRow();
+    }
     return result;
 }
 
@@ -487,6 +614,14 @@ void MainFrame::setInitialBookshelf()
     commands_->update();
     if (BookshelfRecord* shelf = selectBookshelf())
         changeBookshelfTo(shelf);
+    // The tab shown when the program last ended, with the groups open as they were then.
+    if (windowState_.categoryId && view_->shownCategory() != windowState_.categoryId) {
+        view_->showCategory(*windowState_.categoryId);
+        restoreOpenGroups();
+    }
+    view_->selectFirstRow();
+    // The arrow keys work at once.
+    treeView()->setFocus();
 }
 
 void MainFrame::toolBarCmd(unsigned long id)

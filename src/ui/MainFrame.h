@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/Startup.h"
+#include "app/WindowState.h"
 #include "library/BookshelfRecord.h"
 #include "library/LibraryEvents.h"
 #include "ui/CommandActions.h"
@@ -54,6 +55,9 @@ public:
 
     // The exit check: 0 while a viewer of an extracted copy runs or a copy cannot be deleted.
     int OkayToExit();
+    // Saves the settings and what the window was left with, without closing:
+    // the desktop session is ending, and the program may not get to close.
+    void saveForSessionEnd();
 
     int currentView() const { return view_->view(); }
 
@@ -109,6 +113,7 @@ private:
 
     // Enabling and check rules of the table.
     bool hasTreeSelection() const { return selectedTreeEntry() != nullptr; }
+    bool canOpenSelection() const;
     bool canChangeBookshelf() const { return app_->library.getActiveBookshelfCount() >= 2; }
     bool canToggleMaintain() const { return hasTreeSelection() && !activeShelfIsDamaged(); }
     bool isMaintainChecked() const;
@@ -124,6 +129,7 @@ private:
 
     // Handlers of the table.
     void notAvailable();
+    void showAbout();
     void openSelected() { openEntry(selectedTreeEntry()); }
     void exitCmd() { close(); }
     template <int value> void filterCmd() { view_->setFilter(value); }
@@ -153,6 +159,12 @@ private:
     }
     void setNavigationBar();
     void saveOnClose();
+    void saveSettings();
+    // What the window was left with: kept when a bookshelf is left and when the program ends.
+    void rememberOpenGroups();
+    void saveWindowState();
+    void restoreOpenGroups();
+    void showTitle(Mode mode);
 
     std::unique_ptr<QtUserInterface> ownUi_;
     std::unique_ptr<Application> app_;
@@ -160,6 +172,7 @@ private:
     BookshelfBar* bookshelfBar_;
     QToolBar* commandBar_;
     std::unique_ptr<CommandActions> commands_;
+    WindowState windowState_;
 
     int navigationBar_ = 1;
     bool closed_ = false;

@@ -130,6 +130,7 @@ std::optional<std::string> QtUserInterface::askLine(const LineRequest& request)
 std::optional<ListAnswer> QtUserInterface::chooseFromList(const ListRequest& request)
 {
     ListDlg dialog(owner_, request.title, request.checkLabel);
+    dialog.setPrompt(request.prompt);
     for (const std::string& row : request.rows)
         dialog.add(row);
     for (const std::size_t row : request.preselected)
@@ -217,6 +218,12 @@ std::optional<PackageLocations> QtUserInterface::askPackageLocations(const Packa
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.locations();
+}
+
+void QtUserInterface::showAbout(const AboutRequest& request)
+{
+    AboutDialog dialog(owner_, request);
+    dialog.exec();
 }
 
 void QtUserInterface::showInstalledReleases(const std::vector<InstalledReleaseRow>& rows)

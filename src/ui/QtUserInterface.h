@@ -32,6 +32,7 @@ public:
     void showProcessingSummary(const ProcessingSummary& summary) override;
     std::optional<PackageLocations> askPackageLocations(const PackageLocations& locations, bool previousOK) override;
     void showInstalledReleases(const std::vector<InstalledReleaseRow>& rows) override;
+    void showAbout(const AboutRequest& request) override;
 
 private:
     QPointer<QWidget> owner_;

@@ -65,7 +65,7 @@ struct WindowCommand {
     MenuPlace menu;
     ModeSet modes;
     unsigned places = inMenu;
-    const char* shortcut = nullptr; // portable key sequence text ("Ctrl+O")
+    const char* shortcut = nullptr; // portable key sequence text ("Ctrl+O"; several joined by "; ")
     const char* icon = nullptr;     // icon theme name, for the tool bar
     ChoiceGroup choice = ChoiceGroup::none;
     Rule enabled = nullptr;    // null: always enabled (while there is a handler)

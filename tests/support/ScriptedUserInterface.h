@@ -26,6 +26,7 @@ public:
     std::optional<std::string> confirmRelease(const ReleaseConfirmationRequest& request) override;
     void showProcessingSummary(const ProcessingSummary& summary) override;
     void showInstalledReleases(const std::vector<InstalledReleaseRow>& rows) override;
+    void showAbout(const AboutRequest& request) override { abouts.push_back(request); }
     std::optional<PackageLocations> askPackageLocations(const PackageLocations& locations, bool previousOK) override;
 
     // Answers, taken in order.
@@ -47,6 +48,7 @@ public:
     std::vector<MessageRequest> messages;
     std::vector<LineRequest> lines;
     std::vector<ListRequest> lists;
+    std::vector<AboutRequest> abouts;
     std::vector<TwoButtonRequest> questions;
     std::vector<BookshelfFileRequest> bookshelfFiles;
     std::vector<std::string> progressTitles;

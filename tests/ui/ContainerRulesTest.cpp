@@ -26,6 +26,44 @@ TEST(SecurityFilter, MatchesOnlyItsOwnLevelExceptAllDocuments)
             << int(c.level) << " under filter " << c.filter;
 }
 
+// Each mode sees its own level and those below it; "all documents" means all
+// that the mode sees, and a single-level filter above the mode is not offered.
+TEST(SecurityFilter, AModeSeesItsOwnLevelAndThoseBelow)
+{
+    const SecurityLevel ga = SecurityLevel::ga, dist = SecurityLevel::distributor,
+                        internal = SecurityLevel::internal, service = SecurityLevel::service;
+    struct Case {
+        Mode mode;
+        std::vector<SecurityLevel> seen; // under "all documents"
+        std::vector<int> offered;        // single-level filters of the mode
+    };
+    const Case cases[] = {
+        {Mode::user, {ga}, {customerDocuments}},
+        {Mode::admin, {ga}, {customerDocuments}},
+        {Mode::lite, {ga}, {customerDocuments}},
+        {Mode::distributor, {ga, dist}, {customerDocuments, distributorDocuments}},
+        {Mode::internal, {ga, dist, internal}, {customerDocuments, distributorDocuments, internalDocuments}},
+        {Mode::service, {ga, dist, internal, service},
+         {customerDocuments, distributorDocuments, internalDocuments, serviceDocuments}},
+        {Mode::maint, {ga, dist, internal, service},
+         {customerDocuments, distributorDocuments, internalDocuments, serviceDocuments}},
+    };
+    for (const Case& c : cases) {
+        for (SecurityLevel level : {ga, dist, internal, service}) {
+            const bool seen = std::find(c.seen.begin(), c.seen.end(), level) != c.seen.end();
+            EXPECT_EQ(LevelFilter(allDocuments, c.mode).matches(level), seen)
+                << "level " << int(level) << " in mode " << int(c.mode);
+        }
+        for (int filter : {customerDocuments, serviceDocuments, distributorDocuments, internalDocuments}) {
+            const bool offered = std::find(c.offered.begin(), c.offered.end(), filter) != c.offered.end();
+            EXPECT_EQ(isFilterOffered(filter, c.mode), offered) << "filter " << filter << " in mode " << int(c.mode);
+        }
+        EXPECT_TRUE(isFilterOffered(allDocuments, c.mode));
+    }
+    // A filter a mode does not offer shows nothing above the mode's levels either.
+    EXPECT_FALSE(LevelFilter(serviceDocuments, Mode::distributor).matches(service));
+}
+
 // One bookshelf of every kind of entry, in file order, shown through the comparators.
 class Ordering : public ::testing::Test {
 protected:
@@ -112,6 +150,7 @@ TEST_F(Ordering, VisibilityFollowsCategoryDeletionAndNestedGroups)
     book->securityLevel = SecurityLevel::service;
     EXPECT_FALSE(isValidForContainer(outer, library, customerDocuments));
     EXPECT_TRUE(isValidForContainer(outer, library, allDocuments));
+    EXPECT_FALSE(isValidForContainer(outer, library, LevelFilter(allDocuments, Mode::distributor)));
     book->securityLevel = SecurityLevel::ga;
     book->status = DBRecord::deleted;
     EXPECT_FALSE(isValidForContainer(outer, library, allDocuments));

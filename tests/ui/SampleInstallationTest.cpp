@@ -1,6 +1,7 @@
 #include "ui/MainFrame.h"
 
 #include "viewing/ViewingTestSupport.h"
+#include "ui/WindowTestSupport.h"
 
 #include <QLabel>
 #include <QAbstractItemModel>
@@ -75,11 +76,32 @@ TEST_F(SampleInstallation, ShowsItsBookshelvesCategoriesAndGroups)
     EXPECT_EQ(frame->categoryLabel()->text().toStdString(), "Step-by-step tutorials");
 }
 
-TEST_F(SampleInstallation, TheAllDocumentsFilterShowsEveryCategoryInUse)
+// "All documents" shows every category in use that the mode may see: a
+// distributor never sees internal or service documents.
+TEST_F(SampleInstallation, TheAllDocumentsFilterShowsWhatTheModeMaySee)
 {
+    struct Case {
+        Mode mode;
+        std::vector<std::string> tabs;
+    };
+    const Case cases[] = {
+        {Mode::user, {"Guides", "Tutorials"}},
+        {Mode::distributor, {"Guides", "Tutorials", "Distributor"}},
+        {Mode::internal, {"Guides", "Tutorials", "Internal", "Distributor"}},
+        {Mode::service, {"Guides", "Tutorials", "Service", "Internal", "Distributor"}},
+        {Mode::maint, {"Guides", "Tutorials", "Service", "Internal", "Distributor"}},
+    };
     start();
-    frame->command(31021);
-    EXPECT_EQ(tabs(), (std::vector<std::string>{"Guides", "Tutorials", "Service", "Internal", "Distributor"}));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(test::enterMode(frame->application(), ui, c.mode)) << int(c.mode);
+        frame->command(31021);
+        EXPECT_EQ(tabs(), c.tabs) << "mode " << int(c.mode);
+    }
+    // A filter of a level above the mode shows what the mode may see instead.
+    ASSERT_TRUE(test::enterMode(frame->application(), ui, Mode::distributor));
+    frame->command(31002); // service documents
+    EXPECT_EQ(frame->libraryView().filter(), 5);
+    EXPECT_EQ(tabs(), (std::vector<std::string>{"Guides", "Tutorials", "Distributor"}));
 }
 
 } // namespace
