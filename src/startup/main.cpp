@@ -8,6 +8,7 @@
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "platform/ProgramLocation.h"
+#include "StopSignals.h"
 #include "ui/Dialogs.h"
 #include "ui/MainFrame.h"
 
@@ -50,6 +51,7 @@ int runWithWindow(int argc, char** argv, const std::vector<std::string>& argumen
         return 2;
     }
     QApplication qtApp(argc, argv);
+    const StopSignals stopSignals;
     SingleInstance guard(windowTitle());
     if (!guard.claim())
         return 0; // the running copy was asked to come to the front

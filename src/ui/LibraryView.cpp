@@ -383,6 +383,8 @@ void LibraryView::sortByHeading(int section)
     if (section < 0 || std::size_t(section) >= presentColumns_.size())
         return;
     const int order = sortOrderOf(presentColumns_[std::size_t(section)], app_.registry.iconTitleSetting);
+    if (order >= 0)
+        clickedHeading_ = presentColumns_[std::size_t(section)];
     if (order >= 0 && onSortChosen)
         onSortChosen(order);
     // A heading without an order of its own keeps the indicator where it was.
@@ -392,6 +394,15 @@ void LibraryView::sortByHeading(int section)
 void LibraryView::showSortIndicator()
 {
     QHeaderView* header = details_->header();
+    // The heading clicked last shows the order when it has it; otherwise the first column that has it.
+    if (sortSet_ && sort_ != compareNone && clickedHeading_ &&
+        sortOrderOf(*clickedHeading_, app_.registry.iconTitleSetting) == sort_)
+        for (std::size_t section = 0; section < presentColumns_.size(); ++section)
+            if (presentColumns_[section] == *clickedHeading_) {
+                header->setSortIndicatorShown(true);
+                header->setSortIndicator(int(section), Qt::AscendingOrder);
+                return;
+            }
     for (std::size_t section = 0; sortSet_ && sort_ != compareNone && section < presentColumns_.size(); ++section)
         if (sortOrderOf(presentColumns_[section], app_.registry.iconTitleSetting) == sort_) {
             header->setSortIndicatorShown(true);
@@ -618,6 +629,8 @@ void LibraryView::activated(QAbstractItemView* view, const QModelIndex& index)
         if (view == tree_) {
             tree_->setExpanded(index, !tree_->isExpanded(index));
         } else if (selectInTree(entry)) {
+            // The click before the double click may have selected it in the tree already.
+            setTreeSelected(entry);
             tree_->expand(treeModel_->indexOf(entry));
             tree_->scrollTo(treeModel_->indexOf(entry));
         }

@@ -183,6 +183,7 @@ private:
     bool propagatingContents_ = false;
     bool refillScheduled_ = false;
     bool fittingColumns_ = false;
+    std::optional<Column> clickedHeading_;
     bool userSizedColumns_ = false; // a column width set by hand is kept for the run
     DBRecord* selectedTree_ = nullptr;
     DBRecord* selectedContents_ = nullptr;

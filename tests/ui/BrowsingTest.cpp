@@ -108,7 +108,7 @@ TEST_F(MainWindow, AClickOnAColumnHeadingSortsByThatColumn)
     };
     const Case cases[] = {
         {LoadStringA(10211), CommandId::sortByDescription, LoadStringA(10211)},
-        {LoadStringA(10208), CommandId::sortByTitle, LoadStringA(12061)}, // the name column sorts by title too
+        {LoadStringA(10208), CommandId::sortByTitle, LoadStringA(10208)},
         {LoadStringA(10292), CommandId::sortByDocumentNumber, LoadStringA(10292)},
         // The revision has no order of its own: nothing changes.
         {LoadStringA(10293), CommandId::sortByDocumentNumber, LoadStringA(10292)},
@@ -155,16 +155,20 @@ TEST_F(MainWindow, AGroupInTheContentsOpensOnADoubleClickOrEnter)
              QTest::keyClick(view, Qt::Key_Return);
          }},
     };
-    for (const Case& c : cases) {
-        frame->treeView()->collapseAll();
-        ASSERT_TRUE(frame->selectInTree(entry("Start")));
-        const int row = frame->contentsModel()->rowOf(entry("Nested"));
-        ASSERT_GE(row, 0);
-        c.act(frame->detailsTreeView(), frame->contentsModel()->index(row, 0));
-        EXPECT_EQ(frame->selectedTreeEntry(), entry("Nested")) << c.how;
-        EXPECT_TRUE(frame->treeView()->isExpanded(treeRow("Nested"))) << c.how;
-        EXPECT_EQ(rowTexts(frame->contentsModel()), std::vector<std::string>{"Deep book"}) << c.how;
-    }
+    for (const Case& c : cases)
+        for (const bool parentOpen : {false, true}) {
+            // With its parent open in the tree, a click on the group selects it there already.
+            frame->treeView()->collapseAll();
+            if (parentOpen)
+                frame->treeView()->expand(treeRow("Start"));
+            ASSERT_TRUE(frame->selectInTree(entry("Start")));
+            const int row = frame->contentsModel()->rowOf(entry("Nested"));
+            ASSERT_GE(row, 0);
+            c.act(frame->detailsTreeView(), frame->contentsModel()->index(row, 0));
+            EXPECT_EQ(frame->selectedTreeEntry(), entry("Nested")) << c.how << parentOpen;
+            EXPECT_TRUE(frame->treeView()->isExpanded(treeRow("Nested"))) << c.how << parentOpen;
+            EXPECT_EQ(rowTexts(frame->contentsModel()), std::vector<std::string>{"Deep book"}) << c.how << parentOpen;
+        }
     EXPECT_TRUE(recorder.records().empty()) << "opening a group starts no viewer";
 }
 
