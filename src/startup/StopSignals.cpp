@@ -30,10 +30,11 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent)
         return;
     ::fcntl(signalPipe[0], F_SETFL, O_NONBLOCK);
     notifier_ = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [] {
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(signalPipe[1], &byte, 1);
-        QCoreApplication::quit();
+        requested_ = true;
+        QCoreApplication::exit(0); // unlike quit(), also ends the loops of open dialogs
     });
     struct sigaction action = {};
     action.sa_handler = onStopSignal;

@@ -16,8 +16,13 @@ public:
     explicit StopSignals(QObject* parent = nullptr);
     ~StopSignals() override;
 
+    // True once a signal came. A signal during start-up ends the windows
+    // start-up shows; the run then ends instead of entering its event loop.
+    bool requested() const { return requested_; }
+
 private:
     QSocketNotifier* notifier_ = nullptr;
+    bool requested_ = false;
 };
 
 } // namespace libraxis

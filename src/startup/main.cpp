@@ -67,6 +67,8 @@ int runWithWindow(int argc, char** argv, const std::vector<std::string>& argumen
             return 0;
         case StartupOutcome::Interactive:
             frame.setInitialBookshelf();
+            if (stopSignals.requested())
+                return 0; // asked to stop while start-up showed its windows
             frame.QMainWindow::show();
             return qtApp.exec();
         default:
