@@ -1,6 +1,7 @@
-// Showing a large bookshelf in the main window (offscreen platform): switching
-// to it, sorting it by title and changing the documents filter, each next to
-// what loading its data file alone costs, measured in the same run.
+// Showing a large bookshelf in the main window (offscreen platform, mode
+// service, which sees every security level): switching to it, sorting it by
+// title, changing the documents filter and selecting a group of 100 books,
+// each next to what loading its data file alone costs, measured in the same run.
 
 #include "support/ScriptedUserInterface.h"
 #include "library/BookshelfRecord.h"
@@ -43,6 +44,10 @@ public:
         ui.listAnswers.push_back(ListAnswer{{0}, false});
         frame = std::make_unique<MainFrame>(&ui);
         runStartup(frame->application(), *frame, home + "/bin/libraxis", {});
+        Application& app = frame->application();
+        app.access.passwords().change(Mode::service, "bench");
+        ui.passwordAnswers.push_back(std::string("bench"));
+        app.access.setMode(Mode::service, ui, app.notifier);
         frame->setInitialBookshelf();
         small = frame->application().library.findBookshelf("Small");
         large = frame->application().library.findBookshelf("Large");
@@ -150,6 +155,20 @@ void BM_ChangeFilterOfLargeBookshelf(benchmark::State& state)
         lib.frame->command(commandNumber(filter++ % 2 ? CommandId::showCustomerDocuments : CommandId::showAllDocuments));
 }
 BENCHMARK(BM_ChangeFilterOfLargeBookshelf)->Unit(benchmark::kMillisecond);
+
+void BM_SelectGroupOf100Books(benchmark::State& state)
+{
+    // The contents view is filled with the group's members and its columns fit them.
+    LargeLibrary& lib = library();
+    lib.frame->changeBookshelfTo(lib.large);
+    lib.frame->command(commandNumber(CommandId::showAllDocuments));
+    DBRecord* groups[2] = {lib.large->allRecords.getAt(0), lib.large->allRecords.getAt(booksPerGroup + 1)};
+    int next = 0;
+    for (auto _ : state)
+        lib.frame->selectInTree(groups[next++ % 2]);
+    state.counters["rows"] = lib.frame->contentsModel()->rowCount();
+}
+BENCHMARK(BM_SelectGroupOf100Books)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

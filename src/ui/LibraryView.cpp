@@ -138,7 +138,7 @@ LibraryView::LibraryView(Application& app, QWidget* parent)
     QHeaderView* header = details_->header();
     header->setSectionsClickable(true);
     header->setStretchLastSection(true);
-    header->setResizeContentsPrecision(200);
+    header->setResizeContentsPrecision(0); // the rows in sight: cheap for groups of any size
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) { sortByHeading(section); });
     connect(header, &QHeaderView::sectionResized, this, [this, header](int section) {
         if (!fittingColumns_ && section != header->count() - 1 &&
