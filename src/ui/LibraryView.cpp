@@ -70,7 +70,7 @@ public:
             return QStyledItemDelegate::helpEvent(event, view, option, index);
         const QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty() && sizeHint(option, index).width() > option.rect.width()) {
-            QToolTip::showText(event->globalPos(), text, view, option.rect);
+            QToolTip::showText(event->globalPos(), text, view);
             return true;
         }
         QToolTip::hideText();

@@ -6,6 +6,8 @@
 #include "ui/MainWindowFixture.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QSplitter>
 #include <QStackedWidget>
 
@@ -223,6 +225,30 @@ TEST_F(MainWindow, WithNoBookshelfShownTheWindowSaysHowToChooseOne)
     EXPECT_EQ(frame->libraryView().emptyHint()->text().toStdString(), LoadStringA(12062));
     toolBarButtons().at(1)->trigger();
     EXPECT_NE(stack->currentWidget(), frame->libraryView().emptyHint());
+}
+
+TEST_F(MainWindow, ATextCutShortShowsInFullAsAToolTip)
+{
+    start();
+    ASSERT_TRUE(showActive());
+    ASSERT_TRUE(frame->selectInTree(entry("Start")));
+    QTreeView* details = frame->detailsTreeView();
+    int column = -1;
+    for (int section = 0; section < details->header()->count(); ++section)
+        if (frame->contentsModel()->headerData(section, Qt::Horizontal).toString().toStdString() == LoadStringA(10211))
+            column = section;
+    ASSERT_GE(column, 0);
+    const auto toolTipAt = [&](int width) {
+        QToolTip::hideText(); // none shown before
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        details->setColumnWidth(column, width);
+        const QPoint cell = details->visualRect(frame->contentsModel()->index(0, column)).center();
+        QHelpEvent event(QEvent::ToolTip, cell, details->viewport()->mapToGlobal(cell));
+        QApplication::sendEvent(details->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    EXPECT_EQ(toolTipAt(20), "about Zebra guide");
+    EXPECT_EQ(toolTipAt(400), "") << "a text that fits needs no tool tip";
 }
 
 } // namespace
