@@ -55,6 +55,10 @@ public:
 unsigned long splashTextId(Mode mode);
 unsigned long helpLibrariesTextId(Mode mode);
 
+// The splash's second line: the installed version and release
+// (ReleaseInstaller::getVersionInfo, three blanks, getReleaseInfo).
+std::string splashSecondLine(Application& app);
+
 // The title a running copy is found by: the program name and " Documentation Manager".
 std::string windowTitle();
 
