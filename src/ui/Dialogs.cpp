@@ -1,11 +1,15 @@
 #include "ui/Dialogs.h"
 
+#include "common/ResourceTexts.h"
+#include "port/UserInterface.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringDecoder>
@@ -31,6 +35,15 @@ std::string fromQString(const QString& text)
     return text.toStdString();
 }
 
+QString programTitle(const std::string& ownTitle)
+{
+    const QString name = toQString(messageBoxTitle());
+    const QString own = toQString(ownTitle);
+    if (own.isEmpty() || own.endsWith(name))
+        return own.isEmpty() ? name : own;
+    return own + QStringLiteral(" \u2014 ") + name;
+}
+
 namespace {
 
 QDialogButtonBox* okCancel(QDialog* dialog)
@@ -46,7 +59,7 @@ QDialogButtonBox* okCancel(QDialog* dialog)
 OneLineEntryDlg::OneLineEntryDlg(const std::string& title, const std::string& prompt, QWidget* owner)
     : QDialog(owner), entry_(new QLineEdit(this))
 {
-    setWindowTitle(toQString(title));
+    setWindowTitle(programTitle(title));
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(prompt.empty() ? tr("Enter the text:") : toQString(prompt), this);
     label->setObjectName("prompt");
@@ -64,7 +77,7 @@ void OneLineEntryDlg::setPassword(bool hidden) { entry_->setEchoMode(hidden ? QL
 ListDlg::ListDlg(QWidget* owner, const std::string& title, const std::string& checkLabel)
     : QDialog(owner), list_(new QListWidget(this)), check_(new QCheckBox(this))
 {
-    setWindowTitle(toQString(title));
+    setWindowTitle(programTitle(title));
     auto* layout = new QVBoxLayout(this);
     list_->setObjectName("list");
     layout->addWidget(list_);
@@ -105,7 +118,7 @@ MyMessageBox::MyMessageBox(QWidget* owner, const std::string& title, const std::
                            const std::string& button1, const std::string& button2)
     : QDialog(owner), message_(new QLabel(this))
 {
-    setWindowTitle(toQString(title));
+    setWindowTitle(programTitle(title));
     auto* layout = new QVBoxLayout(this);
     message_->setObjectName("message");
     message_->setText(toQString(message));
@@ -126,7 +139,7 @@ void MyMessageBox::setMessage(const std::string& text) { message_->setText(toQSt
 ProgressBar2::ProgressBar2(QWidget* owner, const std::string& title)
     : QDialog(owner), status_(new QLabel(this)), bar_(new QProgressBar(this))
 {
-    setWindowTitle(toQString(title));
+    setWindowTitle(programTitle(title));
     auto* layout = new QVBoxLayout(this);
     status_->setObjectName("status");
     layout->addWidget(status_);
@@ -167,6 +180,7 @@ FindBookshelfFileDlg::FindBookshelfFileDlg(QWidget* owner)
     : QDialog(owner), title_(new QLabel(this)), description_(new QLabel(this)), message_(new QLabel(this)),
       entry_(new QLineEdit(this))
 {
+    setWindowTitle(programTitle());
     auto* layout = new QVBoxLayout(this);
     title_->setObjectName("title");
     description_->setObjectName("description");
@@ -186,19 +200,54 @@ void FindBookshelfFileDlg::setMessage(const std::string& text) { message_->setTe
 void FindBookshelfFileDlg::setEntry(const std::string& text) { entry_->setText(toQString(text)); }
 std::string FindBookshelfFileDlg::getEntry() const { return fromQString(entry_->text()); }
 
-ChangePasswordDlg::ChangePasswordDlg(QWidget* owner)
-    : QDialog(owner), first_(new QLineEdit(this)), second_(new QLineEdit(this))
+ChangePasswordDlg::ChangePasswordDlg(QWidget* owner, std::function<void()> mismatch)
+    : QDialog(owner), first_(new QLineEdit(this)), second_(new QLineEdit(this)), mismatch_(std::move(mismatch))
 {
+    setWindowTitle(programTitle(fromQString(tr("Change Password"))));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("New password:"), this));
+    auto* firstLabel = new QLabel(tr("&New password:"), this);
+    firstLabel->setBuddy(first_);
+    layout->addWidget(firstLabel);
     first_->setObjectName("first");
     first_->setEchoMode(QLineEdit::Password);
     layout->addWidget(first_);
-    layout->addWidget(new QLabel(tr("Type the new password again:"), this));
+    auto* secondLabel = new QLabel(tr("&Type the new password again:"), this);
+    secondLabel->setBuddy(second_);
+    layout->addWidget(secondLabel);
     second_->setObjectName("second");
     second_->setEchoMode(QLineEdit::Password);
     layout->addWidget(second_);
-    layout->addWidget(okCancel(this));
+    QDialogButtonBox* buttons = okCancel(this);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    ok_->setObjectName("ok");
+    layout->addWidget(buttons);
+    connect(first_, &QLineEdit::textChanged, this, [this] { updateOk(); });
+    connect(second_, &QLineEdit::textChanged, this, [this] { updateOk(); });
+    updateOk();
+    first_->setFocus();
+}
+
+void ChangePasswordDlg::updateOk()
+{
+    // An empty password would lock the mode for good.
+    ok_->setEnabled(!first_->text().isEmpty() && !second_->text().isEmpty());
+}
+
+void ChangePasswordDlg::accept()
+{
+    // Enter reaches accept() past a disabled OK button.
+    if (!ok_->isEnabled())
+        return;
+    if (first_->text() != second_->text()) {
+        if (mismatch_)
+            mismatch_();
+        else
+            QMessageBox::warning(this, programTitle(), toQString(LoadStringA(10219)));
+        second_->setFocus();
+        second_->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 std::string ChangePasswordDlg::first() const { return fromQString(first_->text()); }
@@ -206,6 +255,7 @@ std::string ChangePasswordDlg::second() const { return fromQString(second_->text
 
 LiteStartupDlg::LiteStartupDlg(QWidget* owner, bool doNotShowAgain) : QDialog(owner), box_(new QCheckBox(this))
 {
+    setWindowTitle(programTitle());
     auto* layout = new QVBoxLayout(this);
     box_->setObjectName("doNotShowAgain");
     box_->setText(tr("Do not show this window again"));
