@@ -56,7 +56,7 @@ SplashWindow::SplashWindow(const QString& firstLine, const QString& secondLine, 
     // picture narrower than them widens the window, never cuts a line.
     const int margin = 2 * metrics.averageCharWidth();
     const int lines = std::max(metrics.horizontalAdvance(firstLine_), metrics.horizontalAdvance(secondLine_));
-    int width = std::max(picture_.width(), lines + 2 * margin);
+    int width = std::max(picture_.width(), lines + 2 * margin + 2); // 2: rounding of the advances
     if (const QScreen* screen = screenFor(owner))
         width = std::min(width, std::max(picture_.width(), screen->availableGeometry().width()));
     const int height = std::max(picture_.height(), 2 * bandHeight_ + bottomMargin);
