@@ -20,6 +20,9 @@ done
 "$lxstool" favorites normalize "$src/Libraxis.fav" "$dest/data/Libraxis.fav"
 cp "$src"/books/* "$dest/books/"
 install -m 0755 "$src/programs/hello.sh" "$dest/programs/hello.sh"
+# The default passwords of the protected modes (docs/passwords.md); the
+# passwords are the names of the modes, as the README says.
+install -m 0644 "$src/default-passwords.ini" "$dest/bin/default-passwords.ini"
 
 # A one-page PDF: the cross-reference table needs the byte offset of each object.
 pdf() {

@@ -3,6 +3,7 @@
 #include "app/RegistryKey.h"
 #include "app/Scrambler.h"
 #include "common/ResourceTexts.h"
+#include "platform/IniFile.h"
 #include "platform/Registry.h"
 
 #include <array>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr unsigned long wrongPasswordText = 10220;
 constexpr unsigned long passwordsResetText = 10225;
+constexpr unsigned long modeLockedText = 10430;
 // The subkey of the program's key that holds the installation's default
 // passwords, under the same value names as the passwords themselves.
 constexpr std::string_view defaultPasswordsKey = "DefaultPasswords";
@@ -41,13 +43,20 @@ const PasswordValue* passwordValueOf(Mode mode)
     return nullptr;
 }
 
-std::optional<std::string> readString(platform::Registry& key, unsigned long nameId)
+// What reading one password value gave.
+struct ReadValue {
+    std::optional<std::string> text; // nothing: the value could not be read
+    bool missing = false;            // ... because there is no value of that name
+};
+
+ReadValue readString(platform::Registry& key, unsigned long nameId)
 {
     std::array<char, valueBufferSize> buffer{};
     unsigned long size = valueBufferSize;
-    if (key.GetValue(LoadStringA(nameId).c_str(), buffer.data(), &size) != platform::kRegistryOk)
-        return std::nullopt;
-    return std::string(buffer.data(), size - 1);
+    const long result = key.GetValue(LoadStringA(nameId).c_str(), buffer.data(), &size);
+    if (result != platform::kRegistryOk)
+        return {std::nullopt, result == platform::kRegistryNotFound};
+    return {std::string(buffer.data(), size - 1), false};
 }
 
 platform::Registry openProgramKey()
@@ -56,17 +65,29 @@ platform::Registry openProgramKey()
                               platform::kKeySettingsAccess, true);
 }
 
-// The installation's defaults; a mode without one gets the empty password.
-// The key is only read, never created.
-StoredPasswords defaultPasswords()
+// The installation's defaults: for each mode the value of the registry key
+// "DefaultPasswords", else the value of the same name in the section
+// [DefaultPasswords] of the installation's file; a mode without either gets
+// the empty password. Neither is ever created or changed here.
+StoredPasswords defaultPasswords(const std::string& installationFile)
 {
     StoredPasswords defaults;
     platform::Registry key(programRegistryKey() + "\\" + std::string(defaultPasswordsKey),
                            platform::RegistryRoot::LocalMachine, platform::kKeyRead, false);
-    if (!key.IsOpen())
-        return defaults;
-    for (const PasswordValue& value : passwordValues)
-        defaults.*value.member = readString(key, value.nameId).value_or(std::string());
+    platform::IniFile file;
+    const bool fileRead = !installationFile.empty() && file.load(installationFile);
+    for (const PasswordValue& value : passwordValues) {
+        std::optional<std::string> text;
+        if (key.IsOpen())
+            text = readString(key, value.nameId).text;
+        if (!text && fileRead) {
+            text = file.value(defaultPasswordsKey, LoadStringA(value.nameId));
+            // What the registry could not hold could not be read back either.
+            if (text && text->size() >= valueBufferSize)
+                text.reset();
+        }
+        defaults.*value.member = text.value_or(std::string());
+    }
     return defaults;
 }
 
@@ -148,7 +169,7 @@ const std::string& ModePasswords::stored(Mode mode) const
     return value ? values_.*value->member : none;
 }
 
-int ModePasswords::restore(Mode mode, UserInterface& ui)
+int ModePasswords::restore(Mode mode, UserInterface& ui, const std::string& installationDefaults)
 {
     // The lite mode runs from a CD and guards nothing.
     if (mode == Mode::lite)
@@ -157,21 +178,35 @@ int ModePasswords::restore(Mode mode, UserInterface& ui)
     if (!key.IsOpen())
         return 1;
     StoredPasswords read;
+    std::size_t missing = 0;
+    bool unreadable = false;
     for (const PasswordValue& value : passwordValues) {
-        std::optional<std::string> text = readString(key, value.nameId);
-        if (!text) {
-            // One value lost means the set cannot be trusted: all five go
-            // back to the defaults, including those already read.
-            messageBox(ui, passwordsResetText, MessageStyle::warning());
-            values_ = defaultPasswords();
-            modified_ = true;
-            return 0;
+        ReadValue result = readString(key, value.nameId);
+        if (!result.text) {
+            if (!result.missing) {
+                unreadable = true;
+                break;
+            }
+            ++missing;
+            continue;
         }
-        read.*value.member = std::move(*text);
+        read.*value.member = std::move(*result.text);
     }
-    values_ = std::move(read);
-    modified_ = false;
-    return 1;
+    if (missing == 0 && !unreadable) {
+        values_ = std::move(read);
+        modified_ = false;
+        return 1;
+    }
+    // A registry without any of the values is a first start: the passwords
+    // begin as the installation's defaults, and nothing is wrong.
+    values_ = defaultPasswords(installationDefaults);
+    modified_ = true;
+    if (missing == passwordValues.size())
+        return 1;
+    // One value lost or damaged means the set cannot be trusted: all five go
+    // back to the defaults, including those that could be read.
+    messageBox(ui, passwordsResetText, MessageStyle::warning());
+    return 0;
 }
 
 bool ModePasswords::change(Mode mode, std::string_view newPassword)
@@ -235,6 +270,13 @@ std::vector<unsigned long> AccessControl::detailsColumnHeadings(Mode mode)
 
 int AccessControl::logInTo(Mode mode, UserInterface& ui)
 {
+    // An empty stored password matches no entry: asking for one would only
+    // say that every entry is wrong.
+    if (passwords_.stored(mode).empty()) {
+        ui.showMessage({messageBoxTitle(), replace(LoadStringA(modeLockedText), "%s", getModeAsString(mode)),
+                        MessageStyle::warning(), modeLockedText});
+        return 0;
+    }
     std::optional<Login> login = askForPassword(passwords_.stored(mode), ui);
     if (!login)
         return 0;

@@ -13,10 +13,13 @@
 // - an older scrambled form (`Encrypt` or `EncryptOld`, Scrambler.h),
 //   written by earlier versions: it still logs in, and a successful login
 //   replaces it by a hash at once.
-// When the stored passwords cannot be read, they are reset to the
-// installation's defaults, kept under the program's key in the subkey
-// "DefaultPasswords" with the same value names; a mode without a default
-// gets an empty password.
+// On a first start (the registry holds none of the five values yet) the
+// passwords begin as the installation's defaults; when some of them cannot
+// be read, all five are reset to those defaults. The defaults are kept under
+// the program's key in the subkey "DefaultPasswords" with the same value
+// names, or in the installation's file bin/default-passwords.ini (section
+// [DefaultPasswords], the same names); a mode without a default gets an empty
+// password, and nobody can enter it.
 
 #include "app/PasswordHash.h"
 #include "app/RegistrySettings.h" // StoredPasswords
@@ -55,6 +58,9 @@ std::optional<Login> askForPassword(std::string_view stored, UserInterface& ui);
 // password window was cancelled.
 int LogIn(std::string_view storedPassword, UserInterface& ui);
 
+// The installation's file of default passwords, in its bin directory.
+inline constexpr const char* defaultPasswordsFileName = "default-passwords.ini";
+
 // The five stored mode passwords: read from and re-stored to the registry,
 // reset to the installation's defaults, changed.
 class ModePasswords {
@@ -67,10 +73,13 @@ public:
     // Reads the five values from the program's key, in the order maint,
     // service, admin, distributor, internal. In mode `lite` nothing is read
     // (1). When the key cannot be opened the passwords stay as they are (1).
-    // When a value cannot be read (missing, not a string, longer than 259
-    // characters) all five are reset to the defaults, warning 10225 is shown
-    // and the result is 0.
-    int restore(Mode mode, UserInterface& ui);
+    // When none of the five exists (a first start) they become the defaults
+    // without a word (1). When one cannot be read (missing while others
+    // exist, not a string, longer than 259 characters) all five are reset to
+    // the defaults, warning 10225 is shown and the result is 0. Either way
+    // the next saveSettings stores them. `installationDefaults` is the native
+    // path of the installation's default-passwords file (may be empty).
+    int restore(Mode mode, UserInterface& ui, const std::string& installationDefaults = {});
     // Stores the hash of `newPassword` for the guarded `mode` (an empty
     // password stays empty and locks the mode, as its scrambled form did).
     // False, and nothing changes, when the mode has no password or the hash
@@ -113,7 +122,8 @@ public:
     explicit AccessControl(PasswordHashLimits limits = PasswordHashLimits::interactive());
 
     // Applies `mode` (one of the nine modes) to the run. A guarded mode asks
-    // for its password first. 1 when the mode took effect, and `observer` is
+    // for its password first; a guarded mode whose stored password is empty
+    // is locked: text 10430 says so and who can unlock it, and the result is 0. 1 when the mode took effect, and `observer` is
     // told modeChanged (the window then shows the mode's menus and columns);
     // 0 when the login was cancelled: the current mode stays and nothing is
     // told. The processing type becomes 0, or 1 in mode `maint` (also after
@@ -132,7 +142,10 @@ public:
     // column: 10208, 10211, 10292, 10293, then the mode's own columns.
     static std::vector<unsigned long> detailsColumnHeadings(Mode mode);
 
-    int restorePasswords(Mode mode, UserInterface& ui) { return passwords_.restore(mode, ui); }
+    int restorePasswords(Mode mode, UserInterface& ui, const std::string& installationDefaults = {})
+    {
+        return passwords_.restore(mode, ui, installationDefaults);
+    }
     // Asks for a new password for the guarded `mode` (the old one is not
     // asked for) and stores its hash; saveSettings writes it. False when the
     // window was cancelled or the mode has no password; when the hash cannot

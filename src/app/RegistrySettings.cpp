@@ -107,28 +107,39 @@ int RegistrySettings::restoreSettings(Mode mode, InstallationPaths& paths, UserI
         return 1;
     RegistryReader reader(key);
     int result = 1;
+    // A registry that holds none of these yet is a first start: the values
+    // begin as their defaults, and nothing is wrong. Later, a missing value
+    // is said.
+    const std::optional<std::string> command = reader.string(viewerCommandValue);
+    const std::optional<std::string> base = reader.string(appBasePathValue);
+    const std::optional<std::string> local = reader.string(localBasePathValue);
+    const bool firstStart = !command && !base && !local;
+    auto missing = [&](unsigned long textId) {
+        if (!firstStart)
+            messageBox(ui, textId, MessageStyle::warning());
+        result = 0;
+    };
 
-    if (auto command = reader.string(viewerCommandValue)) {
+    if (command) {
         ipfViewerCommand = *command;
+    } else if (std::optional<std::string> desktop = FindFileTypeCommand(".inf")) {
+        // The viewer the desktop names for IPF books serves as the IPF viewer.
+        ipfViewerCommand = *desktop;
+        result = 0;
     } else {
         ipfViewerCommand = ".\\Iview.exe";
-        messageBox(ui, 10237, MessageStyle::warning());
-        result = 0;
+        missing(10237);
     }
     // An installation chosen with LIBRAXIS_HOME keeps its own base paths.
     if (!paths.homeFromEnvironment()) {
-        if (auto base = reader.string(appBasePathValue)) {
+        if (base)
             paths.setAppBasePath(*base);
-        } else {
-            messageBox(ui, 10249, MessageStyle::warning());
-            result = 0;
-        }
-        if (auto local = reader.string(localBasePathValue)) {
+        else
+            missing(10249);
+        if (local)
             paths.setLocalBasePath(*local);
-        } else {
-            messageBox(ui, 10249, MessageStyle::warning());
-            result = 0;
-        }
+        else
+            missing(10249);
     }
     paths.setCDRomDrive(reader.string(cdDriveValue).value_or(GetCDRomDrive()));
     if (auto extension = reader.string(notesExtensionValue))

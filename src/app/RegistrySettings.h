@@ -27,8 +27,13 @@ public:
     static constexpr std::size_t maxStringValue = 260;
 
     // Reads the values; in lite mode the lite settings instead. 0 when a
-    // required value was missing (and its message shown), 1 otherwise,
-    // also when the key cannot be opened (nothing is read then).
+    // required value was missing, 1 otherwise, also when the key cannot be
+    // opened (nothing is read then). A missing value takes its default: the
+    // IPF viewer command the application named for ".inf" files (a registry
+    // override, else the desktop's default application) when there is one, else ".\Iview.exe" with warning 10237; a base path
+    // the one derived from the program's location, with warning 10249. On a
+    // first start (none of the viewer command and the two base paths exists
+    // yet) the defaults are taken without a warning.
     int restoreSettings(Mode mode, InstallationPaths& paths, UserInterface& ui);
     // Writes every value in a fixed order, stopping at the first failure,
     // which is shown. False on a failure.

@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/Application.h"
+#include "app/ReleaseInstaller.h"
+#include "changes/CommandProcessor.h"
 #include "common/Branding.h"
 #include "text/CaseInsensitive.h"
 #include "common/Macros.h"
@@ -42,6 +44,13 @@ void carryOnStoppedInstallation(Application& app, Mode mode)
 
 } // namespace
 
+std::string splashSecondLine(Application& app)
+{
+    CommandProcessor processor(app.changeContext());
+    ReleaseInstaller installed(app, processor);
+    return installed.getVersionInfo() + "   " + installed.getReleaseInfo();
+}
+
 StartupOutcome runStartup(Application& app, StartupWindow& window, const std::string& programPath,
                           const std::vector<std::string>& arguments)
 {
@@ -68,7 +77,8 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
     // user. An unattended or package run keeps its mode: it enters no guarded
     // mode, and falling back to a window would stop an install on a machine
     // without a display.
-    if (!app.access.restorePasswords(mode, app.ui()) && IsInteractiveMode(mode)) {
+    const std::string installationDefaults = app.paths.nativePath(app.paths.getBinPath() + defaultPasswordsFileName);
+    if (!app.access.restorePasswords(mode, app.ui(), installationDefaults) && IsInteractiveMode(mode)) {
         mode = Mode::user;
         splashId = 10239;
     }
@@ -76,14 +86,17 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
     splash = replaceCompanyMacro(replaceVendorMacro(splash));
 
     const bool interactive = IsInteractiveMode(mode);
-    window.show(interactive);
     app.restoreSettings(mode);
     app.setEnvironmentVariables();
     app.loadViewers(mode);
-    if (interactive) {
-        window.showSplash(splash, "", app.paths.getBinPath() + "splash.bmp", 7);
+    // The splash comes before the main window; the windows that start-up
+    // opens after it wait until it has closed.
+    if (interactive)
+        window.showSplash(splash, splashSecondLine(app), app.paths.nativePath(app.paths.getBinPath() + "splash.bmp"),
+                          7);
+    window.show(interactive);
+    if (interactive)
         window.setFocus();
-    }
     if (!app.specialStartupProcessing(mode))
         return StartupOutcome::End;
     if (interactive)

@@ -7,8 +7,11 @@
 #include "app/CommandId.h"
 #include "common/Constants.h"
 
+#include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace libraxis {
@@ -54,6 +57,27 @@ public:
 // The text ids of the splash's first line and the help libraries of a mode.
 unsigned long splashTextId(Mode mode);
 unsigned long helpLibrariesTextId(Mode mode);
+
+// The splash's second line: the installed version and release
+// (ReleaseInstaller::getVersionInfo, three blanks, getReleaseInfo).
+std::string splashSecondLine(Application& app);
+
+// A fatal error: the box's title (text 10277), and its text, which a run
+// without a window prints instead: text 10276 with the program's name, a line
+// break, text 10297 and the error's own message.
+std::string fatalErrorTitle();
+std::string fatalErrorText(std::string_view message);
+// Runs `run` and gives its status; an error that escapes it is printed to
+// `err` (fatalErrorText and a line break) and gives status 1.
+int runReportingFatalErrors(const std::function<int()>& run, std::ostream& err);
+
+// What `libraxis --help` prints: the command line and the environment variables.
+std::string commandLineHelp();
+// What `libraxis --version` prints: the program's name and `version`.
+std::string versionText(std::string_view version);
+// The options taken before the mode letter; nothing for any other argument.
+enum class InformationOption { help, version };
+std::optional<InformationOption> informationOption(const std::vector<std::string>& arguments);
 
 // The title a running copy is found by: the program name and " Documentation Manager".
 std::string windowTitle();

@@ -1,7 +1,12 @@
 #include "app/Startup.h"
 
 #include "common/Branding.h"
+#include "common/Macros.h"
+#include "common/ResourceTexts.h"
 #include "text/CaseInsensitive.h"
+
+#include <exception>
+#include <ostream>
 
 namespace libraxis {
 
@@ -73,6 +78,82 @@ unsigned long helpLibrariesTextId(Mode mode)
 std::string windowTitle()
 {
     return std::string(PROGRAMNAME()) + " Documentation Manager";
+}
+
+std::string fatalErrorTitle()
+{
+    return LoadStringA(10277);
+}
+
+std::string fatalErrorText(std::string_view message)
+{
+    return replaceProgramMacro(LoadStringA(10276)) + "\n" + LoadStringA(10297) + std::string(message);
+}
+
+int runReportingFatalErrors(const std::function<int()>& run, std::ostream& err)
+{
+    try {
+        return run();
+    } catch (const std::exception& error) {
+        err << fatalErrorText(error.what()) << '\n';
+    } catch (...) {
+        err << fatalErrorText("an error of an unknown kind") << '\n';
+    }
+    err.flush();
+    return 1;
+}
+
+std::string commandLineHelp()
+{
+    const std::string program(PROGRAMNAME());
+    return "Usage: libraxis [MODE [ARGUMENTS]]\n"
+           "       libraxis --help | --version\n"
+           "\n" +
+           program +
+           " keeps the documentation library of an installation: bookshelves of books,\n"
+           "programs and package archives, opened in their viewers, and the installation of\n"
+           "release media and update packages.\n"
+           "\n"
+           "The first letter of MODE (in any case) chooses the mode; without one, the mode\n"
+           "of the settings file (user when it names none):\n"
+           "  U  user            A  admin          D  distributor    I  internal\n"
+           "  S  service         M  maint          L  lite\n"
+           "These open the main window and need a display; admin, distributor, internal,\n"
+           "service and maint ask for their password first.\n"
+           "\n"
+           "Without a window (no display needed; status 0 when everything asked for was\n"
+           "installed, 1 otherwise):\n"
+           "  N [PASSWORD]           install a new release from the release medium\n"
+           "  C [PASSWORD]           record the CD's label from data/<program>.cid, then end\n"
+           "  P LISTFILE [PASSWORD]  apply the packages of a package list\n"
+           "\n"
+           "Options:\n"
+           "  --help     print this text and end\n"
+           "  --version  print the program's name and version and end\n"
+           "\n"
+           "Environment:\n"
+           "  LIBRAXIS_HOME          the installation's directory (default: the parent of\n"
+           "                         the program's directory)\n"
+           "  LIBRAXIS_REGISTRY      the registry file (default:\n"
+           "                         $XDG_CONFIG_HOME/libraxis/registry)\n"
+           "  LIBRAXIS_CDROM         a directory that stands for the CD-ROM drive\n"
+           "  LIBRAXIS_CDROM_LABEL   that directory's volume label\n";
+}
+
+std::string versionText(std::string_view version)
+{
+    return std::string(PROGRAMNAME()) + " " + std::string(version) + "\n";
+}
+
+std::optional<InformationOption> informationOption(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return std::nullopt;
+    if (arguments[0] == "--help" || arguments[0] == "-h")
+        return InformationOption::help;
+    if (arguments[0] == "--version")
+        return InformationOption::version;
+    return std::nullopt;
 }
 
 } // namespace libraxis

@@ -265,15 +265,22 @@ std::string GetVolumeName(std::string_view path)
     return native.empty() ? std::string() : platform::volumeLabel(native);
 }
 
+std::optional<std::string> FindFileTypeCommand(std::string_view extension)
+{
+    if (extension.empty())
+        return std::nullopt;
+    const std::string dotted = extension.front() == '.' ? std::string(extension) : "." + std::string(extension);
+    if (std::string command; registryShellCommand(dotted, command))
+        return command;
+    return platform::defaultApplicationCommand(dotted);
+}
+
 bool FindShellCommand(std::string_view extension, std::string& command)
 {
     if (extension.empty())
         return false;
-    const std::string dotted = extension.front() == '.' ? std::string(extension) : "." + std::string(extension);
-    if (registryShellCommand(dotted, command))
-        return true;
-    if (auto desktop = platform::defaultApplicationCommand(dotted)) {
-        command = *desktop;
+    if (auto found = FindFileTypeCommand(extension)) {
+        command = *found;
         return true;
     }
     if (auto opener = findOnPath("xdg-open")) {

@@ -5,6 +5,7 @@
 // prefix and names in another case (platform/NativePath.h); results that name
 // files on disk are native paths.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,9 @@ std::string GetVolumeName(std::string_view path);
 // the registry emulation's classes root comes first, then the desktop's
 // default application, then xdg-open.
 bool FindShellCommand(std::string_view extension, std::string& command);
+// The program named for the file type itself: the registry override or the
+// desktop's default application, without xdg-open; nothing when neither names one.
+std::optional<std::string> FindFileTypeCommand(std::string_view extension);
 
 // True when the path begins with the CD macro or lies on a CD-ROM drive.
 bool isCdRomFile(std::string_view path);

@@ -1,5 +1,8 @@
 #include "ui/Dialogs.h"
 
+#include "common/ResourceTexts.h"
+#include "port/UserInterface.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -8,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringDecoder>
@@ -34,6 +38,15 @@ std::string fromQString(const QString& text)
     return text.toStdString();
 }
 
+QString programTitle(const std::string& ownTitle)
+{
+    const QString name = toQString(messageBoxTitle());
+    const QString own = toQString(ownTitle);
+    if (own.isEmpty() || own.endsWith(name))
+        return own.isEmpty() ? name : own;
+    return own + QStringLiteral(" \u2014 ") + name;
+}
+
 namespace {
 
 QDialogButtonBox* okCancel(QDialog* dialog)
@@ -49,7 +62,7 @@ QDialogButtonBox* okCancel(QDialog* dialog)
 OneLineEntryDlg::OneLineEntryDlg(const std::string& title, const std::string& prompt, QWidget* owner)
     : QDialog(owner), entry_(new QLineEdit(this))
 {
-    setWindowTitle(toQString(title));
+    setWindowTitle(programTitle(title));
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(prompt.empty() ? tr("Enter the text:") : toQString(prompt), this);
     label->setObjectName("prompt");
@@ -67,7 +80,7 @@ void OneLineEntryDlg::setPassword(bool hidden) { entry_->setEchoMode(hidden ? QL
 ListDlg::ListDlg(QWidget* owner, const std::string& title, const std::string& checkLabel)
     : QDialog(owner), prompt_(new QLabel(this)), list_(new QListWidget(this)), check_(new QCheckBox(this))
 {
-    setWindowTitle(toQString(title));
+    setWindowTitle(programTitle(title));
     auto* layout = new QVBoxLayout(this);
     prompt_->setObjectName("prompt");
     prompt_->setWordWrap(true);
@@ -118,7 +131,7 @@ MyMessageBox::MyMessageBox(QWidget* owner, const std::string& title, const std::
                            const std::string& button1, const std::string& button2)
     : QDialog(owner), message_(new QLabel(this))
 {
-    setWindowTitle(toQString(title));
+    setWindowTitle(programTitle(title));
     auto* layout = new QVBoxLayout(this);
     message_->setObjectName("message");
     message_->setText(toQString(message));
@@ -139,7 +152,7 @@ void MyMessageBox::setMessage(const std::string& text) { message_->setText(toQSt
 ProgressBar2::ProgressBar2(QWidget* owner, const std::string& title)
     : QDialog(owner), status_(new QLabel(this)), bar_(new QProgressBar(this))
 {
-    setWindowTitle(toQString(title));
+    setWindowTitle(programTitle(title));
     auto* layout = new QVBoxLayout(this);
     status_->setObjectName("status");
     layout->addWidget(status_);
@@ -180,6 +193,7 @@ FindBookshelfFileDlg::FindBookshelfFileDlg(QWidget* owner)
     : QDialog(owner), title_(new QLabel(this)), description_(new QLabel(this)), message_(new QLabel(this)),
       entry_(new QLineEdit(this))
 {
+    setWindowTitle(programTitle());
     auto* layout = new QVBoxLayout(this);
     title_->setObjectName("title");
     description_->setObjectName("description");
@@ -199,19 +213,54 @@ void FindBookshelfFileDlg::setMessage(const std::string& text) { message_->setTe
 void FindBookshelfFileDlg::setEntry(const std::string& text) { entry_->setText(toQString(text)); }
 std::string FindBookshelfFileDlg::getEntry() const { return fromQString(entry_->text()); }
 
-ChangePasswordDlg::ChangePasswordDlg(QWidget* owner)
-    : QDialog(owner), first_(new QLineEdit(this)), second_(new QLineEdit(this))
+ChangePasswordDlg::ChangePasswordDlg(QWidget* owner, std::function<void()> mismatch)
+    : QDialog(owner), first_(new QLineEdit(this)), second_(new QLineEdit(this)), mismatch_(std::move(mismatch))
 {
+    setWindowTitle(programTitle(fromQString(tr("Change Password"))));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("New password:"), this));
+    auto* firstLabel = new QLabel(tr("&New password:"), this);
+    firstLabel->setBuddy(first_);
+    layout->addWidget(firstLabel);
     first_->setObjectName("first");
     first_->setEchoMode(QLineEdit::Password);
     layout->addWidget(first_);
-    layout->addWidget(new QLabel(tr("Type the new password again:"), this));
+    auto* secondLabel = new QLabel(tr("&Type the new password again:"), this);
+    secondLabel->setBuddy(second_);
+    layout->addWidget(secondLabel);
     second_->setObjectName("second");
     second_->setEchoMode(QLineEdit::Password);
     layout->addWidget(second_);
-    layout->addWidget(okCancel(this));
+    QDialogButtonBox* buttons = okCancel(this);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    ok_->setObjectName("ok");
+    layout->addWidget(buttons);
+    connect(first_, &QLineEdit::textChanged, this, [this] { updateOk(); });
+    connect(second_, &QLineEdit::textChanged, this, [this] { updateOk(); });
+    updateOk();
+    first_->setFocus();
+}
+
+void ChangePasswordDlg::updateOk()
+{
+    // An empty password would lock the mode for good.
+    ok_->setEnabled(!first_->text().isEmpty() && !second_->text().isEmpty());
+}
+
+void ChangePasswordDlg::accept()
+{
+    // Enter reaches accept() past a disabled OK button.
+    if (!ok_->isEnabled())
+        return;
+    if (first_->text() != second_->text()) {
+        if (mismatch_)
+            mismatch_();
+        else
+            QMessageBox::warning(this, programTitle(), toQString(LoadStringA(10219)));
+        second_->setFocus();
+        second_->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 std::string ChangePasswordDlg::first() const { return fromQString(first_->text()); }
@@ -219,6 +268,7 @@ std::string ChangePasswordDlg::second() const { return fromQString(second_->text
 
 LiteStartupDlg::LiteStartupDlg(QWidget* owner, bool doNotShowAgain) : QDialog(owner), box_(new QCheckBox(this))
 {
+    setWindowTitle(programTitle());
     auto* layout = new QVBoxLayout(this);
     box_->setObjectName("doNotShowAgain");
     box_->setText(tr("Do not show this window again"));
@@ -236,7 +286,7 @@ namespace libraxis {
 AboutDialog::AboutDialog(QWidget* owner, const AboutRequest& request) : QDialog(owner)
 {
     setObjectName("about");
-    setWindowTitle(toQString(request.title));
+    setWindowTitle(programTitle(request.title));
     auto* layout = new QHBoxLayout(this);
     auto* icon = new QLabel(this);
     icon->setObjectName("icon");

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -15,11 +16,17 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
+class QPushButton;
 
 namespace libraxis {
 
 QString toQString(const std::string& text);
 std::string fromQString(const QString& text);
+
+// A window's title that ends with the program's name: the name alone for an
+// empty title (or the name itself), else "Title — Name". The platform then
+// adds nothing (the application's display name is the program's name).
+QString programTitle(const std::string& ownTitle = {});
 
 class OneLineEntryDlg : public QDialog {
 public:
@@ -101,16 +108,26 @@ private:
     QLineEdit* entry_;
 };
 
-// The change-password window: the new password twice.
+// The change-password window: the new password twice. OK stays disabled
+// while either field is empty. OK with two different texts tells
+// `mismatch` (without one, a message box shows text 10219) and leaves the
+// window open with its fields, the repetition selected for typing again.
 class ChangePasswordDlg : public QDialog {
 public:
-    explicit ChangePasswordDlg(QWidget* owner);
+    explicit ChangePasswordDlg(QWidget* owner, std::function<void()> mismatch = {});
     std::string first() const;
     std::string second() const;
+    QPushButton* okButton() const { return ok_; }
+
+    void accept() override;
 
 private:
+    void updateOk();
+
     QLineEdit* first_;
     QLineEdit* second_;
+    QPushButton* ok_ = nullptr;
+    std::function<void()> mismatch_;
 };
 
 // The lite-mode start-up window with its "do not show again" box.

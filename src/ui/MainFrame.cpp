@@ -11,6 +11,7 @@
 #include "ui/BookshelfBar.h"
 #include "ui/Dialogs.h"
 #include "ui/QtUserInterface.h"
+#include "ui/SplashWindow.h"
 #include "viewing/ItemOpener.h"
 
 #include <QAction>
@@ -34,37 +35,6 @@
 #include <unordered_map>
 
 namespace libraxis {
-
-namespace {
-
-// The start-up picture with two centred lines; a click or a key closes it early.
-class SplashWindow final : public QLabel {
-public:
-    // Owned by the main window, so that it never outlives it; still a window of its own.
-    SplashWindow(const QString& text, QPixmap picture, QWidget* owner)
-        : QLabel(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-        setObjectName("splash");
-        setAlignment(Qt::AlignCenter);
-        if (picture.isNull()) {
-            setText(text);
-            setMinimumSize(400, 200);
-            return;
-        }
-        // The two lines are written centred over the picture.
-        QPainter painter(&picture);
-        painter.drawText(picture.rect(), Qt::AlignCenter, text);
-        painter.end();
-        setPixmap(picture);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { close(); }
-    void keyReleaseEvent(QKeyEvent*) override { close(); }
-};
-
-} // namespace
 
 MainFrame::MainFrame(UserInterface* ui)
     : QMainWindow(nullptr),
@@ -650,12 +620,7 @@ void MainFrame::toggleNavigationBar()
 void MainFrame::showSplash(const std::string& firstLine, const std::string& secondLine, const std::string& bitmapPath,
                            int seconds)
 {
-    QPixmap picture;
-    if (!bitmapPath.empty())
-        picture.load(toQString(bitmapPath));
-    auto* splash = new SplashWindow(toQString(firstLine) + "\n" + toQString(secondLine), picture, this);
-    splash->show();
-    QTimer::singleShot(seconds * 1000, splash, &QWidget::close);
+    showSplashWindow(this, firstLine, secondLine, bitmapPath, seconds);
 }
 
 void MainFrame::setInitialState()

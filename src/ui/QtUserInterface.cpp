@@ -3,6 +3,7 @@
 #include "common/ResourceTexts.h"
 #include "ui/Dialogs.h"
 #include "ui/InstallationDialogs.h"
+#include "ui/SplashWindow.h"
 #include "viewing/ViewerManager.h"
 
 #include <QApplication>
@@ -108,8 +109,9 @@ bool viewWithShell(const std::string& path)
 
 MessageResult QtUserInterface::showMessage(const MessageRequest& request)
 {
-    QMessageBox box(iconOf(request.style.icon), toQString(request.title.empty() ? messageBoxTitle() : request.title),
-                    toQString(request.text), buttonsOf(request.style.buttons), owner_);
+    waitUntilSplashClosed();
+    QMessageBox box(iconOf(request.style.icon), programTitle(request.title), toQString(request.text),
+                    buttonsOf(request.style.buttons), owner_);
     if (QAbstractButton* preset = box.button(buttonOf(request.style.defaultAnswer)))
         box.setDefaultButton(qobject_cast<QPushButton*>(preset));
     const MessageResult closed =
@@ -119,6 +121,7 @@ MessageResult QtUserInterface::showMessage(const MessageRequest& request)
 
 std::optional<std::string> QtUserInterface::askLine(const LineRequest& request)
 {
+    waitUntilSplashClosed();
     const std::string title = request.titleId ? LoadStringA(request.titleId) : request.title;
     OneLineEntryDlg dialog(title, request.prompt, owner_);
     dialog.setEntry(request.entry);
@@ -129,6 +132,7 @@ std::optional<std::string> QtUserInterface::askLine(const LineRequest& request)
 
 std::optional<ListAnswer> QtUserInterface::chooseFromList(const ListRequest& request)
 {
+    waitUntilSplashClosed();
     ListDlg dialog(owner_, request.title, request.checkLabel);
     dialog.setPrompt(request.prompt);
     for (const std::string& row : request.rows)
@@ -142,6 +146,7 @@ std::optional<ListAnswer> QtUserInterface::chooseFromList(const ListRequest& req
 
 int QtUserInterface::askTwoButtons(const TwoButtonRequest& request)
 {
+    waitUntilSplashClosed();
     MyMessageBox dialog(owner_, request.title.empty() ? messageBoxTitle() : request.title, request.message,
                         request.button1, request.button2);
     const int result = dialog.exec();
@@ -150,13 +155,14 @@ int QtUserInterface::askTwoButtons(const TwoButtonRequest& request)
 
 std::unique_ptr<ProgressWindow> QtUserInterface::openProgress(const std::string& title)
 {
+    waitUntilSplashClosed();
     return std::make_unique<QtProgressWindow>(owner_, title);
 }
 
 std::optional<std::string> QtUserInterface::findBookshelfFile(const BookshelfFileRequest& request)
 {
+    waitUntilSplashClosed();
     FindBookshelfFileDlg dialog(owner_);
-    dialog.setWindowTitle(toQString(messageBoxTitle()));
     dialog.setTitle(request.title);
     dialog.setDescription(request.description);
     dialog.setMessage(request.message);
@@ -168,6 +174,7 @@ std::optional<std::string> QtUserInterface::findBookshelfFile(const BookshelfFil
 
 std::optional<std::string> QtUserInterface::askPassword()
 {
+    waitUntilSplashClosed();
     OneLineEntryDlg dialog(messageBoxTitle(), "Password:", owner_);
     dialog.setPassword(true);
     if (dialog.exec() != QDialog::Accepted)
@@ -177,21 +184,17 @@ std::optional<std::string> QtUserInterface::askPassword()
 
 std::optional<std::string> QtUserInterface::askNewPassword()
 {
-    for (;;) {
-        ChangePasswordDlg dialog(owner_);
-        dialog.setWindowTitle(toQString(messageBoxTitle()));
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        if (dialog.first() == dialog.second())
-            return dialog.first();
-        messageBox(*this, 10219, MessageStyle::warning());
-    }
+    waitUntilSplashClosed();
+    ChangePasswordDlg dialog(owner_, [this] { messageBox(*this, 10219, MessageStyle::warning()); });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.first();
 }
 
 std::optional<bool> QtUserInterface::askLiteStartup(bool doNotShowAgain)
 {
+    waitUntilSplashClosed();
     LiteStartupDlg dialog(owner_, doNotShowAgain);
-    dialog.setWindowTitle(toQString(messageBoxTitle()));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.doNotShowAgain();
@@ -199,6 +202,7 @@ std::optional<bool> QtUserInterface::askLiteStartup(bool doNotShowAgain)
 
 std::optional<std::string> QtUserInterface::confirmRelease(const ReleaseConfirmationRequest& request)
 {
+    waitUntilSplashClosed();
     NewReleaseProcessingDlg dialog(owner_, request, documentViewer_ ? documentViewer_ : DocumentViewer(viewWithShell));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -207,6 +211,7 @@ std::optional<std::string> QtUserInterface::confirmRelease(const ReleaseConfirma
 
 void QtUserInterface::showProcessingSummary(const ProcessingSummary& summary)
 {
+    waitUntilSplashClosed();
     PostProcessingDlg dialog(owner_, summary);
     dialog.exec();
 }
@@ -214,6 +219,7 @@ void QtUserInterface::showProcessingSummary(const ProcessingSummary& summary)
 std::optional<PackageLocations> QtUserInterface::askPackageLocations(const PackageLocations& locations,
                                                                      bool previousOK)
 {
+    waitUntilSplashClosed();
     PackageLocationsDlg dialog(owner_, locations, previousOK);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -228,6 +234,7 @@ void QtUserInterface::showAbout(const AboutRequest& request)
 
 void QtUserInterface::showInstalledReleases(const std::vector<InstalledReleaseRow>& rows)
 {
+    waitUntilSplashClosed();
     ViewCDListDlg dialog(owner_, rows);
     dialog.exec();
 }

@@ -4,6 +4,7 @@
 #include "app/RegistryKey.h"
 #include "app/Scrambler.h"
 #include "support/ScriptedUserInterface.h"
+#include "common/Macros.h"
 #include "common/ResourceTexts.h"
 #include "support/TestSupport.h"
 
@@ -297,27 +298,122 @@ TEST(RestorePasswords, AnUnreadableValueResetsAllFiveToTheDefaults)
     }
 }
 
-TEST(RestorePasswords, ModesWithoutADefaultCannotBeEnteredAfterAReset)
+// Where the installation's defaults come from: the registry key
+// "DefaultPasswords", the installation's file, both, or neither.
+struct DefaultsSource {
+    const char* name;
+    std::optional<std::map<unsigned long, std::string>> key;  // nothing: no DefaultPasswords key
+    std::optional<std::string> file;                          // nothing: no installation file
+    std::map<unsigned long, std::string> expected;
+};
+
+std::string defaultsFile(const std::map<unsigned long, std::string>& values)
+{
+    std::string text = "; the installation's default passwords\n[DefaultPasswords]\n";
+    for (const auto& [nameId, value] : values)
+        text += LoadStringA(nameId) + "=" + value + "\n";
+    return text;
+}
+
+std::vector<DefaultsSource> defaultsSources()
+{
+    const std::string keyAdmin = hashOf("admin-from-key");
+    const std::string fileAdmin = hashOf("admin-from-file");
+    const std::string fileMaint = hashOf("maint-from-file");
+    return {
+        {"key only", std::map<unsigned long, std::string>{{adminValue, keyAdmin}}, std::nullopt,
+         {{adminValue, keyAdmin}}},
+        {"file only", std::nullopt, defaultsFile({{adminValue, fileAdmin}, {maintValue, fileMaint}}),
+         {{adminValue, fileAdmin}, {maintValue, fileMaint}}},
+        {"the key's value before the file's, the file for the others",
+         std::map<unsigned long, std::string>{{adminValue, keyAdmin}},
+         defaultsFile({{adminValue, fileAdmin}, {maintValue, fileMaint}}),
+         {{adminValue, keyAdmin}, {maintValue, fileMaint}}},
+        {"a file value longer than the registry holds is no default", std::nullopt,
+         defaultsFile({{adminValue, std::string(260, 'a')}, {maintValue, fileMaint}}), {{maintValue, fileMaint}}},
+        {"a file of another section", std::nullopt, "[Passwords]\nAdminPassword=" + fileAdmin + "\n", {}},
+        {"neither", std::nullopt, std::nullopt, {}},
+    };
+}
+
+TEST(RestorePasswords, AFirstStartTakesTheDefaultsWithoutAWord)
+{
+    for (const DefaultsSource& source : defaultsSources()) {
+        SCOPED_TRACE(source.name);
+        PasswordRegistry registry; // none of the five values: a first start
+        test::TempDir installation;
+        if (source.key)
+            registry.setAll(*source.key, "DefaultPasswords");
+        if (source.file)
+            test::writeFile(installation / "bin/default-passwords.ini", *source.file);
+        ScriptedUserInterface ui;
+        AccessControl access{PasswordHashLimits::minimum()};
+        EXPECT_EQ(access.restorePasswords(Mode::user, ui, installation / "bin/default-passwords.ini"), 1);
+        EXPECT_TRUE(ui.messages.empty());
+        expectPasswords(access, source.expected);
+        EXPECT_TRUE(access.passwords().modified()) << "the next saveSettings stores them";
+    }
+}
+
+TEST(RestorePasswords, AResetTakesTheDefaultsFromTheSamePlaces)
+{
+    for (const DefaultsSource& source : defaultsSources()) {
+        SCOPED_TRACE(source.name);
+        PasswordRegistry registry;
+        registry.set(serviceValue, hashOf("kept?")); // one value exists, the others are lost
+        test::TempDir installation;
+        if (source.key)
+            registry.setAll(*source.key, "DefaultPasswords");
+        if (source.file)
+            test::writeFile(installation / "bin/default-passwords.ini", *source.file);
+        ScriptedUserInterface ui;
+        AccessControl access{PasswordHashLimits::minimum()};
+        EXPECT_EQ(access.restorePasswords(Mode::user, ui, installation / "bin/default-passwords.ini"), 0);
+        EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10225});
+        expectPasswords(access, source.expected);
+    }
+}
+
+TEST(RestorePasswords, ModesWithoutADefaultAreLockedAndSaySo)
 {
     const std::map<unsigned long, std::string> someDefaults{{adminValue, hashOf("admin-default")},
                                                             {maintValue, hashOf("maint-default")}};
-    const std::optional<std::map<unsigned long, std::string>> cases[] = {someDefaults, std::nullopt};
-    for (const auto& defaults : cases) {
-        SCOPED_TRACE(defaults ? "two defaults" : "no DefaultPasswords key");
-        PasswordRegistry registry; // no stored passwords: the first value is missing
-        if (defaults)
-            registry.setAll(*defaults, "DefaultPasswords");
-        ScriptedUserInterface ui;
-        AccessControl access{PasswordHashLimits::minimum()};
-        EXPECT_EQ(access.restorePasswords(Mode::user, ui), 0);
-        expectPasswords(access, defaults ? *defaults : std::map<unsigned long, std::string>{});
+    for (const bool firstStart : {true, false}) {
+        for (const bool withDefaults : {true, false}) {
+            SCOPED_TRACE(std::string(firstStart ? "first start" : "reset") + (withDefaults ? ", two defaults" : ", none"));
+            PasswordRegistry registry;
+            if (!firstStart)
+                registry.set(internalValue, hashOf("lost with the others"));
+            if (withDefaults)
+                registry.setAll(someDefaults, "DefaultPasswords");
+            ScriptedUserInterface ui;
+            AccessControl access{PasswordHashLimits::minimum()};
+            EXPECT_EQ(access.restorePasswords(Mode::user, ui), firstStart ? 1 : 0);
+            expectPasswords(access, withDefaults ? someDefaults : std::map<unsigned long, std::string>{});
 
-        for (Mode mode : {Mode::service, Mode::distributor, Mode::internal}) {
-            ScriptedUserInterface login;
-            login.passwordAnswers = {"", "service-default", "anything"};
-            LibraryObserver nobody;
-            EXPECT_EQ(access.setMode(mode, login, nobody), 0);
-            EXPECT_EQ(access.mode(), Mode::user);
+            for (Mode mode : {Mode::service, Mode::distributor, Mode::internal}) {
+                ScriptedUserInterface login;
+                login.passwordAnswers = {"", "service-default", "anything"};
+                LibraryObserver nobody;
+                EXPECT_EQ(access.setMode(mode, login, nobody), 0);
+                EXPECT_EQ(access.mode(), Mode::user);
+                // No password is asked for: none could match. The message
+                // names the mode instead of calling an entry wrong.
+                EXPECT_EQ(login.passwordRequests, 0u);
+                ASSERT_EQ(login.messageIds(), std::vector<unsigned long>{10430});
+                EXPECT_EQ(login.messages.at(0).text,
+                          replace(LoadStringA(10430), "%s", AccessControl::getModeAsString(mode)));
+                EXPECT_NE(login.messages.at(0).text.find(AccessControl::getModeAsString(mode) + " mode is locked"),
+                          std::string::npos);
+            }
+            // A mode with a default opens with it.
+            if (withDefaults) {
+                ScriptedUserInterface login;
+                login.passwordAnswers = {"admin-default"};
+                LibraryObserver nobody;
+                EXPECT_EQ(access.setMode(Mode::admin, login, nobody), 1);
+                EXPECT_TRUE(login.messages.empty());
+            }
         }
     }
 }
@@ -325,7 +421,7 @@ TEST(RestorePasswords, ModesWithoutADefaultCannotBeEnteredAfterAReset)
 TEST_F(AccessControlTest, AnOlderFormAmongTheDefaultsLogsInAndIsStoredAsHash)
 {
     registry.setAll(defaultValues(), "DefaultPasswords");
-    EXPECT_EQ(access.restorePasswords(Mode::user, ui), 0);
+    EXPECT_EQ(access.restorePasswords(Mode::user, ui), 1) << "a first start";
     EXPECT_EQ(access.passwords().stored(Mode::internal), Encrypt("internal-default"));
     ui.passwordAnswers = {"internal-default"};
     EXPECT_EQ(access.setMode(Mode::internal, ui, view), 1);
@@ -353,8 +449,8 @@ TEST_F(AccessControlTest, LiteModeLeavesTheRegistryAlone)
     EXPECT_FALSE(access.passwords().modified());
     // Opening the program's key would have created it, and the file with it.
     EXPECT_FALSE(registry.fileExists());
-    // The same registry resets the passwords in any other mode, and creates the key.
-    EXPECT_EQ(access.restorePasswords(Mode::user, ui), 0);
+    // The same registry starts afresh in any other mode, and creates the key.
+    EXPECT_EQ(access.restorePasswords(Mode::user, ui), 1);
     EXPECT_TRUE(registry.fileExists());
 }
 

@@ -214,11 +214,26 @@ protected:
     RegistrySettings settings;
 };
 
-TEST_F(RegistrySettingsTest, MissingValuesGiveTheirDefaultsAndMessages)
+// A desktop that names no application for any file type.
+class BareDesktop {
+public:
+    BareDesktop()
+        : configHome_("XDG_CONFIG_HOME", dir_ / "config"), configDirs_("XDG_CONFIG_DIRS", dir_ / "etc"),
+          dataHome_("XDG_DATA_HOME", dir_ / "data"), dataDirs_("XDG_DATA_DIRS", dir_ / "share")
+    {
+    }
+
+private:
+    test::TempDir dir_;
+    test::ScopedEnv configHome_, configDirs_, dataHome_, dataDirs_;
+};
+
+TEST_F(RegistrySettingsTest, AFirstStartTakesTheDefaultsWithoutAWord)
 {
+    BareDesktop desktop;
     mounts.list = {{"/", "ext4", ""}, {"/media/cd", "iso9660", "DOCS"}};
     EXPECT_EQ(settings.restoreSettings(Mode::service, paths, ui), 0);
-    EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{10237, 10249, 10249}));
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(settings.ipfViewerCommand, ".\\Iview.exe");
     EXPECT_EQ(paths.getAppBasePath(), "/opt/lx");
     EXPECT_EQ(paths.getCDRomDrive(), "/media/cd");
@@ -227,6 +242,47 @@ TEST_F(RegistrySettingsTest, MissingValuesGiveTheirDefaultsAndMessages)
     admin.restoreSettings(Mode::admin, paths, ui);
     EXPECT_EQ(admin.accessFilterView, 1) << "administrators (below lite) have no access filter";
     EXPECT_EQ(settings.viewSetting, 1);
+}
+
+TEST_F(RegistrySettingsTest, ValuesLostLaterAreSaid)
+{
+    BareDesktop desktop;
+    const struct {
+        const char* name;
+        std::vector<unsigned long> present;
+        std::vector<unsigned long> messages;
+    } cases[] = {
+        {"viewer command lost", {10248, 10254}, {10237}},
+        {"base paths lost", {10236}, {10249, 10249}},
+        {"local base path and viewer lost", {10248}, {10237, 10249}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedRegistry registry;
+        for (unsigned long id : c.present)
+            ASSERT_TRUE(registry.store().setString(RegistryRoot::LocalMachine, programRegistryKey(), LoadStringA(id),
+                                                   id == 10236 ? "/usr/bin/iview" : "/opt/lx"));
+        ScriptedUserInterface ui;
+        RegistrySettings settings;
+        EXPECT_EQ(settings.restoreSettings(Mode::user, paths, ui), 0);
+        EXPECT_EQ(ui.messageIds(), c.messages);
+    }
+    // The warning says what to do and names no path of another system.
+    EXPECT_EQ(LoadStringA(10237).find('\\'), std::string::npos);
+    EXPECT_NE(LoadStringA(10237).find("IPFViewerCommand"), std::string::npos);
+}
+
+TEST_F(RegistrySettingsTest, TheViewerNamedForIpfBooksServesWithoutAWarning)
+{
+    BareDesktop desktop;
+    setString(10248, "/opt/lx");
+    setString(10254, "/opt/lx");
+    ASSERT_TRUE(registry.store().setString(RegistryRoot::ClassesRoot, ".inf", "", "LxInfBook"));
+    ASSERT_TRUE(registry.store().setString(RegistryRoot::ClassesRoot, "LxInfBook\\shell\\open\\command", "",
+                                           "/usr/bin/inf-reader %1"));
+    EXPECT_EQ(settings.restoreSettings(Mode::user, paths, ui), 0) << "the value itself is still missing";
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(settings.ipfViewerCommand, "/usr/bin/inf-reader");
 }
 
 TEST_F(RegistrySettingsTest, SavedValuesRestoreAndEmptyOnesKeepEarlierValues)

@@ -160,7 +160,7 @@ TEST_F(StartupTest, SplashTextFromTheSettingsFileReplacesTheModeText)
     ui.passwordAnswers = {std::string("secret")};
     start({"Service"});
     EXPECT_EQ(window.splash, "Docs by " + std::string(VENDORNAME()) + " for " + std::string(COMPANYNAME()));
-    EXPECT_EQ(window.splashBitmap, home.path() + "\\bin\\splash.bmp");
+    EXPECT_EQ(window.splashBitmap, home.path() + "/bin/splash.bmp") << "the stored path as a real path";
     EXPECT_EQ(window.splashSeconds, 7);
 }
 

@@ -18,11 +18,23 @@ check() { # STATUS PATTERN DESCRIPTION
 }
 
 # N: start-up runs to the release installation; without an identity file or
-# the program's bookshelf there is nothing to install over.
+# the program's bookshelf there is nothing to install over. A first start has
+# no passwords yet: they begin as the defaults without a word, so the error
+# is all that standard error says.
 run N secret
 check 1 "No installation of Libraxis was found" "unattended run"
-# A first start has no passwords yet: they are reset, and the run stays unattended.
+[ "$(cat "$work/err")" = "Libraxis (error): No installation of Libraxis was found: the installation identity file is missing. Install the customer library from CD first." ] ||
+  { echo "FAIL: a first start said more than its error:"; cat "$work/err"; failures=$((failures + 1)); }
+[ ! -s "$work/out" ] || { echo "FAIL: the unattended run wrote to standard output"; failures=$((failures + 1)); }
+
+# Passwords that exist in part were lost: they are reset with a warning, and
+# the run stays unattended.
+key='HKEY_LOCAL_MACHINE\Software\Libraxis Documentation Services\Libraxis'
+printf 'Windows Registry Editor Version 5.00\n\n[%s]\n"AdminPassword"="$argon2id$v=19$m=8,t=1,p=1$AAAAAAAAAAAAAAAAAAAAAA$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"\n' "$key" >"$work/registry"
+run N secret
+check 1 "No installation of Libraxis was found" "unattended run after lost passwords"
 grep -q "reset to the installation's defaults" "$work/err" || { echo "FAIL: no password reset message"; failures=$((failures + 1)); }
+rm -f "$work/registry"
 
 # P without its list file falls back to an interactive start, which needs a display.
 run P
@@ -31,7 +43,8 @@ check 2 "main window needs a display" "package run without list"
 # C with a label file: the label goes into the identity file, and the run ends quietly.
 printf 'DISC-77\r\n' > "$home/data/Libraxis.cid"
 run C
-check 0 "" "CD label run"
+[ "$(cat "$work/rc")" = 0 ] && [ ! -s "$work/err" ] ||
+  { echo "FAIL: CD label run (status $(cat "$work/rc"), want 0 and nothing said)"; cat "$work/err"; failures=$((failures + 1)); }
 [ ! -e "$home/data/Libraxis.cid" ] || { echo "FAIL: the label file was kept"; failures=$((failures + 1)); }
 
 # A broken settings file is reported, and the run goes on.

@@ -364,22 +364,6 @@ TEST_F(MainWindow, DetailColumnsKeepTheHeadingTheyWereMadeWith)
 namespace libraxis {
 namespace {
 
-TEST(SplashWindow, ShowsItsLinesUntilClicked)
-{
-    ScriptedUserInterface ui;
-    MainFrame frame(&ui);
-    frame.showSplash("Documentation for everyone", "second line", "", 7);
-    QWidget* splash = frame.findChild<QWidget*>("splash");
-    ASSERT_TRUE(splash);
-    EXPECT_TRUE(splash->isWindow());
-    EXPECT_TRUE(splash->isVisible());
-    EXPECT_EQ(static_cast<QLabel*>(splash)->text().toStdString(), "Documentation for everyone\nsecond line");
-    QPointer<QWidget> watched(splash);
-    QTest::mouseClick(splash, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(watched.isNull());
-}
-
 TEST_F(MainWindow, InstallationMenuItemsFollowTheInstallationState)
 {
     start();
