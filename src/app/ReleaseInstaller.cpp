@@ -438,7 +438,19 @@ void ReleaseInstaller::viewDocument(const std::string& path)
 
 void ReleaseInstaller::viewReleaseNotes()
 {
-    viewDocument(nativePath(upper(app_.paths.getCDRomDrive()) + "\\NEW\\RELEASE.PDF"));
+    // Without a medium the notes cannot be there: the user is told to insert
+    // or mount it rather than that one file of it is missing.
+    const std::string drive = app_.paths.getCDRomDrive();
+    const std::string mediumDirectory = drive.empty() ? std::string() : nativePath(drive);
+    std::error_code error;
+    if (mediumDirectory.empty() || !std::filesystem::is_directory(mediumDirectory, error)
+        || std::filesystem::is_empty(mediumDirectory, error)) {
+        app_.ui().showMessage({messageBoxTitle(),
+                               replaceProgramMacro(replace(LoadStringA(10423), "%s", drive.empty() ? "?" : drive)),
+                               MessageStyle::warning(), 10423});
+        return;
+    }
+    viewDocument(nativePath(upper(drive) + "\\NEW\\RELEASE.PDF"));
 }
 
 void ReleaseInstaller::viewUpdateLog()
@@ -481,6 +493,12 @@ std::string ReleaseInstaller::getReleaseInfo()
 std::vector<InstalledReleaseRow> ReleaseInstaller::installedReleases()
 {
     std::vector<InstalledReleaseRow> rows;
+    if (!exists(app_.getVidFileName())) {
+        app_.ui().showMessage({messageBoxTitle(),
+                               replaceProgramMacro(replace(LoadStringA(10424), "%s", app_.getVidFileName())),
+                               MessageStyle::information(), 10424});
+        return rows;
+    }
     VidFile vid;
     if (vid.read(app_.getVidFileName()) != NoError) {
         messageBox(app_.ui(), VidReadError, MessageStyle::warning());

@@ -361,6 +361,24 @@ TEST_F(ReleaseInstallerTest, AnUnattendedRunSavesTheRegistrySettings)
     EXPECT_EQ(next.registry.updateLogPath, dir / "data/ABC0300.log");
 }
 
+// Without a medium, Release Notes asks for the medium, not for one of its files;
+// without an identity file, Installed Releases says nothing is installed yet.
+TEST_F(ReleaseInstallerTest, TheReleaseWindowsSayWhatIsMissing)
+{
+    test::FakeLauncher launcher;
+    std::filesystem::remove_all(dir / "cd");
+    installer.viewReleaseNotes();
+    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{10423});
+    EXPECT_THAT(ui.messages[0].text, HasSubstr("Insert or mount the release medium"));
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(dir / "cd"));
+
+    std::filesystem::remove(dir / "data/Libraxis.vid");
+    EXPECT_TRUE(installer.installedReleases().empty());
+    ASSERT_EQ(ui.messageIds().back(), 10424ul);
+    EXPECT_THAT(ui.messages.back().text, HasSubstr("no release installed yet"));
+    EXPECT_TRUE(launcher.requests.empty());
+}
+
 TEST_F(ReleaseInstallerTest, ReleaseNotesAndTheUpdateLogOpenInTheirViewers)
 {
     test::FakeLauncher launcher;
