@@ -446,7 +446,7 @@ void ReleaseInstaller::viewReleaseNotes()
     if (mediumDirectory.empty() || !std::filesystem::is_directory(mediumDirectory, error)
         || std::filesystem::is_empty(mediumDirectory, error)) {
         app_.ui().showMessage({messageBoxTitle(),
-                               replaceProgramMacro(replace(LoadStringA(10423), "%s", drive.empty() ? "?" : drive)),
+                               replaceProgramMacro(replace(LoadStringA(10423), "%s", drive.empty() ? "no CD drive is set" : drive)),
                                MessageStyle::warning(), 10423});
         return;
     }
