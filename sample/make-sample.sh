@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the sample installation from the readable sources in src/:
 #   sample/make-sample.sh DEST LXSTOOL
-# DEST gets bin/ (the settings file), data/ (bookshelves and favorites),
+# DEST gets bin/ (the settings file), data/ (bookshelves, favorites, the
+# identity file and the installed release description),
 # books/ (with a package archive made by lxstool) and programs/. The
 # bookshelf files are read and written back by lxstool, so a mistake in a
 # source file stops the build instead of reaching the window.
@@ -18,6 +19,9 @@ for shelf in "$src"/data/*.lbs; do
   "$lxstool" bookshelf normalize "$shelf" "$dest/data/$(basename "$shelf")"
 done
 "$lxstool" favorites normalize "$src/Libraxis.fav" "$dest/data/Libraxis.fav"
+# The installed release: the identity file and the installed release description.
+"$lxstool" vid normalize "$src/data/Libraxis.vid" "$dest/data/Libraxis.vid"
+"$lxstool" release normalize "$src/data/release.chg" "$dest/data/release.chg"
 cp "$src"/books/* "$dest/books/"
 install -m 0755 "$src/programs/hello.sh" "$dest/programs/hello.sh"
 # The default passwords of the protected modes (docs/passwords.md); the

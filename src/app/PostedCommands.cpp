@@ -37,6 +37,11 @@ PostedCommandsOutcome runPostedCommands(Application& app)
     // whatever the commands after it did.
     if (processor.damagedShelfRefusals() != 0)
         outcome.allDone = false;
+    // A run without a window ends here: it keeps the registry settings its
+    // installations changed (the path of the last update log) as the window
+    // keeps them when it closes.
+    if (!IsInteractiveMode(app.access.mode()) && !app.saveSettings())
+        outcome.allDone = false;
     return outcome;
 }
 

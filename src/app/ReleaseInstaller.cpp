@@ -25,7 +25,6 @@ namespace {
 const char* const maintenanceText =
     "Cannot upgrade this maintenance version. Please install customer library first and then use the New Package "
     "to upgrade to the maintenance version.\n\nSee the Maintenance Install notes for directions.";
-const char* const newVersionText = "New version of software detected.. Install by running setup.exe with Upgrade option.";
 
 std::string field(const std::string& text, std::size_t first, std::size_t count)
 {
@@ -155,6 +154,9 @@ bool ReleaseInstaller::newReleaseCmd()
                     if (app_.vid.findReleaseID(first.releaseID))
                         fail(10102ul);
                     checkVersions(VersionFields::of(versionLine_));
+                    const std::vector<const ReleaseFile::ReleaseInfoRecord*> chain = chainOf(medium);
+                    if (chain.empty())
+                        fail(replace(LoadStringA(10422), "%s", native));
 
                     bool upgrade = false;
                     const ReleaseFile::ReleaseInfoRecord* current = installed_.findReleaseId(app_.vid.getCurrentReleaseID());
@@ -176,6 +178,14 @@ bool ReleaseInstaller::newReleaseCmd()
                         }
                         request.newName = first.name;
                         request.newDate = first.releaseDate;
+                        const std::string installedID = app_.vid.getCurrentReleaseID();
+                        if (!installedID.empty()) {
+                            const ReleaseFile::ReleaseInfoRecord* installed = installed_.findReleaseId(installedID);
+                            request.installed = {installedID, installed ? installed->name : std::string(),
+                                                 installed ? installed->releaseDate : std::string()};
+                        }
+                        for (const ReleaseFile::ReleaseInfoRecord* record : chain)
+                            request.chain.push_back({record->releaseID, record->name, record->releaseDate});
                         request.status = app_.vid.getCurrentStatus();
                         request.previousOK = previousOK;
                         const std::string notes = nativePath(app_.paths.getCDRomDrive() + "\\" + LoadStringA(10107));
@@ -189,7 +199,7 @@ bool ReleaseInstaller::newReleaseCmd()
                     if (confirmed) {
                         app_.access.setProcessingMode(AccessControl::ReleaseProcessing);
                         std::string lastLogPath;
-                        installedAll = installChain(medium, releaseDirectory, upgrade, lastLogPath);
+                        installedAll = installChain(chain, medium, releaseDirectory, upgrade, lastLogPath);
                         finish(windowed, lastLogPath);
                     }
                 }
@@ -287,32 +297,44 @@ void ReleaseInstaller::readFiles(ReleaseFile& medium, const std::string& nativeD
 
 void ReleaseInstaller::checkVersions(const VersionFields& version)
 {
-    bool newer = true;
+    // The same checks in every mode: the window installs what an unattended
+    // run installs. (A medium of a newer program version is not refused here:
+    // this program is the one that installs it, with or without a window.)
     bool older = false;
     for (const DistributionID* entry : app_.vid.distributions()) {
         const VersionFields installed = VersionFields::of(entry->releaseID);
-        if (!(version.a > installed.a))
-            newer = false;
         if (installed.c == version.c && !(installed.b < version.b))
             older = true;
     }
-    if (newer && interactive())
-        fail(std::string(newVersionText));
     if (older)
         fail(replace(LoadStringA(10022), "%s", versionLine_));
 }
 
-bool ReleaseInstaller::installChain(ReleaseFile& medium, const std::string& releaseDirectory, bool upgrade,
+std::vector<const ReleaseFile::ReleaseInfoRecord*> ReleaseInstaller::chainOf(const ReleaseFile& medium)
+{
+    // Each release is followed by the one whose prerequisite it is; a release
+    // met a second time closes a cycle, which would never end.
+    std::vector<const ReleaseFile::ReleaseInfoRecord*> chain;
+    for (const ReleaseFile::ReleaseInfoRecord* record = medium.records().getAt(0); record;
+         record = medium.findPreReqId(record->releaseID)) {
+        const bool seen = std::any_of(chain.begin(), chain.end(), [&](const ReleaseFile::ReleaseInfoRecord* earlier) {
+            return iequals(earlier->releaseID, record->releaseID);
+        });
+        if (seen)
+            return {};
+        chain.push_back(record);
+    }
+    return chain;
+}
+
+bool ReleaseInstaller::installChain(const std::vector<const ReleaseFile::ReleaseInfoRecord*>& chain,
+                                    ReleaseFile& medium, const std::string& releaseDirectory, bool upgrade,
                                     std::string& lastLogPath)
 {
-    const ReleaseFile::ReleaseInfoRecord* record = medium.records().getAt(0);
-    for (;;) {
+    for (const ReleaseFile::ReleaseInfoRecord* record : chain)
         if (!installOne(*record, medium, releaseDirectory, upgrade, lastLogPath))
             return false;
-        record = medium.findPreReqId(record->releaseID);
-        if (!record)
-            return true;
-    }
+    return !chain.empty();
 }
 
 bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, const ReleaseFile& medium,
@@ -356,6 +378,11 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
             platform::fileSystem().writeFileAtomically(logPath, log.str());
             app_.registry.updateLogPath = logPath;
             installed = outcome == 1;
+            // The commands may have changed the installed release description
+            // (Other SetSiteID): the release is added to what the file holds now.
+            ReleaseFile current;
+            if (current.read(getReleaseFileName()) == NoError)
+                installed_.read(getReleaseFileName());
         }
     }
 
@@ -411,7 +438,19 @@ void ReleaseInstaller::viewDocument(const std::string& path)
 
 void ReleaseInstaller::viewReleaseNotes()
 {
-    viewDocument(nativePath(upper(app_.paths.getCDRomDrive()) + "\\NEW\\RELEASE.PDF"));
+    // Without a medium the notes cannot be there: the user is told to insert
+    // or mount it rather than that one file of it is missing.
+    const std::string drive = app_.paths.getCDRomDrive();
+    const std::string mediumDirectory = drive.empty() ? std::string() : nativePath(drive);
+    std::error_code error;
+    if (mediumDirectory.empty() || !std::filesystem::is_directory(mediumDirectory, error)
+        || std::filesystem::is_empty(mediumDirectory, error)) {
+        app_.ui().showMessage({messageBoxTitle(),
+                               replaceProgramMacro(replace(LoadStringA(10423), "%s", drive.empty() ? "no CD drive is set" : drive)),
+                               MessageStyle::warning(), 10423});
+        return;
+    }
+    viewDocument(nativePath(upper(drive) + "\\NEW\\RELEASE.PDF"));
 }
 
 void ReleaseInstaller::viewUpdateLog()
@@ -454,6 +493,12 @@ std::string ReleaseInstaller::getReleaseInfo()
 std::vector<InstalledReleaseRow> ReleaseInstaller::installedReleases()
 {
     std::vector<InstalledReleaseRow> rows;
+    if (!exists(app_.getVidFileName())) {
+        app_.ui().showMessage({messageBoxTitle(),
+                               replaceProgramMacro(replace(LoadStringA(10424), "%s", app_.getVidFileName())),
+                               MessageStyle::information(), 10424});
+        return rows;
+    }
     VidFile vid;
     if (vid.read(app_.getVidFileName()) != NoError) {
         messageBox(app_.ui(), VidReadError, MessageStyle::warning());

@@ -71,8 +71,12 @@ private:
     void applyInstallationData(const std::string& nativeDescription);
     void readFiles(ReleaseFile& medium, const std::string& nativeDescription);
     void checkVersions(const VersionFields& version);
-    bool installChain(ReleaseFile& medium, const std::string& releaseDirectory, bool upgrade,
-                      std::string& lastLogPath);
+    // The releases of the medium in the order they are installed: the first
+    // record, then each one whose prerequisite is the one before; empty when
+    // the prerequisites form a cycle.
+    static std::vector<const ReleaseFile::ReleaseInfoRecord*> chainOf(const ReleaseFile& medium);
+    bool installChain(const std::vector<const ReleaseFile::ReleaseInfoRecord*>& chain, ReleaseFile& medium,
+                      const std::string& releaseDirectory, bool upgrade, std::string& lastLogPath);
     bool installOne(const ReleaseFile::ReleaseInfoRecord& record, const ReleaseFile& medium, const std::string& releaseDirectory,
                     bool upgrade, std::string& logPath);
     void finish(bool interactive, const std::string& lastLogPath);

@@ -413,6 +413,7 @@ int CommandProcessor::addGroupToBookshelf(const std::string& shelfName, std::str
         return 1;
     }
     auto* group = new GroupRecord;
+    group->fileName = values.title; // a group the program makes is named by its title
     group->title = values.title;
     group->description = values.description;
     group->category = values.category;

@@ -379,6 +379,7 @@ int CommandProcessor::processReplaceGroupCmd(LIFCommands* cmd, std::string& mess
             return 0;
         }
     }
+    entry->fileName = cmd->title; // the group's name follows its title
     entry->title = cmd->title;
     entry->description = replacement->description;
     entry->securityLevel = replacement->securityLevel;

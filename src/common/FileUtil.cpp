@@ -11,10 +11,12 @@
 #include "platform/Volumes.h"
 #include "platform/XdgApplications.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -48,6 +50,27 @@ void trimTrailing(std::string& text, std::string_view set)
         text.pop_back();
 }
 
+// An open command without the file placeholder and the viewer switches at its
+// end ("%1" quoted or not, "/n", "/e", "-nohome"). Each is removed only as a
+// whole word after a blank, so a program whose name ends in those letters
+// (evince, kate, view-sh) keeps its name.
+std::string withoutTrailingSwitches(std::string command)
+{
+    static constexpr std::string_view trailingWords[] = {"\"%1\"", "%1", "/n", "/e", "-nohome"};
+    for (;;) {
+        trimTrailing(command, " \t");
+        const std::size_t blank = command.find_last_of(" \t");
+        if (blank == std::string::npos)
+            return command;
+        const std::string_view last = std::string_view(command).substr(blank + 1);
+        if (std::find_if(std::begin(trailingWords), std::end(trailingWords),
+                         [&](std::string_view word) { return iequals(last, word); })
+            == std::end(trailingWords))
+            return command;
+        command.resize(blank);
+    }
+}
+
 bool registryShellCommand(std::string_view extension, std::string& command)
 {
     auto& registry = platform::defaultRegistryStore();
@@ -60,13 +83,7 @@ bool registryShellCommand(std::string_view extension, std::string& command)
         || open.empty())
         return false;
 
-    // Character sets, not words: each removes its characters from the end.
-    trimTrailing(open, "\"%1");
-    trimTrailing(open, "/n");
-    trimTrailing(open, "/e");
-    trimTrailing(open, "-nohome");
-    // The blank that separated the placeholder would make a program path that does not exist.
-    trimTrailing(open, " \t");
+    open = withoutTrailingSwitches(open);
     if (const auto root = platform::environmentValue("SystemRoot"))
         open = replace(open, "%SystemRoot%", *root);
     command = GetShortName(open);

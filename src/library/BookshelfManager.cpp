@@ -109,8 +109,7 @@ BookshelfRecord* BookshelfManager::readBookshelf(TextScanner& in, int version)
     std::uint32_t number = 0;
     if (in.readNumber(number)) {
         shelf->bookshelfNumber = number;
-        if (number > _highestBookshelfNumber)
-            _highestBookshelfNumber = number;
+        raiseHighestBookshelfNumber(number);
     }
     in.ignore(5, tab);
     std::string status;
@@ -230,6 +229,7 @@ int BookshelfManager::addBookshelf(BookshelfRecord* shelf)
     if (!shelf)
         return 0;
     shelf->setMacroPaths(macroPaths_);
+    raiseHighestBookshelfNumber(shelf->bookshelfNumber);
     shelves.add(shelf);
     return 1;
 }
@@ -239,6 +239,7 @@ int BookshelfManager::addBookshelf(BookshelfRecord* shelf, unsigned number)
     if (!shelf)
         return 0;
     shelf->setMacroPaths(macroPaths_);
+    raiseHighestBookshelfNumber(shelf->bookshelfNumber);
     shelves.addBefore(shelf, findBookshelf(number));
     return 1;
 }

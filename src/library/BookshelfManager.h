@@ -90,6 +90,13 @@ public:
 
     static unsigned highestBookshelfNumber() { return _highestBookshelfNumber; }
     static void resetHighestBookshelfNumber() { _highestBookshelfNumber = 0; }
+    // Every bookshelf that joins the library raises the highest number, so
+    // getNextBookshelfNumber never hands out a number in use.
+    static void raiseHighestBookshelfNumber(unsigned number)
+    {
+        if (number > _highestBookshelfNumber)
+            _highestBookshelfNumber = number;
+    }
 
     PtrList<BookshelfRecord> shelves;
     PtrList<CategoryRecord> categories;

@@ -111,7 +111,7 @@ public:
     PtrList<DBRecord> records;    // the top-level entries; a view
     PtrList<DBRecord> allRecords; // every entry; owns them
     std::int32_t version = LBS_CURRENT_VERSION;
-    std::int32_t highestEntryNumber = 1;
+    std::int32_t highestEntryNumber = 0; // a bookshelf without entries numbers its first one 1
     PtrList<FileContainerRecord> containers;
     std::string systemName = "None";
     std::string bitmapName;

@@ -5,7 +5,19 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <spawn.h>
 #include <string_view>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
 
 namespace libraxis::platform {
 namespace {
@@ -54,6 +66,91 @@ int SystemProcessLauncher::run(const ProcessRequest& request)
     if (!process.waitForStarted() || !process.waitForFinished(-1))
         return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+namespace {
+
+// The environment of a child: the program's own with the request's variables on top.
+std::vector<std::string> childEnvironment(const ProcessRequest& request)
+{
+    std::map<std::string, std::string> variables;
+    std::vector<std::string> order;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string text(*entry);
+        const std::size_t equals = text.find('=');
+        const std::string name = text.substr(0, equals);
+        if (variables.emplace(name, text).second)
+            order.push_back(name);
+    }
+    for (const auto& [name, value] : request.environment) {
+        if (variables.find(name) == variables.end())
+            order.push_back(name);
+        variables[name] = name + "=" + value;
+    }
+    std::vector<std::string> result;
+    result.reserve(order.size());
+    for (const std::string& name : order)
+        result.push_back(variables[name]);
+    return result;
+}
+
+struct WatchedEnd {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::optional<int> exitStatus;
+};
+
+} // namespace
+
+StartOutcome SystemProcessLauncher::startWatched(const ProcessRequest& request, std::chrono::milliseconds grace)
+{
+    if (request.program.empty())
+        return {};
+    std::vector<std::string> words{request.program};
+    words.insert(words.end(), request.arguments.begin(), request.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = childEnvironment(request);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!request.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, request.workingDirectory.c_str());
+    pid_t pid = -1;
+    // No shell: the program is looked up in PATH only when it names no directory.
+    const bool searchPath = request.program.find('/') == std::string::npos;
+    const int error = searchPath ? ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data())
+                                 : ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return {};
+
+    // A thread of its own reaps the child whenever it ends, also after this
+    // call has returned; it touches nothing but the shared state.
+    auto end = std::make_shared<WatchedEnd>();
+    try {
+        std::thread([pid, end] {
+            int status = 0;
+            pid_t waited;
+            do
+                waited = ::waitpid(pid, &status, 0);
+            while (waited == -1 && errno == EINTR);
+            std::lock_guard lock(end->mutex);
+            end->exitStatus = waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            end->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return {pid, std::nullopt}; // unwatched: it runs, and is reaped when the program ends
+    }
+    std::unique_lock lock(end->mutex);
+    end->ended.wait_for(lock, grace, [&] { return end->exitStatus.has_value(); });
+    return {pid, end->exitStatus};
 }
 
 ProcessLauncher& processLauncher()

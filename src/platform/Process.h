@@ -2,7 +2,9 @@
 // Starting other programs. Programs are always started from an argument
 // vector, never through a shell, so no file name can change what runs.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,14 @@ struct ProcessRequest {
     std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
+// How a watched start went: the process id (-1 when the program could not be
+// started) and, when the program ended within the time given, its exit status
+// (-1 when it crashed).
+struct StartOutcome {
+    std::int64_t pid = -1;
+    std::optional<int> exitStatus;
+};
+
 class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
@@ -27,12 +37,22 @@ public:
     // Starts the program and waits for it; its exit status, or -1 when it
     // could not be started or crashed.
     virtual int run(const ProcessRequest& request) = 0;
+    // Starts the program and waits at most `grace` for it to end, so that a
+    // program that fails at once (a viewer that finds nothing to show the
+    // file with) can be told from one that runs. A program still running then
+    // runs on unwatched.
+    virtual StartOutcome startWatched(const ProcessRequest& request, std::chrono::milliseconds grace)
+    {
+        (void)grace;
+        return {startDetached(request), std::nullopt};
+    }
 };
 
 class SystemProcessLauncher final : public ProcessLauncher {
 public:
     std::int64_t startDetached(const ProcessRequest& request) override;
     int run(const ProcessRequest& request) override;
+    StartOutcome startWatched(const ProcessRequest& request, std::chrono::milliseconds grace) override;
 };
 
 // The process-wide launcher; tests replace it (nullptr restores it).

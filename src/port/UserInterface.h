@@ -94,6 +94,12 @@ struct BookshelfFileRequest {
 // The confirmation before a release is installed. With `previousOK` clear
 // (the last installation did not end well) OK stays disabled until the user
 // resets the status to "OK".
+struct ReleaseLine {
+    std::string releaseID;
+    std::string name; // empty when no description names the release
+    std::string date; // as the release description stores it
+};
+
 struct ReleaseConfirmationRequest {
     std::string currentName;   // empty when no current release is known
     std::string currentDate;
@@ -102,6 +108,8 @@ struct ReleaseConfirmationRequest {
     std::string status;
     bool previousOK = true;
     std::string releaseNotesPath; // native; empty when the medium has none
+    ReleaseLine installed;     // the identity file's current release; empty ID when none
+    std::vector<ReleaseLine> chain; // every release the installation applies, in order
 };
 
 // The summary after releases or packages were applied.

@@ -6,7 +6,8 @@
 // and every question takes its safe default (so a CD prompt is cancelled and a
 // location window chooses nothing). The command waits for the viewers of
 // extracted copies, then deletes the copies. Exit status 0 when the entry was
-// opened, 1 otherwise.
+// opened, 1 otherwise: also when its viewer could not be started or ended at
+// once with an error status.
 
 #include "app/Application.h"
 #include "text/CaseInsensitive.h"
@@ -100,10 +101,13 @@ int openCommand(const Args& args)
     ViewingContext context = app.viewingContext();
     context.mode = mode;
     ItemOpener opener(context);
-    const int opened = opener.openItem(entry);
+    int opened = opener.openItem(entry);
     // As the program does at its end: no exit while a copy is shown, then the copies go.
     while (!ThreadedViewer::waitForViewers(std::chrono::hours(1))) {
     }
+    // A viewer of an extracted copy that failed in its thread is told now.
+    if (reportViewerFailures(app.viewers.takeFailures(), context.ui))
+        opened = 0;
     app.temporaryFiles.deleteAll();
     return opened ? exitOk : exitFailed;
 }

@@ -8,7 +8,9 @@
 #include "platform/FileSystem.h"
 #include "ui/Dialogs.h"
 
+#include <QDate>
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -47,6 +49,21 @@ void warn(QWidget* parent, unsigned long textId, const std::string& path)
     QMessageBox::warning(parent, toQString(messageBoxTitle()), toQString(replace(LoadStringA(textId), "%s", path)));
 }
 
+// A date as the user's locale writes it; a text that is no ISO date
+// (yyyy-mm-dd, as the release files store dates) is shown as it stands.
+QString localDate(const std::string& text)
+{
+    const QDate date = QDate::fromString(toQString(text).trimmed(), Qt::ISODate);
+    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : toQString(text);
+}
+
+QLabel* dateLabel(QWidget* parent, const char* name, const std::string& text)
+{
+    QLabel* label = namedLabel(parent, name, text);
+    label->setText(localDate(text));
+    return label;
+}
+
 // A log row's result up to its first tab; the message after it, without the closing tabs.
 std::pair<std::string, std::string> splitResult(const std::string& result)
 {
@@ -74,13 +91,43 @@ NewReleaseProcessingDlg::NewReleaseProcessingDlg(QWidget* owner, const ReleaseCo
     auto* newRelease = new QGroupBox(tr("New release"), this);
     auto* newForm = new QFormLayout(newRelease);
     newForm->addRow(tr("Name:"), namedLabel(newRelease, "newName", request.newName));
-    newForm->addRow(tr("Date:"), namedLabel(newRelease, "newDate", request.newDate));
+    newForm->addRow(tr("Date:"), dateLabel(newRelease, "newDate", request.newDate));
     layout->addWidget(newRelease);
+
+    // Every release the installation applies, in order.
+    auto* chain = new QGroupBox(tr("Releases to install"), this);
+    auto* chainLayout = new QVBoxLayout(chain);
+    auto* chainTable = new QTableWidget(int(request.chain.size()), 3, chain);
+    chainTable->setObjectName("chain");
+    chainTable->setAccessibleName(tr("Releases to install"));
+    chainTable->setHorizontalHeaderLabels({toQString(LoadStringA(10354)), toQString(LoadStringA(10355)), tr("Date")});
+    chainTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    chainTable->verticalHeader()->hide();
+    chainTable->horizontalHeader()->setStretchLastSection(true);
+    for (std::size_t row = 0; row < request.chain.size(); ++row) {
+        const ReleaseLine& release = request.chain[row];
+        chainTable->setItem(int(row), 0, new QTableWidgetItem(toQString(release.releaseID)));
+        chainTable->setItem(int(row), 1, new QTableWidgetItem(toQString(release.name)));
+        chainTable->setItem(int(row), 2, new QTableWidgetItem(localDate(release.date)));
+    }
+    chainTable->resizeColumnsToContents();
+    chainLayout->addWidget(chainTable);
+    layout->addWidget(chain);
+
+    auto* installed = new QGroupBox(tr("Installed release"), this);
+    auto* installedForm = new QFormLayout(installed);
+    const std::string installedText = request.installed.releaseID.empty()
+                                          ? fromQString(tr("none"))
+                                          : request.installed.releaseID
+                                                + (request.installed.name.empty() ? "" : " " + request.installed.name);
+    installedForm->addRow(tr("Release:"), namedLabel(installed, "installedRelease", installedText));
+    installedForm->addRow(tr("Date:"), dateLabel(installed, "installedDate", request.installed.date));
+    layout->addWidget(installed);
 
     auto* current = new QGroupBox(tr("Current release"), this);
     auto* currentForm = new QFormLayout(current);
     currentForm->addRow(tr("Name:"), namedLabel(current, "currentName", request.currentName));
-    currentForm->addRow(tr("Date:"), namedLabel(current, "currentDate", request.currentDate));
+    currentForm->addRow(tr("Date:"), dateLabel(current, "currentDate", request.currentDate));
     currentForm->addRow(tr("Status:"), status_);
     layout->addWidget(current);
 
@@ -297,7 +344,7 @@ ViewCDListDlg::ViewCDListDlg(QWidget* owner, const std::vector<InstalledReleaseR
         const InstalledReleaseRow& release = rows[std::size_t(row)];
         table_->setItem(row, 0, new QTableWidgetItem(toQString(release.releaseID)));
         table_->setItem(row, 1, new QTableWidgetItem(toQString(release.name)));
-        table_->setItem(row, 2, new QTableWidgetItem(toQString(release.installDate)));
+        table_->setItem(row, 2, new QTableWidgetItem(localDate(release.installDate)));
     }
     table_->resizeColumnsToContents();
     layout->addWidget(table_);

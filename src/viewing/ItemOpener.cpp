@@ -22,6 +22,8 @@ constexpr unsigned long copyFailedText = 10281;
 constexpr unsigned long insertCdText = 10301;
 constexpr unsigned long unknownCdText = 11037;
 constexpr unsigned long destinationOutsideText = 10395;
+constexpr unsigned long viewerNotStartedText = 10420;
+constexpr unsigned long viewerEndedText = 10421;
 constexpr const char* locationPrompt = "Location unless modified by user";
 
 bool isOpenable(const DBRecord& entry)
@@ -68,13 +70,20 @@ bool isExecutableFile(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
 }
 
-// A program without an extension that may be run starts itself, as the
-// launchers start ".exe" files elsewhere.
-Viewer* launcherForProgram(const std::string& path)
+// What starts a program entry: an executable file starts itself, whatever
+// its extension; a script that may not be executed runs through the
+// interpreter its first line names; anything else goes to the viewer of its
+// extension (null).
+Viewer* programRunner(const std::string& path)
 {
     static Launcher launcher("");
+    static ScriptLauncher scriptLauncher;
     const std::string native = nativeOf(path);
-    return ViewerManager::extensionOf(native).empty() && isExecutableFile(native) ? &launcher : nullptr;
+    if (isExecutableFile(native))
+        return &launcher;
+    if (ScriptLauncher::interpreterOf(native))
+        return &scriptLauncher;
+    return nullptr;
 }
 
 // True when an existing component on the way from `location` to `destination`
@@ -133,6 +142,19 @@ std::string withSeparator(std::string location)
 }
 
 } // namespace
+
+bool reportViewerFailures(const std::vector<ViewerFailure>& failures, UserInterface& ui)
+{
+    for (const ViewerFailure& failure : failures) {
+        if (failure.exitStatus == -1)
+            showText(ui, viewerNotStartedText, MessageStyle::error(),
+                     {{"%s1", failure.file}, {"%s2", failure.command}});
+        else
+            showText(ui, viewerEndedText, MessageStyle::error(),
+                     {{"%s1", failure.file}, {"%s2", failure.command}, {"%s3", std::to_string(failure.exitStatus)}});
+    }
+    return !failures.empty();
+}
 
 int OpenFunc(DBRecord* entry, ItemOpener& opener)
 {
@@ -253,6 +275,8 @@ Viewer* ItemOpener::viewerRule(const DBRecord& entry, const std::string& path) c
 int ItemOpener::showDocument(const Located& located, const std::string& params, Viewer* viewer)
 {
     const int result = ctx_.viewers.ViewFile(located.environment, located.path, params, 0, 0, viewer);
+    if (reportViewerFailures(ctx_.viewers.takeFailures(located.path), ctx_.ui))
+        return 0;
     if (result == -1) {
         showText(ctx_.ui, noViewerText, MessageStyle::warning(), {{"%s", nativeOf(located.path)}});
         return 0;
@@ -355,10 +379,11 @@ int ItemOpener::openItem(DBRecord* entry)
     case DBRecord::program: {
         const auto& program = static_cast<const ProgramRecord&>(*entry);
         if (inArchive) {
-            ThreadedViewer::start(&ctx_.viewers, located.environment, located.path, program.parameters, 0, nullptr);
+            ThreadedViewer::start(&ctx_.viewers, located.environment, located.path, program.parameters, 0,
+                                  programRunner(located.path));
             return 1;
         }
-        return showDocument(located, program.parameters, launcherForProgram(located.path));
+        return showDocument(located, program.parameters, programRunner(located.path));
     }
     case DBRecord::extractSingle:
         if (!inArchive)

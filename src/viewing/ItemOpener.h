@@ -11,6 +11,7 @@
 #include "viewing/ViewingContext.h"
 
 #include <string>
+#include <vector>
 
 namespace libraxis {
 
@@ -52,6 +53,10 @@ private:
 
     ViewingContext& ctx_;
 };
+
+// Tells the user of each viewer that could not show its file (text 10420 or
+// 10421, naming the file and the command); true when there was one.
+bool reportViewerFailures(const std::vector<ViewerFailure>& failures, UserInterface& ui);
 
 // The action handed to the book list windows.
 int OpenFunc(DBRecord* entry, ItemOpener& opener);

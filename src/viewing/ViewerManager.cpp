@@ -5,6 +5,7 @@
 #include "platform/NativePath.h"
 
 #include <atomic>
+#include <fstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -108,27 +109,59 @@ platform::ProcessRequest Viewer::processRequest(const std::string& file, const s
     return request;
 }
 
-static std::int64_t startRequest(const platform::ProcessRequest& request, int wait, bool runsFileItself)
+namespace {
+
+std::string commandText(const platform::ProcessRequest& request)
+{
+    std::string text = request.program;
+    for (const std::string& argument : request.arguments)
+        text += " " + argument;
+    return text;
+}
+
+struct Started {
+    std::int64_t result = 0;
+    std::optional<ViewerFailure> failure;
+};
+
+Started startRequest(const platform::ProcessRequest& request, const std::string& file, int wait, bool runsFileItself)
 {
     auto& launcher = platform::processLauncher();
+    const auto failed = [&](std::int64_t result, int exitStatus) {
+        return Started{result, ViewerFailure{file, commandText(request), exitStatus}};
+    };
     if (runsFileItself) {
         if (request.program.empty())
-            return -1;
-        return wait ? launcher.run(request) : launcher.startDetached(request);
+            return failed(-1, -1);
+        const std::int64_t result = wait ? launcher.run(request) : launcher.startDetached(request);
+        return result == -1 ? failed(-1, -1) : Started{result, std::nullopt};
     }
     if (request.program.empty())
-        return 0;
-    return (wait ? launcher.run(request) : launcher.startDetached(request)) != -1 ? 1 : 0;
+        return failed(0, -1);
+    if (wait) {
+        const int status = launcher.run(request);
+        return status == 0 ? Started{1, std::nullopt} : failed(0, status);
+    }
+    // Watched for a moment: a viewer that cannot show the file (xdg-open
+    // finding no application) ends at once with an error status.
+    const platform::StartOutcome outcome = launcher.startWatched(request, ViewerManager::startGrace);
+    if (outcome.pid == -1)
+        return failed(0, -1);
+    if (outcome.exitStatus && *outcome.exitStatus != 0)
+        return failed(0, *outcome.exitStatus);
+    return {1, std::nullopt};
 }
+
+} // namespace
 
 std::int64_t Viewer::ViewFile(const std::string& file, int wait)
 {
-    return startRequest(processRequest(file, std::string()), wait, runsFileItself());
+    return startRequest(processRequest(file, std::string()), file, wait, runsFileItself()).result;
 }
 
 std::int64_t Viewer::ViewFile(const std::string& file, const std::string& params, int wait)
 {
-    return startRequest(processRequest(file, params), wait, runsFileItself());
+    return startRequest(processRequest(file, params), file, wait, runsFileItself()).result;
 }
 
 // InfHlpViewer ---------------------------------------------------------------
@@ -187,12 +220,61 @@ platform::ProcessRequest Launcher::processRequest(const std::string& file, const
 
 std::int64_t Launcher::ViewFile(const std::string& file, int wait)
 {
-    return startRequest(processRequest(file, std::string()), wait, true);
+    return startRequest(processRequest(file, std::string()), file, wait, true).result;
 }
 
 std::int64_t Launcher::ViewFile(const std::string& file, const std::string& params, int wait)
 {
-    return startRequest(processRequest(file, params), wait, true);
+    return startRequest(processRequest(file, params), file, wait, true).result;
+}
+
+// ScriptLauncher -------------------------------------------------------------
+
+std::optional<std::vector<std::string>> ScriptLauncher::interpreterOf(const std::string& nativePath)
+{
+    std::ifstream in(nativePath, std::ios::binary);
+    char buffer[256] = {};
+    in.read(buffer, sizeof buffer - 1);
+    const std::string head(buffer, static_cast<std::size_t>(in.gcount()));
+    if (head.rfind("#!", 0) != 0)
+        return std::nullopt;
+    const std::size_t lineEnd = head.find_first_of("\r\n");
+    if (lineEnd == std::string::npos)
+        return std::nullopt; // no line end within the limit: not an interpreter line
+    const std::string line = head.substr(2, lineEnd - 2);
+    const std::size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return std::nullopt;
+    const std::size_t end = line.find_first_of(" \t", begin);
+    std::vector<std::string> words{line.substr(begin, end == std::string::npos ? std::string::npos : end - begin)};
+    // As the system reads the line: the rest, trimmed, is one argument.
+    if (end != std::string::npos) {
+        const std::size_t first = line.find_first_not_of(" \t", end);
+        const std::size_t last = line.find_last_not_of(" \t");
+        if (first != std::string::npos)
+            words.push_back(line.substr(first, last - first + 1));
+    }
+    const std::string& interpreter = words.front();
+    struct stat info {};
+    if (interpreter.front() != '/' || ::stat(interpreter.c_str(), &info) != 0 || !S_ISREG(info.st_mode)
+        || (info.st_mode & 0111) == 0)
+        return std::nullopt;
+    return words;
+}
+
+platform::ProcessRequest ScriptLauncher::processRequest(const std::string& file, const std::string& params) const
+{
+    platform::ProcessRequest request;
+    const std::string script = realPath(file);
+    const auto interpreter = interpreterOf(script);
+    if (!interpreter)
+        return request; // no program: the start fails and is reported
+    request.program = interpreter->front();
+    request.arguments.assign(interpreter->begin() + 1, interpreter->end());
+    request.arguments.push_back(script);
+    for (std::string& word : Launcher::parameterWords(params))
+        request.arguments.push_back(std::move(word));
+    return request;
 }
 
 // ViewerManager --------------------------------------------------------------
@@ -343,7 +425,34 @@ int ViewerManager::viewReserved(const std::string& env, const std::string& file,
     // The registry is needed no more: a waiting start may outlive it.
     const bool runsFileItself = viewer->runsFileItself();
     release();
-    return static_cast<int>(startRequest(request, wait, runsFileItself));
+    const Started started = startRequest(request, realPath(file), wait, runsFileItself);
+    if (started.failure) {
+        std::lock_guard lock(mutex_); // the manager outlives every start (see the reservation)
+        failures_.push_back(*started.failure);
+    }
+    return static_cast<int>(started.result);
+}
+
+std::vector<ViewerFailure> ViewerManager::takeFailures()
+{
+    std::lock_guard lock(mutex_);
+    return std::exchange(failures_, {});
+}
+
+std::vector<ViewerFailure> ViewerManager::takeFailures(const std::string& file)
+{
+    const std::string native = realPath(file);
+    std::lock_guard lock(mutex_);
+    std::vector<ViewerFailure> taken;
+    for (auto it = failures_.begin(); it != failures_.end();) {
+        if (it->file == native) {
+            taken.push_back(*it);
+            it = failures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
 }
 
 // ThreadedViewer -------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,28 @@ public:
     static std::vector<std::string> parameterWords(const std::string& params);
 };
 
+// Runs a script that may not be executed itself through the interpreter its
+// first line names ("#!/bin/sh"), with the program's parameters.
+class ScriptLauncher final : public Viewer {
+public:
+    ScriptLauncher() : Viewer("#!", std::string()) {}
+    platform::ProcessRequest processRequest(const std::string& file, const std::string& params) const override;
+    bool runsFileItself() const override { return true; }
+
+    // The interpreter and its optional argument named by the first line of
+    // the file; nothing when the file does not begin with "#!" followed by the
+    // absolute path of an executable file.
+    static std::optional<std::vector<std::string>> interpreterOf(const std::string& nativePath);
+};
+
+// A viewer or program that could not show its file: not started, or ended at
+// once with an error status.
+struct ViewerFailure {
+    std::string file;    // as the viewer got it
+    std::string command; // the program and its arguments
+    int exitStatus = -1; // -1: not started (or crashed)
+};
+
 class ViewerManager {
 public:
     ViewerManager() = default;
@@ -108,6 +131,10 @@ public:
     ViewerManager& operator=(const ViewerManager&) = delete;
 
     // Shows a document: the viewer's result, or -1 when no viewer can be found.
+    // A document viewer started without waiting gives 1 when it runs (or
+    // ended well within a moment) and 0 when it could not be started or ended
+    // at once with an error status; a waiting one gives 1 or 0 by its exit
+    // status. Every failure is recorded (takeFailures).
     int ViewFile(const std::string& env, const std::string& file, int wait, int local, Viewer* viewer);
     int ViewFile(const std::string& env, const std::string& file, const std::string& params, int wait, int local,
                  Viewer* viewer);
@@ -121,6 +148,13 @@ public:
     std::vector<std::string> extensions() const;
     // Shell look-ups made by ViewFile (the cached viewers make later ones unnecessary).
     unsigned shellLookups() const;
+
+    // The failures recorded since the last call, and those of one file.
+    std::vector<ViewerFailure> takeFailures();
+    std::vector<ViewerFailure> takeFailures(const std::string& file);
+
+    // How long a viewer started without waiting is watched for an at-once failure.
+    static constexpr std::chrono::milliseconds startGrace{1000};
 
     // The extension ViewFile looks a file up by: the characters after the
     // last "." of its name, in lower case; empty without one.
@@ -143,6 +177,7 @@ private:
     unsigned busy_ = 0;              // reservations: callers that have not yet started their viewer
     PtrList<Viewer> viewers_;
     unsigned shellLookups_ = 0;
+    std::vector<ViewerFailure> failures_;
 };
 
 // A viewer of a temporary copy, run in a thread of its own so that the

@@ -5,6 +5,9 @@
 
 #include "app/Application.h"
 #include "app/ReleaseInstaller.h"
+#include "app/PostedCommands.h"
+#include "app/Startup.h"
+#include "common/Macros.h"
 #include "support/ScriptedUserInterface.h"
 #include "app/Scrambler.h"
 #include "common/ResourceTexts.h"
@@ -272,13 +275,108 @@ TEST_F(ReleaseInstallerTest, CancellingTheConfirmationChangesNothing)
     EXPECT_EQ(readFile(dir / "data/Libraxis.vid"), installedR1);
 }
 
-TEST_F(ReleaseInstallerTest, AnIdentityFileWithoutReleasesRefusesAnInteractiveInstallation)
+// The window and an unattended run make the same checks: a medium that one
+// installs, the other installs too, also over an identity file that records
+// no release yet and with a version line ahead of every installed release.
+TEST_F(ReleaseInstallerTest, TheWindowInstallsWhatAnUnattendedRunInstalls)
 {
-    writeFile(dir / "data/Libraxis.vid", "lxsviewvidfile\t5\nOK\n\n[DLS]\n\n[Packages]\n\n[CHANGE_IDS]\n");
+    const std::string noRelease = "lxsviewvidfile\t5\nOK\n\n[DLS]\n\n[Packages]\n\n[CHANGE_IDS]\n";
+    for (const Mode mode : {Mode::user, Mode::unattended}) {
+        for (const std::string& vid : {noRelease, installedR1}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " " + vid);
+            struct Fresh : ReleaseInstallerTest {
+                void TestBody() override {}
+            } t;
+            writeFile(t.dir / "cd/install.dat", "ABC 20 00\nunattended\nline 3\nline 4\nline 5\n\n");
+            writeFile(t.dir / "data/Libraxis.vid", vid);
+            t.setMode(mode);
+            t.ui.releaseConfirmationAnswers.push_back(std::string("OK"));
+            t.ui.messages.clear();
+            EXPECT_TRUE(t.installer.newReleaseCmd());
+            for (const auto& message : t.ui.messages)
+                EXPECT_NE(message.textId, 0ul) << message.text;
+            EXPECT_THAT(t.logged("ABC0300"), HasSubstr("Comment: R3"));
+        }
+    }
+}
+
+// The confirmation names the installed release and every release the chain applies.
+TEST_F(ReleaseInstallerTest, TheConfirmationListsTheInstalledReleaseAndTheWholeChain)
+{
     setMode(Mode::user);
+    ui.releaseConfirmationAnswers.push_back(std::nullopt);
+    EXPECT_FALSE(installer.newReleaseCmd());
+    ASSERT_EQ(ui.releaseConfirmations.size(), 1u);
+    const ReleaseConfirmationRequest& asked = ui.releaseConfirmations[0];
+    EXPECT_EQ(asked.installed.releaseID, "ABC0100");
+    EXPECT_EQ(asked.installed.name, "Release 1");
+    EXPECT_EQ(asked.installed.date, "2026-01-01");
+    std::vector<std::string> chain;
+    for (const ReleaseLine& release : asked.chain)
+        chain.push_back(release.releaseID + " " + release.name + " " + release.date);
+    EXPECT_THAT(chain, ElementsAre("ABC0200 Release 2 2026-06-01", "ABC0300 Release 3 2026-07-01"));
+}
+
+// Prerequisites that form a cycle end the command with an error before anything is applied.
+TEST_F(ReleaseInstallerTest, APrerequisiteCycleIsAnErrorNotALoop)
+{
+    writeFile(dir / "cd/new/release.chg", "lxsviewreleasefile\t9\n"
+                                          "ABC0200|2026-06-01|ABC0300|R2UP|R2FULL|Release 2|LOC2|REL2||\n"
+                                          "ABC0300|2026-07-01|ABC0200|R3UP|R3FULL|Release 3|LOC3|REL2||\n");
+    setMode(Mode::unattended);
     EXPECT_FALSE(installer.newReleaseCmd());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_THAT(ui.messages[0].text, HasSubstr("New version of software detected"));
+    EXPECT_EQ(ui.messages[0].text, replace(LoadStringA(10422), "%s", dir / "cd/new/release.chg"));
+    EXPECT_EQ(logged("ABC0200"), "(no log)");
+    EXPECT_EQ(readFile(dir / "data/Libraxis.vid"), installedR1);
+}
+
+// A site ID the release's own commands set in the installed release
+// description is kept when the release is recorded there.
+TEST_F(ReleaseInstallerTest, ASiteIdSetByTheReleaseSurvivesItsRecord)
+{
+    writeFile(dir / "cd/new/R2UP.LIF",
+              changeFile("ABC0200", "R2UP") + "Other SetSiteID customer|S1||SITE9|ABC0100|site|\n");
+    setMode(Mode::unattended);
+    EXPECT_TRUE(installer.newReleaseCmd());
+    EXPECT_THAT(logged("ABC0200"), HasSubstr("S1\tsite\tapplied"));
+    ReleaseFile installed;
+    ASSERT_EQ(installed.read(dir / "data/release.chg"), NoError);
+    ASSERT_NE(installed.findReleaseId("ABC0100"), nullptr);
+    EXPECT_EQ(installed.findReleaseId("ABC0100")->siteID, "SITE9");
+    EXPECT_NE(installed.findReleaseId("ABC0300"), nullptr);
+}
+
+// An unattended installation keeps the registry settings it changed, as the
+// window does when it closes: View, Update Log shows the log it wrote.
+TEST_F(ReleaseInstallerTest, AnUnattendedRunSavesTheRegistrySettings)
+{
+    setMode(Mode::unattended);
+    app.postCommand(installReleaseCommand);
+    EXPECT_TRUE(runPostedCommands(app).allDone);
+    ScriptedUserInterface otherUi;
+    Application next(otherUi);
+    next.paths.setAppBasePath(dir.path());
+    next.restoreSettings(Mode::user);
+    EXPECT_EQ(next.registry.updateLogPath, dir / "data/ABC0300.log");
+}
+
+// Without a medium, Release Notes asks for the medium, not for one of its files;
+// without an identity file, Installed Releases says nothing is installed yet.
+TEST_F(ReleaseInstallerTest, TheReleaseWindowsSayWhatIsMissing)
+{
+    test::FakeLauncher launcher;
+    std::filesystem::remove_all(dir / "cd");
+    installer.viewReleaseNotes();
+    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{10423});
+    EXPECT_THAT(ui.messages[0].text, HasSubstr("Insert or mount the release medium"));
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(dir / "cd"));
+
+    std::filesystem::remove(dir / "data/Libraxis.vid");
+    EXPECT_TRUE(installer.installedReleases().empty());
+    ASSERT_EQ(ui.messageIds().back(), 10424ul);
+    EXPECT_THAT(ui.messages.back().text, HasSubstr("no release installed yet"));
+    EXPECT_TRUE(launcher.requests.empty());
 }
 
 TEST_F(ReleaseInstallerTest, ReleaseNotesAndTheUpdateLogOpenInTheirViewers)

@@ -600,6 +600,86 @@ TEST(LibraryCommands, BookshelvesAreAddedAndDeletedInTheSettingsFile)
     EXPECT_EQ(message, text(10266, "Samples"));
 }
 
+// A group the commands make carries its title as its name, so look-ups by
+// name find it and the File Name column shows it.
+TEST(LibraryCommands, GroupsMadeByCommandsAreNamedByTheirTitle)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<LIFCommands>()> command;
+        const char* dataFile;
+        int entryNumber;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"AddGroup",
+         [] {
+             auto cmd = make<AddGroupCmd>();
+             cmd->title = "Howtos";
+             cmd->entryNumber = "30";
+             return std::unique_ptr<LIFCommands>(std::move(cmd));
+         },
+         "manuals.lbs", 30, "Howtos"},
+        {"ReplaceGroup",
+         [] {
+             auto cmd = make<ReplaceGroupCmd>();
+             cmd->entryToReplace = "5";
+             cmd->title = "Extras 2";
+             return std::unique_ptr<LIFCommands>(std::move(cmd));
+         },
+         "manuals.lbs", 5, "Extras 2"},
+        {"EditCopy",
+         [] {
+             auto cmd = make<CopyLBSEntryCmd>();
+             cmd->entryNumber = "5";
+             cmd->targetBookshelf = "Tools";
+             cmd->targetEntryNumber = "3";
+             return std::unique_ptr<LIFCommands>(std::move(cmd));
+         },
+         "tools.lbs", 3, "Extras"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryFixture lib;
+        std::string message;
+        const auto cmd = c.command();
+        ASSERT_EQ(lib.processor.processACmd(cmd.get(), message), 1) << message;
+        auto shelf = lib.onDisk(c.dataFile);
+        const DBRecord* group = shelf->findRecord(c.entryNumber);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->fileName, c.title);
+        EXPECT_EQ(group->title, c.title);
+        EXPECT_EQ(shelf->findRecord(std::string_view(c.title)), group);
+    }
+}
+
+// A bookshelf an Add Shelf command makes numbers its entries from 1, and its
+// number is never handed out again.
+TEST(LibraryCommands, AnAddedBookshelfNumbersItsEntriesFromOneAndKeepsItsNumber)
+{
+    LibraryFixture lib;
+    std::string message;
+    auto add = make<AddBookshelfCmd>("Samples");
+    add->dataFileName = "$+HOME.\\data\\samples.lbs";
+    add->bookshelfNumber = 40;
+    ASSERT_EQ(lib.processor.processACmd(add.get(), message), 1) << message;
+
+    auto book = addBook("first.pdf");
+    book->bookshelf = "Samples";
+    ASSERT_EQ(lib.processor.processACmd(book.get(), message), 1) << message;
+    auto group = make<AddGroupCmd>("Samples");
+    group->title = "Second";
+    group->entryNumber = "-1";
+    ASSERT_EQ(lib.processor.processACmd(group.get(), message), 1) << message;
+    auto shelf = lib.onDisk("samples.lbs");
+    ASSERT_NE(shelf->findRecord(1), nullptr);
+    EXPECT_EQ(shelf->findRecord(1)->fileName, "first.pdf");
+    ASSERT_NE(shelf->findRecord(2), nullptr);
+    EXPECT_EQ(shelf->findRecord(2)->title, "Second");
+
+    EXPECT_GT(lib.app.library.getNextBookshelfNumber(), 40u);
+}
+
 TEST(LibraryCommands, EditHeaderComparesOnlyTheKeywordsLength)
 {
     LibraryFixture lib;

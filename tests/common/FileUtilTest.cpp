@@ -187,34 +187,38 @@ TEST(FindShellCommand, RegistryOverrideIsTrimmedToTheProgram)
     test::ScopedRegistry registry;
     auto& store = registry.store();
     using platform::RegistryRoot;
-    ASSERT_TRUE(store.setString(RegistryRoot::ClassesRoot, ".pdf", "", "LxPdf"));
-    ASSERT_TRUE(store.setString(RegistryRoot::ClassesRoot, "LxPdf\\shell\\open\\command", "",
-                                "\"/opt/My Viewer/bin/viewer\" \"%1\""));
-    ASSERT_TRUE(store.setString(RegistryRoot::ClassesRoot, ".hlp", "", "LxHelp"));
-    ASSERT_TRUE(store.setString(RegistryRoot::ClassesRoot, "LxHelp\\shell\\open\\command", "",
-                                "helpview -nohome/e/n\"%1\""));
-    ASSERT_TRUE(store.setString(RegistryRoot::ClassesRoot, ".inf", "", "LxInf"));
-    ASSERT_TRUE(store.setString(RegistryRoot::ClassesRoot, "LxInf\\shell\\open\\command", "",
-                                "/usr/bin/infview /n %1"));
-    ASSERT_TRUE(store.setString(RegistryRoot::ClassesRoot, ".txt", "", "LxText"));
-
     const struct {
         const char* extension;
+        const char* open; // the stored open command
         const char* command;
     } cases[] = {
-        {".pdf", "/opt/My Viewer/bin/viewer"},
-        {"pdf", "/opt/My Viewer/bin/viewer"},
-        {".PDF", "/opt/My Viewer/bin/viewer"},
-        // The trailing sets are characters, not words, removed set after set.
-        {".hlp", "helpview"},
-        // A blank ends a set's run: the switch before it stays.
-        {".inf", "/usr/bin/infview /n"},
+        {".pdf", "\"/opt/My Viewer/bin/viewer\" \"%1\"", "/opt/My Viewer/bin/viewer"},
+        {".hlp", "helpview -nohome /e /n \"%1\"", "helpview"},
+        {".inf", "/usr/bin/infview /n %1", "/usr/bin/infview"},
+        // A switch is removed only as a whole word: program names ending in
+        // the letters of a switch keep them.
+        {".ps", "/usr/bin/evince \"%1\"", "/usr/bin/evince"},
+        {".log", "kate %1", "kate"},
+        {".sh", "/opt/tools/view-sh", "/opt/tools/view-sh"},
+        {".doc", "/opt/tools/home-nohome -NOHOME", "/opt/tools/home-nohome"},
+        {".rtf", "/opt/rtf/reader/e /n", "/opt/rtf/reader/e"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.extension);
+        const std::string type = std::string("Lx") + (c.extension + 1);
+        ASSERT_TRUE(store.setString(RegistryRoot::ClassesRoot, c.extension, "", type));
+        ASSERT_TRUE(store.setString(RegistryRoot::ClassesRoot, type + "\\shell\\open\\command", "", c.open));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.open);
         std::string command = "unchanged";
         EXPECT_TRUE(FindShellCommand(c.extension, command));
         EXPECT_EQ(command, c.command);
+    }
+    // The extension is found with or without its dot, in any case.
+    for (const char* extension : {"pdf", ".PDF"}) {
+        std::string command;
+        EXPECT_TRUE(FindShellCommand(extension, command));
+        EXPECT_EQ(command, "/opt/My Viewer/bin/viewer");
     }
 }
 

@@ -27,6 +27,8 @@ grep -q "r2.pdf|Release 2 notes" "$home/data/manuals.lbs" && grep -q "r3.pdf|Rel
 grep -q "r2full.pdf" "$home/data/manuals.lbs" && fail "the full change file of release 2 ran"
 grep -q "^R2-1	upgrade to release 2	applied$" "$home/data/ABC0200.log" || fail "update log of release 2: $(cat "$home/data/ABC0200.log")"
 grep -q "^R3-1	upgrade to release 3	applied$" "$home/data/ABC0300.log" || fail "update log of release 3"
+# The run keeps the path of its last update log, as the window does.
+grep -qi "UpdateLogPath.*ABC0300\.log" "$work/registry" || fail "the update log path was not saved: $(cat "$work/registry")"
 
 # The same medium again is refused, and nothing changes.
 cp "$home/data/Libraxis.vid" "$work/vid.before"

@@ -12,7 +12,7 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM # the test command sets the offscr
 
 run() { "$LIBRAXIS" "$@" >"$work/out" 2>"$work/err"; echo $? >"$work/rc"; }
 check() { # STATUS PATTERN DESCRIPTION
-  if [ "$(cat "$work/rc")" != "$1" ] || ! grep -qE -- "$2" "$work/err"; then
+  if [ "$(cat "$work/rc")" != "$1" ] || { [ -n "$2" ] && ! grep -qE -- "$2" "$work/err"; }; then
     echo "FAIL: $3 (status $(cat "$work/rc"), want $1)"; cat "$work/err"; failures=$((failures + 1))
   fi
 }

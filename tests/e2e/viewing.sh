@@ -41,6 +41,8 @@ printf 'Version 9\n[Categories]\n[Manuals:Manual shelf]\n$+HOME.\\data\\manuals.
   printf 'P\t3\t0\t1\ttool|one two  three four five six seven|Tool|d|||||16\t0\t0\t-1\t1\t\n'
   printf 'B\t4\t0\t1\tmissing.pdf|Missing|d|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n'
   printf 'Y\t5\t0\t2\tlist.txt|Files|d|||||16\t0\t1\t0\t-1\t1\t\n'
+  printf 'B\t6\t0\t1\tbroken.zzz|Broken|d|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n'
+  printf 'P\t7\t0\t1\tsetup.sh|--quiet|Setup|d|||||16\t0\t0\t-1\t1\t\n'
 } > "$home/data/manuals.lbs"
 
 # A book in a directory: its viewer gets the file's real name.
@@ -64,6 +66,22 @@ rm -f "$work/records"/*
 expect_err 0 "Group Extraction Location" -- open Manuals 5
 [ "$(records 1)" = "reader $work/tmp/list.txt " ] || fail "extract group: $(records 1)"
 [ ! -e "$work/tmp/docs" ] || fail "an extract group without a location extracted files"
+
+# A script that may not be executed runs through the interpreter of its first line.
+rm -f "$work/records"/*
+viewer setup "$home/books/setup.sh"
+chmod 0644 "$home/books/setup.sh"
+expect 0 "" -- open Manuals 7
+[ "$(records 1)" = "setup --quiet " ] || fail "script program: $(records 1)"
+
+# A viewer that ends at once with an error status (as xdg-open does when no
+# application is set up for the file) is reported, and the open fails.
+printf '#!/bin/sh\nexit 4\n' > "$work/bin/no-app"
+chmod +x "$work/bin/no-app"
+printf '\n[HKEY_CLASSES_ROOT\\.zzz]\n@="LxZzz"\n\n[HKEY_CLASSES_ROOT\\LxZzz\\shell\\open\\command]\n@="%s %%1"\n' \
+  "$work/bin/no-app" >> "$work/registry"
+printf 'zzz' > "$home/books/broken.zzz"
+expect_err 1 "^Libraxis \(error\): $home/books/broken.zzz could not be shown: the command $work/bin/no-app $home/books/broken.zzz ended at once with status 4\." -- open Manuals 6
 
 expect_err 1 "The file $home/books/missing.pdf was not found\." -- open Manuals 4
 expect_err 1 "^lxstool open: no entry 9 in bookshelf Manuals$" -- open Manuals 9

@@ -145,6 +145,28 @@ TEST(InstallationDialogs, ReleaseConfirmationShowsBothReleases)
     EXPECT_EQ(labelText(&firstRelease, "currentDate"), "");
 }
 
+// The installed release and every release of the chain, dates as the locale writes them.
+TEST(InstallationDialogs, ReleaseConfirmationListsTheChainInTheLocalesDates)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ReleaseConfirmationRequest request{"Release 1", "2026-01-01", "Release 2", "2026-06-01", "OK", true, ""};
+    request.installed = {"ABC0100", "Release 1", "2026-01-01"};
+    request.chain = {{"ABC0200", "Release 2", "2026-06-01"}, {"ABC0300", "Release 3", "not a date"}};
+    NewReleaseProcessingDlg dialog(nullptr, request);
+    EXPECT_EQ(labelText(&dialog, "installedRelease"), "ABC0100 Release 1");
+    EXPECT_EQ(labelText(&dialog, "installedDate"), "01.01.26");
+    EXPECT_EQ(labelText(&dialog, "newDate"), "01.06.26");
+    auto* chain = dialog.findChild<QTableWidget*>("chain");
+    ASSERT_TRUE(chain);
+    ASSERT_EQ(chain->rowCount(), 2);
+    EXPECT_EQ(chain->item(0, 0)->text().toStdString(), "ABC0200");
+    EXPECT_EQ(chain->item(0, 2)->text().toStdString(), "01.06.26");
+    EXPECT_EQ(chain->item(1, 1)->text().toStdString(), "Release 3");
+    EXPECT_EQ(chain->item(1, 2)->text().toStdString(), "not a date");
+    QLocale::setDefault(previous);
+}
+
 TEST(InstallationDialogs, ReleaseNotesAreOfferedOnlyWhenTheFileExists)
 {
     test::TempDir dir;

@@ -295,6 +295,25 @@ TEST_F(MainWindow, TheToolBarFollowsTheBookshelvesTheCommandsChange)
     EXPECT_EQ(app.library.getSystem(), "Samples");
     EXPECT_TRUE(toolBarButtons()[2]->isChecked());
     EXPECT_FALSE(toolBarButtons()[0]->isChecked());
+
+    // Added before bookshelf 3, its button comes before that bookshelf's, and
+    // a new bitmap leaves it there.
+    AddBookshelfCmd early;
+    early.bookshelf = "Early";
+    early.dataFileName = "$+HOME.\\data\\early.lbs";
+    early.bookshelfNumber = 9;
+    early.addBeforeEntryNumber = "3";
+    ASSERT_EQ(processor.processACmd(&early, message), 1) << message;
+    ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manuals", "Early", "Broken", "Samples"}));
+    EditIniHeaderCmd earlyBitmap;
+    earlyBitmap.bookshelf = "Early";
+    earlyBitmap.fieldName = "Bitmap";
+    earlyBitmap.newValue = "$+HOME.\\red.bmp";
+    ASSERT_EQ(processor.processACmd(&earlyBitmap, message), 1) << message;
+    ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manuals", "Early", "Broken", "Samples"}));
+    EXPECT_EQ(toolBarButtons()[1]->icon().pixmap(8, 8).toImage().pixelColor(0, 0), QColor(Qt::red));
+    toolBarButtons()[1]->trigger();
+    EXPECT_EQ(app.library.getSystem(), "Early");
 }
 
 TEST_F(MainWindow, ADamagedBookshelfIsShownReadOnlyWithHowToRepairIt)

@@ -1,5 +1,10 @@
 #include "ui/MainFrame.h"
 
+#include "app/ReleaseInstaller.h"
+#include "changes/CommandProcessor.h"
+#include "library/BookshelfRecord.h"
+#include "viewing/ItemOpener.h"
+
 #include "viewing/ViewingTestSupport.h"
 #include "ui/WindowTestSupport.h"
 
@@ -74,6 +79,33 @@ TEST_F(SampleInstallation, ShowsItsBookshelvesCategoriesAndGroups)
     EXPECT_EQ(rows(frame->treeModel()->index(0, 0)),
               (std::vector<std::string>{"First tutorial", "Sample data", "Examples"}));
     EXPECT_EQ(frame->categoryLabel()->text().toStdString(), "Step-by-step tutorials");
+}
+
+// The sample has an installed release, and its program entry runs itself.
+TEST_F(SampleInstallation, ListsItsReleaseAndRunsItsProgram)
+{
+    start();
+    Application& app = frame->application();
+    CommandProcessor processor(app.changeContext());
+    ReleaseInstaller installer(app, processor);
+    const std::vector<InstalledReleaseRow> releases = installer.installedReleases();
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_EQ(releases[0].releaseID, "LXS0100");
+    EXPECT_EQ(releases[0].name, "Libraxis sample library 1.0");
+
+    test::FakeLauncher launcher;
+    BookshelfRecord* tools = app.library.findBookshelf("Tools");
+    ASSERT_NE(tools, nullptr);
+    ASSERT_EQ(tools->load(), NoError);
+    DBRecord* hello = tools->findRecord(std::string_view("hello.sh"));
+    ASSERT_NE(hello, nullptr);
+    ViewingContext context = app.viewingContext();
+    ItemOpener opener(context);
+    ui.messages.clear();
+    EXPECT_EQ(opener.openItem(hello), 1);
+    ASSERT_EQ(launcher.requests.size(), 1u);
+    EXPECT_EQ(launcher.requests[0].program, dir / "sample/programs/hello.sh");
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 // "All documents" shows every category in use that the mode may see: a

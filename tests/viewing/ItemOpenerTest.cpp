@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <gmock/gmock.h>
+
 namespace libraxis {
 namespace {
 
@@ -215,6 +217,96 @@ TEST_F(Opening, ProgramsStartWithTheirParameters)
         else
             EXPECT_EQ(record.arguments, std::vector<std::string>{"-x"});
     }
+}
+
+TEST_F(Opening, AProgramRunsItselfThroughItsInterpreterOrGoesToAViewer)
+{
+    test::RecordingViewers programs(dir / "programs");
+    const int directoryIndex = directory(0, dir / "programs/");
+    // Executable, whatever its extension: started itself.
+    programs.program("hello.sh");
+    auto* executable = entry<ProgramRecord>(1, "hello.sh", directoryIndex);
+    executable->parameters = "-v";
+    // Not executable, but its first line names an interpreter: run through it.
+    programs.program("setup.sh");
+    ::chmod((dir / "programs/setup.sh").c_str(), 0644);
+    auto* script = entry<ProgramRecord>(2, "setup.sh", directoryIndex);
+    script->parameters = "--quiet";
+    // Neither: the viewer of its extension shows it.
+    writeFile(dir / "programs/readme.txt", "read me");
+    auto* document = entry<ProgramRecord>(3, "readme.txt", directoryIndex);
+
+    for (DBRecord* program : std::initializer_list<DBRecord*>{executable, script, document})
+        EXPECT_EQ(opener.openItem(program), 1) << program->fileName;
+    const auto ran = programs.waitFor(2);
+    ASSERT_EQ(ran.size(), 2u);
+    for (const auto& record : ran)
+        EXPECT_EQ(record.arguments, std::vector<std::string>{record.viewer == "hello.sh" ? "-v" : "--quiet"})
+            << record.viewer;
+    const auto shown = recorder.waitFor(1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].viewer, "editor");
+    EXPECT_EQ(shown[0].arguments, std::vector<std::string>{dir / "programs/readme.txt"});
+    EXPECT_TRUE(ui.script.messages.empty());
+}
+
+TEST_F(Opening, AScriptInterpreterIsTakenOnlyFromAValidFirstLine)
+{
+    const struct {
+        const char* text;
+        std::optional<std::vector<std::string>> interpreter;
+    } cases[] = {
+        {"#!/bin/sh\necho\n", std::vector<std::string>{"/bin/sh"}},
+        {"#! /bin/sh  -e  \r\necho\n", std::vector<std::string>{"/bin/sh", "-e"}},
+        {"#!sh\n", std::nullopt},                  // not an absolute path
+        {"#!/nonexistent/interpreter\n", std::nullopt},
+        {"#!/bin/sh", std::nullopt},                // no line end
+        {"echo hello\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeFile(dir / "script", c.text);
+        EXPECT_EQ(ScriptLauncher::interpreterOf(dir / "script"), c.interpreter);
+    }
+    EXPECT_EQ(ScriptLauncher::interpreterOf(dir / "absent"), std::nullopt);
+}
+
+TEST_F(Opening, AViewerThatCannotShowTheFileIsReported)
+{
+    writeFile(dir / "books/Guide.pdf", "pdf");
+    auto* book = entry<BookRecord>(1, "Guide.pdf", directory(0, dir / "books/"));
+    const std::string file = dir / "books/Guide.pdf";
+    const std::string reader = dir / "viewers/reader";
+    test::FakeLauncher launcher;
+
+    launcher.earlyExit = 4; // xdg-open finding no application ends at once with status 4
+    EXPECT_EQ(opener.openItem(book), 0);
+    ASSERT_EQ(messageIds(), std::vector<unsigned long>{10421});
+    EXPECT_EQ(ui.script.messages.back().text,
+              file + " could not be shown: the command " + reader + " " + file
+                  + " ended at once with status 4. Most likely no application is set up for this kind of file; "
+                    "choose one as the desktop's default (for example with xdg-mime default), then open the entry "
+                    "again.");
+
+    launcher.earlyExit.reset();
+    launcher.result = -1; // not started at all
+    EXPECT_EQ(opener.openItem(book), 0);
+    EXPECT_EQ(messageIds(), (std::vector<unsigned long>{10421, 10420}));
+    EXPECT_THAT(ui.script.messages.back().text, ::testing::StartsWith(file + " could not be shown: the program "
+                                                                       + reader + " " + file + " could not be started"));
+
+    // A program that cannot be started is told the same way, not as a missing viewer.
+    auto* program = entry<ProgramRecord>(2, "Guide.pdf", 0);
+    ::chmod(file.c_str(), 0755);
+    EXPECT_EQ(opener.openItem(program), 0);
+    EXPECT_EQ(messageIds().back(), 10420u);
+
+    launcher.result = 4242;
+    launcher.earlyExit = 0; // ended well at once: a viewer handing the file to a running one
+    EXPECT_EQ(opener.openItem(book), 1);
+    EXPECT_EQ(messageIds().size(), 3u);
+    EXPECT_TRUE(viewers.takeFailures().empty());
 }
 
 TEST_F(Opening, AProgramMissingFromItsDirectoryStartsFromTheProgramDirectory)

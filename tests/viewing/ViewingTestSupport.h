@@ -139,9 +139,16 @@ public:
         requests.push_back(request);
         return static_cast<int>(result);
     }
+    platform::StartOutcome startWatched(const platform::ProcessRequest& request, std::chrono::milliseconds) override
+    {
+        std::lock_guard lock(mutex);
+        requests.push_back(request);
+        return {result, earlyExit};
+    }
     std::mutex mutex;
     std::vector<platform::ProcessRequest> requests;
     std::int64_t result = 4242;
+    std::optional<int> earlyExit; // a watched start that ended at once with this status
 };
 
 // A user interface that runs an action when a message is shown (the user
