@@ -43,7 +43,7 @@ MainFrame::MainFrame(UserInterface* ui)
       view_(new LibraryView(*app_)), bookshelfBar_(new BookshelfBar(app_->library, this)),
       commandBar_(new QToolBar(this))
 {
-    setWindowTitle(toQString(libraxis::windowTitle()));
+    showTitle(Mode::user);
     app_->windowShowsActiveBookshelf = true;
     if (ownUi_)
         ownUi_->setDocumentViewer([this](const std::string& path) {
@@ -254,10 +254,16 @@ void MainFrame::modeChanged(Mode mode)
     showTitle(mode);
 }
 
-// The title names the mode in every mode but the plain user's.
+// The title names the mode in every mode but the plain user's. The desktop
+// ends every title with the program's name (the application's display name):
+// a title that begins with it does not say it twice.
 void MainFrame::showTitle(Mode mode)
 {
     std::string title = libraxis::windowTitle();
+    const std::string program = QGuiApplication::applicationDisplayName().toStdString();
+    if (!program.empty() && title.size() > program.size() && title.compare(0, program.size(), program) == 0 &&
+        title[program.size()] == ' ')
+        title.erase(0, program.size() + 1);
     if (mode != Mode::user && mode != Mode::unattended && mode != Mode::package) {
         std::string text = LoadStringA(12064);
         if (const auto at = text.find("%s"); at != std::string::npos)

@@ -353,8 +353,7 @@ TEST_F(SampleFirstStart, TheSplashNamesTheModeAndTheInstalledRelease)
     EXPECT_EQ(splash->parentWidget(), frame.get());
     EXPECT_EQ(splash->firstLine().toStdString(), replaceCompanyMacro(LoadStringA(10239)));
     EXPECT_EQ(splash->secondLine().toStdString(), splashSecondLine(frame->application()));
-    EXPECT_EQ(splash->secondLine().toStdString().rfind(LoadStringA(10326) + "   ", 0), 0u)
-        << "the sample has no identity file yet";
+    EXPECT_EQ(splash->secondLine().toStdString().rfind("LXS0100   ", 0), 0u) << "the sample's installed release";
 }
 
 } // namespace

@@ -304,13 +304,13 @@ TEST_F(MainWindow, TheToolBarFollowsTheBookshelvesTheCommandsChange)
     early.bookshelfNumber = 9;
     early.addBeforeEntryNumber = "3";
     ASSERT_EQ(processor.processACmd(&early, message), 1) << message;
-    ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manuals", "Early", "Broken", "Samples"}));
+    ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manual shelf", "Early", "Broken shelf", "Sample shelf"}));
     EditIniHeaderCmd earlyBitmap;
     earlyBitmap.bookshelf = "Early";
     earlyBitmap.fieldName = "Bitmap";
     earlyBitmap.newValue = "$+HOME.\\red.bmp";
     ASSERT_EQ(processor.processACmd(&earlyBitmap, message), 1) << message;
-    ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manuals", "Early", "Broken", "Samples"}));
+    ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manual shelf", "Early", "Broken shelf", "Sample shelf"}));
     EXPECT_EQ(toolBarButtons()[1]->icon().pixmap(8, 8).toImage().pixelColor(0, 0), QColor(Qt::red));
     toolBarButtons()[1]->trigger();
     EXPECT_EQ(app.library.getSystem(), "Early");
