@@ -40,6 +40,16 @@ public:
     int editFavoriteCmd(const std::function<void(FavoritesCommands&)>& window);
     int deleteFavoriteCmd(const std::function<void(FavoritesCommands&)>& window);
 
+    // The three commands with the favorites windows of the user-interface port.
+    int openFavoriteCmd(ItemOpener& opener);
+    int editFavoriteCmd();
+    int deleteFavoriteCmd();
+    // Opens the favorite's book; a favorite whose bookshelf or book is no
+    // longer in the library says so (text 12127). 1 when opened.
+    int openFavorite(FavoriteBookRecord* favorite, ItemOpener& opener);
+    // The rows as the windows of the port show them.
+    std::vector<FavoriteRow> windowRows();
+
     // The edit window's button: asks for the new name and renames. True when renamed.
     bool editFavorite(FavoriteBookRecord* favorite);
     // The delete window's button: asks "Delete this entry" and deletes on Yes. True when deleted.
