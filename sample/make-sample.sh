@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the sample installation from the readable sources in src/:
 #   sample/make-sample.sh DEST LXSTOOL
-# DEST gets bin/ (the settings file), data/ (bookshelves and favorites),
+# DEST gets bin/ (the settings file and the viewer's ipf.ini), data/ (bookshelves and favorites),
 # books/ (with a package archive made by lxstool) and programs/. The
 # bookshelf files are read and written back by lxstool, so a mistake in a
 # source file stops the build instead of reaching the window.
@@ -18,6 +18,8 @@ for shelf in "$src"/data/*.lbs; do
   "$lxstool" bookshelf normalize "$shelf" "$dest/data/$(basename "$shelf")"
 done
 "$lxstool" favorites normalize "$src/Libraxis.fav" "$dest/data/Libraxis.fav"
+# The IPF viewer's settings, whose colours Options > Document Colours changes.
+cp "$src/ipf.ini" "$dest/bin/ipf.ini"
 cp "$src"/books/* "$dest/books/"
 install -m 0755 "$src/programs/hello.sh" "$dest/programs/hello.sh"
 
