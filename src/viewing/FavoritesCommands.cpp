@@ -32,7 +32,7 @@ int FavoritesCommands::addFavoriteCmd(DBRecord* selected)
         showText(ctx_.ui, 12104, MessageStyle::warning(), {{"%s", ctx_.favoritesFileName}});
         return 1;
     }
-    const auto name = ctx_.ui.askLine({"Add Favorite", "Name", selected->title, 118});
+    const auto name = ctx_.ui.askLine({"Add Favorite", "Name", selected->title, 0});
     if (name) {
         auto* favorite = new FavoriteBookRecord;
         const BookshelfRecord* shelf = selected->bookshelf;
@@ -206,7 +206,7 @@ bool FavoritesCommands::editFavorite(FavoriteBookRecord* favorite)
 {
     if (!favorite)
         return false;
-    const auto name = ctx_.ui.askLine({"Edit Favorite", "Name", favorite->name, 118});
+    const auto name = ctx_.ui.askLine({"Edit Favorite", "Name", favorite->name, 0});
     if (!name)
         return false;
     ModifyFavorite(favorite, *name);

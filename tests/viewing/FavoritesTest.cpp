@@ -155,6 +155,7 @@ TEST_F(FavoritesCommandsTest, AddsTheSelectedBook)
     ui.lineAnswers = {std::string("My | guide"), std::nullopt};
     EXPECT_EQ(commands.addFavoriteCmd(book), 1);
     EXPECT_EQ(ui.lines[0].title, "Add Favorite");
+    EXPECT_EQ(ui.lines[0].titleId, 0u); // the window shows the title above, not a numbered text
     EXPECT_EQ(ui.lines[0].prompt, "Name");
     EXPECT_EQ(ui.lines[0].entry, "Guide");
     EXPECT_EQ(readFile(dir / "app/data/lxs.fav"), "favoritesfile\t1\n[Favorites]\n3|17|0|My   guide|Manuals|Guide|\n\n");
@@ -239,6 +240,7 @@ TEST_F(FavoritesCommandsTest, TheWindowsWorkOnTheFileReadFirst)
     }),
               0);
     EXPECT_EQ(ui.lines.back().title, "Edit Favorite");
+    EXPECT_EQ(ui.lines.back().titleId, 0u);
     EXPECT_EQ(ui.lines.back().entry, "Guide");
     EXPECT_EQ(readFile(context.favoritesFileName),
               "favoritesfile\t1\n[Favorites]\n3|17|0|Better name|Manuals|Guide|\n\n");
