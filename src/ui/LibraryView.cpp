@@ -4,6 +4,7 @@
 #include "common/FileUtil.h"
 #include "common/ResourceTexts.h"
 #include "ui/Dialogs.h"
+#include "viewing/FavoritesCommands.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -267,7 +268,8 @@ QString LibraryView::marksText(const DBRecord& entry) const
 
 void LibraryView::refreshAnnotationMarks()
 {
-    const ViewingContext context = app_.viewingContext();
+    ViewingContext context = app_.viewingContext();
+    FavoritesCommands(context).readIfNotRead();
     marks_.readCommentFiles(context.notesPath(), context.commentExtension);
     marks_.setFavorites(app_.favorites);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(tree_), static_cast<QAbstractItemView*>(details_),

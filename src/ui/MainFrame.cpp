@@ -522,6 +522,8 @@ void MainFrame::openFavorite(FavoriteBookRecord* favorite)
 
 void MainFrame::fillFavoritesMenu(QMenu& menu)
 {
+    ViewingContext context = app_->viewingContext();
+    FavoritesCommands(context).readIfNotRead();
     menu.addSeparator();
     std::size_t shown = 0;
     for (FavoriteBookRecord* favorite : app_->favorites) {

@@ -19,6 +19,13 @@ void FavoritesCommands::LoadFavoritesFile()
         messageBox(ctx_.ui, result, REPLACE_PRODUCT_MACRO | REPLACE_PROGRAM_MACRO, MessageStyle::warning());
 }
 
+void FavoritesCommands::readIfNotRead()
+{
+    // A file that cannot be read is reported by the command that needs it.
+    if (ctx_.favorites.fileName().empty() && exists(ctx_.favoritesFileName))
+        ctx_.favorites.Read(ctx_.favoritesFileName);
+}
+
 int FavoritesCommands::addFavoriteCmd(DBRecord* selected)
 {
     if (!selected || selected->recordType != DBRecord::book)

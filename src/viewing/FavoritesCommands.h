@@ -23,6 +23,10 @@ public:
     // Reads the favorites file when it exists (an error is shown and the list
     // keeps what was read); otherwise only records the file name.
     void LoadFavoritesFile();
+    // Reads the favorites file, without a message, when this run has not read
+    // it yet (mode lite reads it only when a favorites command needs it), so
+    // that what lists and marks the favorites shows those of the file.
+    void readIfNotRead();
     // Adds the selected book under the name the user enters (cleaned by
     // favoriteName); 1 when the selection is a book.
     int addFavoriteCmd(DBRecord* selected);

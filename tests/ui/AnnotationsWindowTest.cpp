@@ -25,6 +25,18 @@ protected:
         start();
         ui.messages.clear();
     }
+    // Started in mode lite, which reads the favorites only when something needs them.
+    void beginLite()
+    {
+        writeFile(dir / "install/bin/libraxis.ini", settings);
+        ui.listAnswers.push_back(chooserAnswer);
+        frame = std::make_unique<MainFrame>(&ui);
+        ASSERT_EQ(runStartup(frame->application(), *frame, dir / "install/bin/libraxis", {"L"}),
+                  StartupOutcome::Interactive);
+        ASSERT_EQ(frame->application().access.mode(), Mode::lite);
+        frame->setInitialBookshelf();
+        ui.messages.clear();
+    }
     std::string favoritesFile() const { return dir / ("install/data/" + std::string(PROGRAMNAME()) + ".fav"); }
     std::string notesPath() { return frame->application().viewingContext().notesPath(); }
     static std::string favoritesText(const std::vector<std::string>& lines)
@@ -91,6 +103,21 @@ TEST_F(AnnotationsWindow, FavoritesAreReadAtStartAndAnAddedOneJoinsThem)
     EXPECT_EQ(frame->application().favorites.count(), 2u);
     ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
     EXPECT_EQ(marksShown("Zebra guide").toStdString(), LoadStringA(12125));
+}
+
+TEST_F(AnnotationsWindow, InModeLiteTheFavoritesOfTheFileAreListedMarkedAndKept)
+{
+    writeFile(favoritesFile(), favoritesText({"1|3|0|Alpha|Manuals|alpha notes|"}));
+    beginLite();
+    ASSERT_EQ(listedFavorites().size(), 1u);
+    EXPECT_EQ(listedFavorites()[0]->text().toStdString(), "&1 Alpha");
+    ASSERT_TRUE(frame->selectInTree(entry("Start")));
+    EXPECT_EQ(marksShown("alpha notes").toStdString(), LoadStringA(12125));
+    ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
+    ui.lineAnswers = {std::string("Zebra")};
+    EXPECT_TRUE(frame->command(commandNumber(CommandId::addFavorite)));
+    EXPECT_EQ(readFile(favoritesFile()),
+              favoritesText({"1|3|0|Alpha|Manuals|alpha notes|", "1|2|0|Zebra|Manuals|Zebra guide|"}));
 }
 
 TEST_F(AnnotationsWindow, AFavoritesFileThatCannotBeReadIsNotWrittenOver)
