@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the sample installation from the readable sources in src/:
 #   sample/make-sample.sh DEST LXSTOOL
-# DEST gets bin/ (the settings file), data/ (bookshelves, favorites, the
-# identity file and the installed release description),
+# DEST gets bin/ (the settings file and the viewer's ipf.ini), data/ (bookshelves, favorites,
+# the identity file and the installed release description),
 # books/ (with a package archive made by lxstool) and programs/. The
 # bookshelf files are read and written back by lxstool, so a mistake in a
 # source file stops the build instead of reaching the window.
@@ -22,6 +22,8 @@ done
 # The installed release: the identity file and the installed release description.
 "$lxstool" vid normalize "$src/data/Libraxis.vid" "$dest/data/Libraxis.vid"
 "$lxstool" release normalize "$src/data/release.chg" "$dest/data/release.chg"
+# The IPF viewer's settings, whose colours Options > Document Colours changes.
+cp "$src/ipf.ini" "$dest/bin/ipf.ini"
 cp "$src"/books/* "$dest/books/"
 install -m 0755 "$src/programs/hello.sh" "$dest/programs/hello.sh"
 # The default passwords of the protected modes (docs/passwords.md); the

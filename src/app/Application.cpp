@@ -14,6 +14,7 @@
 #include "platform/FileTransaction.h"
 #include "platform/NativePath.h"
 #include "platform/Registry.h"
+#include "viewing/FavoritesCommands.h"
 #include "viewing/ViewerConfiguration.h"
 
 #include <algorithm>
@@ -278,6 +279,10 @@ bool Application::specialStartupProcessing(Mode mode)
 {
     if (mode == Mode::lite)
         return liteStartup();
+    // Read before anything can change them: the first favorite added is
+    // written together with those already in the file.
+    ViewingContext context = viewingContext();
+    FavoritesCommands(context).LoadFavoritesFile();
     if (IsInteractiveMode(mode)) {
         const std::string vidFile = getVidFileName();
         if (exists(vidFile) && IsNoError(vid.read(vidFile)) && iequals(vid.getCurrentStatus(), LoadStringA(10329)))

@@ -9,7 +9,9 @@
 
 #include "common/ErrorCodes.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,6 +139,62 @@ struct InstalledReleaseRow {
     std::string installDate;
 };
 
+// One favorite as the favorites windows show it: its name, the bookshelf's
+// name, the book's title and the page (counted from 1; empty for none).
+struct FavoriteRow {
+    std::string name;
+    std::string shelf;
+    std::string book;
+    std::string page;
+    bool operator==(const FavoriteRow&) const = default;
+};
+
+// The three favorites windows. Open closes with the chosen row; Edit and
+// Delete act on the selected row (button, Enter, double click) and stay open,
+// showing the rows again after every action, until the user closes them.
+enum class FavoritesAction { open, edit, remove };
+
+struct FavoritesRequest {
+    FavoritesAction action = FavoritesAction::open;
+    std::string title;
+    std::function<std::vector<FavoriteRow>()> rows;
+    // Edit and Delete: what the button does with a row.
+    std::function<void(std::size_t row)> act;
+};
+
+// A comment as its window shows and edits it: the four texts are shown
+// only; the six answers (yes: true), their remarks and the comment are edited.
+struct CommentFields {
+    static constexpr std::size_t answerCount = 6;
+    std::string title;
+    std::string documentNumber;
+    std::string revision;
+    std::string fileName;
+    std::array<bool, answerCount> answers{true, true, true, true, true, true};
+    std::array<std::string, answerCount> remarks;
+    std::string comment;
+    bool operator==(const CommentFields&) const = default;
+};
+
+// A colour as red, green and blue, each 0 to 255.
+struct RgbColor {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    bool operator==(const RgbColor&) const = default;
+};
+
+// The document colours window: hypertext, search match, window background
+// and window text; a colour without a value shows the toolkit's default.
+using ColorChoices = std::array<std::optional<RgbColor>, 4>;
+
+// A file to write: the window proposes a path the user may change.
+struct SaveFileRequest {
+    std::string title;
+    std::string proposedPath; // native
+    std::string filter;       // "Text files (*.txt)"; empty: every file
+};
+
 // A progress window; the opener closes it by destroying it.
 class ProgressWindow {
 public:
@@ -187,6 +245,17 @@ public:
 
     // The about window, until the user closes it.
     virtual void showAbout(const AboutRequest&) {}
+
+    // The windows of the favorites, comments and document colours. A user
+    // interface that cannot show them answers as Cancel would.
+    // Open: the chosen row; nothing when closed without a choice. Edit and Delete: nothing.
+    virtual std::optional<std::size_t> showFavorites(const FavoritesRequest&) { return std::nullopt; }
+    // The edited comment on OK; nothing on Cancel.
+    virtual std::optional<CommentFields> editComment(const CommentFields&) { return std::nullopt; }
+    // The four colours on OK; nothing on Cancel.
+    virtual std::optional<std::array<RgbColor, 4>> editDocumentColors(const ColorChoices&) { return std::nullopt; }
+    // The path chosen (native); nothing when cancelled.
+    virtual std::optional<std::string> askSaveFileName(const SaveFileRequest&) { return std::nullopt; }
 };
 
 // The standard title of every message box: text 10265 with the program name.

@@ -24,7 +24,7 @@ struct MenuTitle {
     unsigned long label;
 };
 constexpr MenuTitle menuTitles[] = {
-    {MenuPlace::file, 12000},   {MenuPlace::book, 12001},    {MenuPlace::view, 12002},
+    {MenuPlace::file, 12000},   {MenuPlace::book, 12001},    {MenuPlace::favorites, 12100}, {MenuPlace::view, 12002},
     {MenuPlace::sort, 12003},   {MenuPlace::documents, 12004}, {MenuPlace::options, 12005},
     {MenuPlace::help, 12006},
 };
@@ -120,9 +120,33 @@ void CommandActions::build(QMainWindow& window, Mode mode)
             toolBar_.addAction(action);
         actions_[commandNumber(row.id)] = action;
     }
+    for (const auto& [place, filler] : fillers_) {
+        const auto found = menus.find(place);
+        if (found == menus.end() || !found->second)
+            continue;
+        QMenu* menu = found->second;
+        menu->setToolTipsVisible(true);
+        // The items after the commands are made again each time the menu opens.
+        const int fixed = int(menu->actions().size());
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fixed, fill = filler] {
+            const QList<QAction*> items = menu->actions();
+            for (int at = fixed; at < items.size(); ++at) {
+                menu->removeAction(items[at]);
+                items[at]->deleteLater();
+            }
+            fill(*menu);
+        });
+    }
+    menus_ = menus;
     window.setMenuBar(bar);
     toolBar_.setVisible(!toolBar_.actions().isEmpty());
     update();
+}
+
+QMenu* CommandActions::menu(MenuPlace place) const
+{
+    const auto found = menus_.find(place);
+    return found == menus_.end() ? nullptr : found->second;
 }
 
 QMenu* CommandActions::contextMenu(Places place, QWidget* parent)

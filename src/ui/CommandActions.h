@@ -6,6 +6,7 @@
 
 #include "ui/WindowCommand.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     // itself when closed.
     QMenu* contextMenu(Places place, QWidget* parent);
 
+    // A menu of the menu bar of the current mode; null when the mode has none.
+    QMenu* menu(MenuPlace place) const;
+    // Items a menu lists after its commands (the favorites themselves): made
+    // by `fill` each time the menu opens. Set before build.
+    void setMenuFiller(MenuPlace place, std::function<void(QMenu&)> fill) { fillers_[place] = std::move(fill); }
+
     // Applies the enabling and check rules to every action.
     void update() const;
     // Runs the command of `id` (its own id or an alias); false when no row has it.
@@ -52,6 +59,8 @@ private:
     QToolBar& toolBar_;
     Mode mode_ = Mode::user;
     std::map<unsigned long, QAction*> actions_;
+    std::map<MenuPlace, QMenu*> menus_;
+    std::map<MenuPlace, std::function<void(QMenu&)>> fillers_;
 };
 
 } // namespace libraxis

@@ -1,8 +1,17 @@
 #include "ui/EntryModels.h"
 
+#include "library/BookshelfRecord.h"
 #include "ui/Dialogs.h"
+#include "viewing/Annotations.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
 
 namespace libraxis {
 
@@ -17,6 +26,100 @@ DBRecord* entryAt(const QModelIndex& index)
     if (!index.isValid())
         return nullptr;
     return reinterpret_cast<DBRecord*>(index.siblingAtColumn(0).data(entryRole).value<quintptr>());
+}
+
+// ---- the marks of annotated entries ------------------------------------------
+
+namespace {
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+void AnnotationMarks::readCommentFiles(const std::string& notesPath, const std::string& extension)
+{
+    extension_ = extension;
+    commentNames_.clear();
+    const std::string suffix = "." + lowerCase(extension);
+    std::error_code error;
+    // A missing notes directory holds no comments.
+    for (std::filesystem::directory_iterator file(notesPath, error), end; !error && file != end;
+         file.increment(error)) {
+        std::string name = lowerCase(file->path().filename().string());
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            commentNames_.insert(std::move(name));
+    }
+}
+
+void AnnotationMarks::setFavorites(const PtrList<FavoriteBookRecord>& favorites)
+{
+    favorites_.clear();
+    for (const FavoriteBookRecord* favorite : favorites)
+        favorites_.insert(keyOf(favorite->bookshelfNumber, favorite->entryNumber));
+}
+
+unsigned AnnotationMarks::marksOf(const DBRecord& entry) const
+{
+    unsigned marks = 0;
+    if (!favorites_.empty() && entry.bookshelf &&
+        favorites_.count(keyOf(entry.bookshelf->bookshelfNumber, std::uint32_t(entry.entryNumber))))
+        marks |= favorite;
+    if (!commentNames_.empty()) {
+        const std::string name = commentFileName(entry, std::string(), extension_);
+        if (!name.empty() && commentNames_.count(lowerCase(name)))
+            marks |= comment;
+    }
+    return marks;
+}
+
+QIcon markedIcon(const QIcon& icon, unsigned marks)
+{
+    if (marks == 0)
+        return icon;
+    QIcon result;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap = icon.pixmap(size, size);
+        if (pixmap.isNull())
+            continue;
+        const qreal side = pixmap.width() / pixmap.devicePixelRatio();
+        const qreal mark = std::max<qreal>(7, side * 0.5);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, std::max<qreal>(1, side / 24)));
+        if (marks & AnnotationMarks::favorite) {
+            // A star in the upper right corner.
+            const QPointF centre(side - mark / 2, mark / 2);
+            QPainterPath star;
+            for (int point = 0; point < 10; ++point) {
+                const qreal radius = (point % 2 ? 0.22 : 0.5) * mark;
+                const qreal angle = -M_PI / 2 + point * M_PI / 5;
+                const QPointF at = centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+                point == 0 ? star.moveTo(at) : star.lineTo(at);
+            }
+            star.closeSubpath();
+            painter.setBrush(QColor(255, 200, 0));
+            painter.drawPath(star);
+        }
+        if (marks & AnnotationMarks::comment) {
+            // A note with two lines of text in the lower right corner.
+            const QRectF note(side - mark, side - mark * 0.8, mark - 1, mark * 0.8 - 1);
+            painter.setBrush(QColor(255, 255, 210));
+            painter.drawRect(note);
+            const qreal left = note.left() + note.width() * 0.2, right = note.right() - note.width() * 0.2;
+            painter.drawLine(QPointF(left, note.top() + note.height() * 0.35),
+                             QPointF(right, note.top() + note.height() * 0.35));
+            painter.drawLine(QPointF(left, note.top() + note.height() * 0.65),
+                             QPointF(right, note.top() + note.height() * 0.65));
+        }
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
 }
 
 // ---- the tree ---------------------------------------------------------------
@@ -196,6 +299,8 @@ QVariant EntryTreeModel::data(const QModelIndex& index, int role) const
         return look_.icon(entry);
     case Qt::ToolTipRole:
         return toQString(entry.description);
+    case Qt::AccessibleDescriptionRole:
+        return look_.marks ? look_.marks(entry) : QVariant();
     case entryRole:
         return entryVariant(node->entry);
     default:
@@ -265,6 +370,8 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const
             return look_.label(*entry);
         if (role == Qt::DecorationRole)
             return look_.icon(*entry);
+        if (role == Qt::AccessibleDescriptionRole && look_.marks)
+            return look_.marks(*entry);
         return {};
     }
     if (role == Qt::DisplayRole)

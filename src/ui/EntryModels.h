@@ -6,14 +6,18 @@
 
 #include "library/DBRecord.h"
 #include "common/PtrList.h"
+#include "viewing/Favorites.h"
 #include "ui/ContainerRules.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace libraxis {
@@ -26,7 +30,36 @@ struct EntryLook {
     std::function<QIcon(const DBRecord&)> icon;
     std::function<QString(const DBRecord&)> label;
     std::function<QString(Column, const DBRecord&)> columnText;
+    // What the icon's marks say, for screen readers; empty without marks.
+    std::function<QString(const DBRecord&)> marks = {};
 };
+
+// Which entries carry the user's own annotations: a comment file in the
+// notes directory, a favorite. Made once when a bookshelf is shown and after
+// the commands that change them; asked when a view draws, without touching
+// the disk.
+class AnnotationMarks {
+public:
+    enum : unsigned { comment = 1, favorite = 2 };
+
+    // The names of the comment files (`extension`) found in `notesPath`.
+    void readCommentFiles(const std::string& notesPath, const std::string& extension);
+    void setFavorites(const PtrList<FavoriteBookRecord>& favorites);
+    unsigned marksOf(const DBRecord& entry) const;
+
+private:
+    static std::uint64_t keyOf(std::uint32_t bookshelfNumber, std::uint32_t entryNumber)
+    {
+        return (std::uint64_t(bookshelfNumber) << 32) | entryNumber;
+    }
+
+    std::string extension_;
+    std::unordered_set<std::string> commentNames_; // lower case
+    std::unordered_set<std::uint64_t> favorites_;
+};
+
+// The icon with its marks drawn over it: a star for a favorite, a note for a comment.
+QIcon markedIcon(const QIcon& icon, unsigned marks);
 
 // The entry an index of either model stands for; null for an invalid index.
 DBRecord* entryAt(const QModelIndex& index);

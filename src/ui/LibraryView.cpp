@@ -4,6 +4,7 @@
 #include "common/FileUtil.h"
 #include "common/ResourceTexts.h"
 #include "ui/Dialogs.h"
+#include "viewing/FavoritesCommands.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -124,7 +125,8 @@ LibraryView::LibraryView(Application& app, QWidget* parent)
             [this](const DBRecord& entry) { return toQString(labelText(entry, app_.registry.iconTitleSetting)); },
             [this](Column column, const DBRecord& entry) {
                 return toQString(columnText(column, entry, app_.library, &app_.paths.macroPaths()));
-            }},
+            },
+            [this](const DBRecord& entry) { return marksText(entry); }},
       treeModel_(new EntryTreeModel(look_, this)), contentsModel_(new EntryListModel(look_, this))
 {
     tree_ = makeEntryTree("tree", treeModel_);
@@ -240,12 +242,39 @@ LibraryView::~LibraryView()
 
 QIcon LibraryView::entryIcon(const DBRecord& entry) const
 {
-    // A style makes its icons from image files: made once, they are shared by every object.
+    // A style makes its icons from image files: made once, they are shared by
+    // every object, those with marks by every object with the same marks.
     const QStyle::StandardPixmap pixmap = pixmapOf(entry);
-    auto found = entryIcons_.find(int(pixmap));
-    if (found == entryIcons_.end())
-        found = entryIcons_.emplace(int(pixmap), style()->standardIcon(pixmap)).first;
+    const unsigned marks = marks_.marksOf(entry);
+    const int key = int(pixmap) * 4 + int(marks);
+    auto found = entryIcons_.find(key);
+    if (found == entryIcons_.end()) {
+        QIcon icon = style()->standardIcon(pixmap);
+        found = entryIcons_.emplace(key, markedIcon(icon, marks)).first;
+    }
     return found->second;
+}
+
+QString LibraryView::marksText(const DBRecord& entry) const
+{
+    const unsigned marks = marks_.marksOf(entry);
+    QStringList texts;
+    if (marks & AnnotationMarks::comment)
+        texts << toQString(LoadStringA(12124));
+    if (marks & AnnotationMarks::favorite)
+        texts << toQString(LoadStringA(12125));
+    return texts.join(QStringLiteral("; "));
+}
+
+void LibraryView::refreshAnnotationMarks()
+{
+    ViewingContext context = app_.viewingContext();
+    FavoritesCommands(context).readIfNotRead();
+    marks_.readCommentFiles(context.notesPath(), context.commentExtension);
+    marks_.setFavorites(app_.favorites);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(tree_), static_cast<QAbstractItemView*>(details_),
+                                    static_cast<QAbstractItemView*>(icons_)})
+        view->viewport()->update();
 }
 
 QWidget* LibraryView::shownContentsView() const { return contentsStack_->currentWidget(); }
@@ -805,6 +834,7 @@ ErrorCodes LibraryView::showBookshelf(BookshelfRecord* shelf)
     }
     applyFilterState();
     setContainerTitles();
+    refreshAnnotationMarks();
     if (showContents)
         populateContainers();
 

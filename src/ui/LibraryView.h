@@ -45,6 +45,12 @@ public:
     // A click on a column heading of the details view asks for this sort order.
     std::function<void(int compareType)> onSortChosen;
 
+    // Reads again which entries have a comment or are favorites, and shows
+    // their marks (done when a bookshelf is shown and after the commands that change them).
+    void refreshAnnotationMarks();
+    // The marks an entry shows (AnnotationMarks::comment, favorite).
+    unsigned annotationMarks(const DBRecord& entry) const { return marks_.marksOf(entry); }
+
     // Showing a bookshelf: loads it (a damaged one read-only, with a message),
     // drops the entries of the one shown before, and falls back to that one
     // when the new one cannot be loaded.
@@ -126,6 +132,7 @@ private:
     void setRedraw(bool on);
     void repaint();
     QIcon entryIcon(const DBRecord& entry) const;
+    QString marksText(const DBRecord& entry) const;
     int offeredFilter(int filter) const;
     unsigned long filterTitleId() const;
     void setContainerTitles();
@@ -168,6 +175,7 @@ private:
     EntryTreeModel* treeModel_;
     EntryListModel* contentsModel_;
     mutable std::map<int, QIcon> entryIcons_;
+    AnnotationMarks marks_;
 
     // The current sort order; made again when the order or the shown entries change.
     std::unique_ptr<EntryComparator> comparator_;

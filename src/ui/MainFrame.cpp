@@ -12,6 +12,9 @@
 #include "ui/Dialogs.h"
 #include "ui/QtUserInterface.h"
 #include "ui/SplashWindow.h"
+#include "viewing/AnnotationCommands.h"
+#include "viewing/DocumentColors.h"
+#include "viewing/FavoritesCommands.h"
 #include "viewing/ItemOpener.h"
 
 #include <QAction>
@@ -96,6 +99,7 @@ MainFrame::MainFrame(UserInterface* ui)
     app_->notifier.subscribe(*bookshelfBar_);
     app_->notifier.subscribe(*this);
     commands_ = std::make_unique<CommandActions>(*this, commandTable(), *commandBar_);
+    commands_->setMenuFiller(MenuPlace::favorites, [this](QMenu& menu) { fillFavoritesMenu(menu); });
     commands_->build(*this, Mode::user);
 }
 
@@ -141,7 +145,8 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::packageUpdate, .label = 12014, .menu = M::file, .modes = installers, .handler = &F::packageUpdateCmd},
         {.id = C::getUpdates, .label = 12015, .menu = M::file, .modes = all, .enabled = &F::updateProgramAvailable,
          .handler = &F::getUpdatesCmd},
-        {.id = C::exportComments, .label = 12016, .menu = M::file, .modes = maint},
+        {.id = C::exportComments, .label = 12016, .menu = M::file, .modes = all, .enabled = &F::canExportComments,
+         .handler = &F::fileExport},
         {.id = C::exit, .label = 12017, .menu = M::file, .modes = all, .shortcut = "Ctrl+Q; Alt+F4",
          .icon = "application-exit", .handler = &F::exitCmd,
          .separatorBefore = true, .aliases = {C::systemClose}},
@@ -151,11 +156,11 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::search, .label = 12019, .menu = M::book, .modes = notLite, .places = inMenu | inToolBar,
          .icon = "system-search"},
         {.id = C::editComment, .label = 12020, .menu = M::book, .modes = all, .places = entryMenus,
-         .aliases = {C::popUpEditComment}, .contextId = C::popUpEditComment},
+         .enabled = &F::canEditComment, .handler = &F::editComment, .aliases = {C::popUpEditComment},
+         .contextId = C::popUpEditComment},
         {.id = C::viewNotes, .label = 12021, .menu = M::book, .modes = all, .places = entryMenus,
-         .aliases = {C::popUpViewNotes}, .contextId = C::popUpViewNotes},
-        {.id = C::addFavorite, .label = 12022, .menu = M::book, .modes = all, .places = inMenu | inContentsMenu},
-        {.id = C::openFavorite, .label = 12023, .menu = M::book, .modes = all},
+         .enabled = &F::canViewNotes, .handler = &F::viewNotes, .aliases = {C::popUpViewNotes},
+         .contextId = C::popUpViewNotes},
         {.id = C::addEntry, .label = 12024, .menu = M::book, .modes = maint, .separatorBefore = true},
         {.id = C::changeEntry, .label = 12025, .menu = M::book, .modes = maint},
         {.id = C::deleteEntry, .label = 12026, .menu = M::book, .modes = maint},
@@ -163,6 +168,14 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::maintain, .label = 12028, .menu = M::book, .modes = maint, .places = entryMenus,
          .choice = G::toggle, .enabled = &F::canToggleMaintain, .checked = &F::isMaintainChecked,
          .handler = &F::editMaintainBook, .separatorBefore = true},
+
+        {.id = C::addFavorite, .label = 12022, .menu = M::favorites, .modes = all, .places = entryMenus,
+         .shortcut = "Ctrl+D", .icon = "bookmark-new", .enabled = &F::canAddFavorite, .handler = &F::addFavoriteCmd},
+        {.id = C::openFavorite, .label = 12023, .menu = M::favorites, .modes = all, .icon = "bookmarks",
+         .handler = &F::openFavoriteCmd},
+        {.id = C::editFavorites, .label = 12101, .menu = M::favorites, .modes = all, .handler = &F::editFavoriteCmd},
+        {.id = C::deleteFavorite, .label = 12102, .menu = M::favorites, .modes = all,
+         .handler = &F::deleteFavoriteCmd},
 
         {.id = C::iconView, .label = 12029, .menu = M::view, .modes = all, .shortcut = "Ctrl+1", .choice = G::view,
          .checked = &F::isView<iconView>, .handler = &F::viewCmd<iconView>},
@@ -211,7 +224,7 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::installedReleases, .label = 12050, .menu = M::view, .modes = all, .handler = &F::viewCDList},
 
         {.id = C::preferences, .label = 12051, .menu = M::options, .modes = all},
-        {.id = C::documentColours, .label = 12052, .menu = M::options, .modes = all},
+        {.id = C::documentColours, .label = 12052, .menu = M::options, .modes = all, .handler = &F::showDocColorsDlg},
         {.id = C::directories, .label = 12053, .menu = M::options, .modes = maint},
         {.id = C::changeServicePassword, .label = 12054, .menu = M::options, .modes = {Mode::service},
          .handler = &F::changePasswordCmd<Mode::service>},
@@ -414,6 +427,124 @@ bool MainFrame::refuseChangeOfDamagedShelf()
     app_->ui().showMessage({messageBoxTitle(), damageMessage(shelf->damage()), MessageStyle::error(), 0});
     return true;
 }
+
+// ---- favorites, comments, notes and document colours ----------------------
+
+bool MainFrame::canAddFavorite() const
+{
+    const DBRecord* entry = selectedTreeEntry();
+    return entry && entry->recordType == DBRecord::book;
+}
+
+// Comments are kept for books and programs, notes also for groups: the
+// commands are offered where they do something.
+bool MainFrame::canEditComment() const
+{
+    const DBRecord* entry = selectedTreeEntry();
+    return entry && (entry->recordType == DBRecord::book || entry->recordType == DBRecord::program);
+}
+
+bool MainFrame::canViewNotes() const
+{
+    const DBRecord* entry = selectedTreeEntry();
+    return entry && (entry->recordType == DBRecord::book || entry->recordType == DBRecord::program ||
+                     entry->isGroup());
+}
+
+bool MainFrame::canExportComments() const
+{
+    ViewingContext context = app_->viewingContext();
+    return AnnotationCommands(context).hasComment(selectedTreeEntry());
+}
+
+void MainFrame::addFavoriteCmd()
+{
+    ViewingContext context = app_->viewingContext();
+    FavoritesCommands(context).addFavoriteCmd(selectedTreeEntry());
+    view_->refreshAnnotationMarks();
+}
+
+void MainFrame::openFavoriteCmd()
+{
+    ViewingContext context = app_->viewingContext();
+    ItemOpener opener(context);
+    FavoritesCommands(context).openFavoriteCmd(opener);
+    view_->refreshAnnotationMarks();
+}
+
+void MainFrame::editFavoriteCmd()
+{
+    ViewingContext context = app_->viewingContext();
+    FavoritesCommands(context).editFavoriteCmd();
+    view_->refreshAnnotationMarks();
+}
+
+void MainFrame::deleteFavoriteCmd()
+{
+    ViewingContext context = app_->viewingContext();
+    FavoritesCommands(context).deleteFavoriteCmd();
+    view_->refreshAnnotationMarks();
+}
+
+void MainFrame::openFavorite(FavoriteBookRecord* favorite)
+{
+    // The menu was made from the list as it was then: a favorite deleted since is not opened.
+    if (std::find(app_->favorites.begin(), app_->favorites.end(), favorite) == app_->favorites.end())
+        return;
+    ViewingContext context = app_->viewingContext();
+    ItemOpener opener(context);
+    FavoritesCommands(context).openFavorite(favorite, opener);
+}
+
+void MainFrame::fillFavoritesMenu(QMenu& menu)
+{
+    ViewingContext context = app_->viewingContext();
+    FavoritesCommands(context).readIfNotRead();
+    menu.addSeparator();
+    std::size_t shown = 0;
+    for (FavoriteBookRecord* favorite : app_->favorites) {
+        if (shown == favoritesInMenu)
+            break;
+        QString label = toQString(favorite->name);
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (shown < 9)
+            label = QStringLiteral("&%1 ").arg(shown + 1) + label;
+        QAction* item = menu.addAction(label);
+        item->setObjectName(QStringLiteral("favorite%1").arg(shown + 1));
+        const FavoriteBookObj row(favorite);
+        QString where = toQString(row.Shelf) + QStringLiteral(": ") + toQString(row.Book);
+        if (!row.Page.empty())
+            where += QStringLiteral(", ") + toQString(LoadStringA(12138)) + QLatin1Char(' ') + toQString(row.Page);
+        item->setToolTip(where);
+        item->setStatusTip(where);
+        connect(item, &QAction::triggered, this, [this, favorite] { openFavorite(favorite); });
+        ++shown;
+    }
+    if (shown == 0)
+        menu.addAction(toQString(LoadStringA(12103)))->setEnabled(false);
+}
+
+void MainFrame::editComment()
+{
+    ViewingContext context = app_->viewingContext();
+    PortCommentWindow window(app_->ui());
+    AnnotationCommands(context).editComment(selectedTreeEntry(), window);
+    view_->refreshAnnotationMarks();
+}
+
+void MainFrame::viewNotes()
+{
+    ViewingContext context = app_->viewingContext();
+    AnnotationCommands(context).viewNotes(selectedTreeEntry());
+}
+
+void MainFrame::fileExport()
+{
+    ViewingContext context = app_->viewingContext();
+    AnnotationCommands(context).fileExport(selectedTreeEntry());
+}
+
+void MainFrame::showDocColorsDlg() { libraxis::showDocColorsDlg(app_->paths, app_->ui()); }
 
 void MainFrame::openEntry(DBRecord* entry)
 {

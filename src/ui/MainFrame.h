@@ -80,6 +80,11 @@ public:
     QLabel* contentsTitle() const { return view_->contentsTitle(); }
     QToolBar* bookshelfToolBar() const;
     QToolBar* commandToolBar() const { return commandBar_; }
+    // How many favorites the Favorites menu lists.
+    static constexpr std::size_t favoritesInMenu = 20;
+    // A menu of the menu bar (the Favorites menu lists the favorites when it opens).
+    QMenu* menu(MenuPlace place) const { return commands_->menu(place); }
+
     // The menu item of a command; null when the mode's menus lack it.
     QAction* menuAction(unsigned long id) const { return commands_->action(id); }
     QAction* menuAction(CommandId id) const { return menuAction(commandNumber(id)); }
@@ -126,6 +131,10 @@ private:
     template <int value> bool isSort() const { return view_->isSortChosen() && view_->sort() == value; }
     bool isWelcomeShown() const { return app_->registry.liteWelcomeDone == 0; }
     bool isWelcomeHidden() const { return app_->registry.liteWelcomeDone != 0; }
+    bool canAddFavorite() const;
+    bool canEditComment() const;
+    bool canViewNotes() const;
+    bool canExportComments() const;
 
     // Handlers of the table.
     void notAvailable();
@@ -148,6 +157,17 @@ private:
     void viewReleaseNotes();
     void viewUpdateLog();
     void viewCDList();
+    void addFavoriteCmd();
+    void openFavoriteCmd();
+    void editFavoriteCmd();
+    void deleteFavoriteCmd();
+    void editComment();
+    void viewNotes();
+    void fileExport();
+    void showDocColorsDlg();
+    void openFavorite(FavoriteBookRecord* favorite);
+    // The favorites themselves, after the commands of the Favorites menu.
+    void fillFavoritesMenu(QMenu& menu);
     template <typename Installer, typename Run>
     void runInstaller(Run run);
 

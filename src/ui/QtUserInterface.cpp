@@ -1,12 +1,15 @@
 #include "ui/QtUserInterface.h"
 
 #include "common/ResourceTexts.h"
+#include "ui/AnnotationDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/InstallationDialogs.h"
 #include "ui/SplashWindow.h"
 #include "viewing/ViewerManager.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -237,6 +240,61 @@ void QtUserInterface::showInstalledReleases(const std::vector<InstalledReleaseRo
     waitUntilSplashClosed();
     ViewCDListDlg dialog(owner_, rows);
     dialog.exec();
+}
+
+std::optional<std::size_t> QtUserInterface::showFavorites(const FavoritesRequest& request)
+{
+    switch (request.action) {
+    case FavoritesAction::open: {
+        OpenFavoritesDlg dialog(owner_, request);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.chosen();
+    }
+    case FavoritesAction::edit: {
+        EditFavoritesDlg dialog(owner_, request);
+        dialog.exec();
+        return std::nullopt;
+    }
+    case FavoritesAction::remove: {
+        DeleteFavoritesDlg dialog(owner_, request);
+        dialog.exec();
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
+std::optional<CommentFields> QtUserInterface::editComment(const CommentFields& fields)
+{
+    CommentDlg dialog(owner_, fields);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.fields();
+}
+
+std::optional<std::array<RgbColor, 4>> QtUserInterface::editDocumentColors(const ColorChoices& colors)
+{
+    DocColorsDlg dialog(owner_, colors);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.colors();
+}
+
+std::optional<std::string> QtUserInterface::askSaveFileName(const SaveFileRequest& request)
+{
+    QFileDialog dialog(owner_, toQString(request.title));
+    dialog.setObjectName("saveFile");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.filter.empty())
+        dialog.setNameFilters(toQString(request.filter).split(QStringLiteral(";;")));
+    const QFileInfo proposed(toQString(request.proposedPath));
+    dialog.setDirectory(proposed.absolutePath());
+    dialog.selectFile(proposed.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return fromQString(dialog.selectedFiles().first());
 }
 
 } // namespace libraxis

@@ -33,6 +33,10 @@ public:
     std::optional<PackageLocations> askPackageLocations(const PackageLocations& locations, bool previousOK) override;
     void showInstalledReleases(const std::vector<InstalledReleaseRow>& rows) override;
     void showAbout(const AboutRequest& request) override;
+    std::optional<std::size_t> showFavorites(const FavoritesRequest& request) override;
+    std::optional<CommentFields> editComment(const CommentFields& fields) override;
+    std::optional<std::array<RgbColor, 4>> editDocumentColors(const ColorChoices& colors) override;
+    std::optional<std::string> askSaveFileName(const SaveFileRequest& request) override;
 
 private:
     QPointer<QWidget> owner_;

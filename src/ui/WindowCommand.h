@@ -15,7 +15,7 @@ namespace libraxis {
 
 // The menus of the menu bar, in their order; `none` for commands reached
 // only from a context menu or the tool bar.
-enum class MenuPlace { none, file, book, view, sort, documents, options, help };
+enum class MenuPlace { none, file, book, favorites, view, sort, documents, options, help };
 
 // Where else a command appears besides its menu.
 enum Places : unsigned {

@@ -1,6 +1,7 @@
 #include "viewing/AnnotationCommands.h"
 
 #include "common/FileUtil.h"
+#include "common/ResourceTexts.h"
 #include "library/DBRecord.h"
 
 namespace libraxis {
@@ -28,6 +29,67 @@ int AnnotationCommands::editComment(DBRecord* selected, CommentWindow& window)
     CreateDirectoryPath(ctx_.notesPath());
     if (!comment.write(path))
         messageBox(ctx_.ui, "Unable to write file", MessageStyle::error());
+    return 1;
+}
+
+bool PortCommentWindow::edit(CommentInfo& comment, const std::string& currentRevision,
+                             const std::string& currentFileName)
+{
+    CommentFields fields;
+    fields.title = comment.title;
+    fields.documentNumber = comment.documentNumber;
+    fields.revision = currentRevision;
+    fields.fileName = currentFileName;
+    for (std::size_t i = 0; i < CommentFields::answerCount; ++i) {
+        fields.answers[i] = comment.answers[i];
+        fields.remarks[i] = comment.remarks[i];
+    }
+    fields.comment = comment.comment;
+    const std::optional<CommentFields> edited = ui_.editComment(fields);
+    if (!edited)
+        return false;
+    for (std::size_t i = 0; i < CommentFields::answerCount; ++i) {
+        comment.answers[i] = edited->answers[i];
+        comment.remarks[i] = edited->remarks[i];
+    }
+    comment.comment = edited->comment;
+    return true;
+}
+
+bool AnnotationCommands::hasComment(const DBRecord* entry) const
+{
+    if (!entry)
+        return false;
+    const std::string path = commentFileName(*entry, ctx_.notesPath(), ctx_.commentExtension);
+    return !path.empty() && exists(path);
+}
+
+int AnnotationCommands::fileExport(DBRecord* selected)
+{
+    if (!selected)
+        return 0;
+    if (selected->recordType != DBRecord::book && selected->recordType != DBRecord::program) {
+        messageBox(ctx_.ui, 10101, MessageStyle::warning());
+        return 0;
+    }
+    const std::string path = commentFileName(*selected, ctx_.notesPath(), ctx_.commentExtension);
+    if (!exists(path))
+        return 0;
+    CommentInfo comment;
+    // What cannot be read is not exported as if it were the comment.
+    if (!comment.read(path)) {
+        messageBox(ctx_.ui, 10101, MessageStyle::warning());
+        return 0;
+    }
+    const std::optional<std::string> target = ctx_.ui.askSaveFileName(
+        {LoadStringA(12115), ctx_.notesPath() + std::string(commentExportFileName), LoadStringA(12116)});
+    if (!target || target->empty())
+        return 0;
+    if (!comment.write(*target)) {
+        showText(ctx_.ui, 12117, MessageStyle::error(), {{"%s", *target}});
+        return 0;
+    }
+    showText(ctx_.ui, 10100, MessageStyle::information(), {{"%s", *target}});
     return 1;
 }
 

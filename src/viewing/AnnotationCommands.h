@@ -16,6 +16,19 @@ public:
     virtual bool edit(CommentInfo& comment, const std::string& currentRevision, const std::string& currentFileName) = 0;
 };
 
+// The comment window of the user-interface port (UserInterface::editComment).
+class PortCommentWindow final : public CommentWindow {
+public:
+    explicit PortCommentWindow(UserInterface& ui) : ui_(ui) {}
+    bool edit(CommentInfo& comment, const std::string& currentRevision, const std::string& currentFileName) override;
+
+private:
+    UserInterface& ui_;
+};
+
+// The name of the export file in the notes directory.
+inline constexpr std::string_view commentExportFileName = "COMMENTS.TXT";
+
 class AnnotationCommands {
 public:
     explicit AnnotationCommands(ViewingContext& context) : ctx_(context) {}
@@ -26,6 +39,13 @@ public:
     // Books, programs and groups: shows the entry's notes file in its viewer
     // (message 10269 when there is none). 1 when the entry has notes.
     int viewNotes(DBRecord* selected);
+    // Books and programs with a comment file: writes the comment to a file the
+    // user chooses, proposed as COMMENTS.TXT in the notes directory (message
+    // 10100 when written; 10101 for another kind of entry or an unreadable
+    // comment, which is not exported). 1 when the comment was exported.
+    int fileExport(DBRecord* selected);
+    // Whether the entry has a comment file (the rule of Export Comments).
+    bool hasComment(const DBRecord* entry) const;
 
 private:
     ViewingContext& ctx_;

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace libraxis {
@@ -24,6 +25,25 @@ std::string baseName(const std::string& fileName)
 {
     const std::size_t dot = fileName.rfind('.');
     return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+}
+
+// A name as the annotation files of an entry use it: the entry's data comes
+// from bookshelves and packages, and a name that climbs out with ".." keeps
+// only its last component, so every annotation file stays in the notes directory.
+std::string insideNotes(const std::string& name)
+{
+    std::size_t start = 0;
+    bool climbs = false;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find_first_of("\\/", start), name.size());
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2)
+            climbs = true;
+        start = end + 1;
+    }
+    if (!climbs)
+        return name;
+    const std::size_t last = name.find_last_of("\\/");
+    return last == std::string::npos ? name : name.substr(last + 1);
 }
 
 bool hasCommentFile(const DBRecord& entry)
@@ -46,23 +66,23 @@ std::string commentFileName(const DBRecord& entry, const std::string& notesPath,
 {
     if (!hasCommentFile(entry))
         return std::string();
-    return notesPath + baseName(entry.fileName) + "." + std::string(extension);
+    return notesPath + insideNotes(baseName(entry.fileName)) + "." + std::string(extension);
 }
 
 std::string notesFileName(const DBRecord& entry, const std::string& notesPath, std::string_view extension)
 {
     if (entry.isGroup())
-        return notesPath + entry.title + "." + std::string(extension);
+        return notesPath + insideNotes(entry.title) + "." + std::string(extension);
     if (!hasCommentFile(entry))
         return std::string();
-    return notesPath + baseName(entry.fileName) + "." + std::string(extension);
+    return notesPath + insideNotes(baseName(entry.fileName)) + "." + std::string(extension);
 }
 
 std::string pageMarkFileName(const DBRecord& entry, const std::string& notesPath)
 {
     if (entry.recordType != DBRecord::book)
         return std::string();
-    return notesPath + baseName(entry.fileName) + "." + std::string(pageMarkExtension);
+    return notesPath + insideNotes(baseName(entry.fileName)) + "." + std::string(pageMarkExtension);
 }
 
 // CommentInfo ----------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace libraxis {
@@ -43,7 +44,9 @@ std::optional<DocumentColors> readDocumentColors(const std::string& path)
 int writeDocumentColors(const std::string& path, const std::array<RgbColor, 4>& colors)
 {
     platform::IniFile file;
-    file.load(path);
+    // The rest of the file is the viewer's: what cannot be read is not written over.
+    if (!file.load(path))
+        return EIO;
     for (std::size_t i = 0; i < docColorKeys.size(); ++i)
         file.setValue(docColorsSection, docColorKeys[i], formatColor(colors[i]));
     return file.save(path);

@@ -2,6 +2,7 @@
 
 #include "common/FileUtil.h"
 #include "common/Macros.h"
+#include "common/ResourceTexts.h"
 #include "library/BookshelfRecord.h"
 #include "viewing/Annotations.h"
 
@@ -18,11 +19,27 @@ void FavoritesCommands::LoadFavoritesFile()
         messageBox(ctx_.ui, result, REPLACE_PRODUCT_MACRO | REPLACE_PROGRAM_MACRO, MessageStyle::warning());
 }
 
+void FavoritesCommands::readIfNotRead()
+{
+    // A file that cannot be read is reported by the command that needs it.
+    if (ctx_.favorites.fileName().empty() && exists(ctx_.favoritesFileName))
+        ctx_.favorites.Read(ctx_.favoritesFileName);
+}
+
 int FavoritesCommands::addFavoriteCmd(DBRecord* selected)
 {
     if (!selected || selected->recordType != DBRecord::book)
         return 0;
-    const auto name = ctx_.ui.askLine({"Add Favorite", "Name", selected->title, 118});
+    // A run that has not read the favorites yet (mode lite reads them only
+    // now) must not write the new one over those in the file.
+    if (ctx_.favorites.fileName().empty())
+        LoadFavoritesFile();
+    if (ctx_.favorites.fileName().empty()) {
+        // The file is there but could not be read (its error was shown): it stays as it is.
+        showText(ctx_.ui, 12104, MessageStyle::warning(), {{"%s", ctx_.favoritesFileName}});
+        return 1;
+    }
+    const auto name = ctx_.ui.askLine({"Add Favorite", "Name", selected->title, 0});
     if (name) {
         auto* favorite = new FavoriteBookRecord;
         const BookshelfRecord* shelf = selected->bookshelf;
@@ -32,9 +49,8 @@ int FavoritesCommands::addFavoriteCmd(DBRecord* selected)
         favorite->bookshelfName = shelf ? shelf->systemName : std::string();
         favorite->bookTitle = selected->title;
         ctx_.favorites.add(favorite);
-        if (ctx_.favorites.fileName().empty())
-            ctx_.favorites.SetFileName(ctx_.favoritesFileName);
-        ctx_.favorites.Save();
+        if (IsError(ctx_.favorites.Save()))
+            messageBox(ctx_.ui, FavWriteError, REPLACE_PRODUCT_MACRO | REPLACE_PROGRAM_MACRO, MessageStyle::error());
     }
     return 1;
 }
@@ -101,8 +117,82 @@ int FavoritesCommands::openFavoriteCmd(const std::function<FavoriteBookRecord*(F
 {
     LoadFavoritesFile();
     if (FavoriteBookRecord* chosen = window ? window(*this) : nullptr)
-        opener.OpenItem(chosen);
+        openFavorite(chosen, opener);
     return 1;
+}
+
+int FavoritesCommands::openFavorite(FavoriteBookRecord* favorite, ItemOpener& opener)
+{
+    if (!favorite)
+        return 0;
+    BookshelfRecord* shelf = ctx_.library.findBookshelf(favorite->bookshelfNumber);
+    if (shelf && !shelf->loaded) {
+        if (const ErrorCodes result = shelf->load(); IsError(result)) {
+            messageBox(ctx_.ui, result, MessageStyle::error());
+            return 0;
+        }
+    }
+    if (!shelf || !shelf->findRecord(static_cast<int>(favorite->entryNumber))) {
+        showText(ctx_.ui, 12127, MessageStyle::warning(), {{"%s", favorite->name}});
+        return 0;
+    }
+    return opener.OpenItem(favorite);
+}
+
+std::vector<FavoriteRow> FavoritesCommands::windowRows()
+{
+    std::vector<FavoriteRow> rows;
+    for (const FavoriteBookObj& object : favoriteRows())
+        rows.push_back({object.Name, object.Shelf, object.Book, object.Page});
+    return rows;
+}
+
+int FavoritesCommands::openFavoriteCmd(ItemOpener& opener)
+{
+    return openFavoriteCmd(
+        [](FavoritesCommands& commands) -> FavoriteBookRecord* {
+            const std::vector<FavoriteBookObj> shown = commands.favoriteRows();
+            FavoritesRequest request;
+            request.action = FavoritesAction::open;
+            request.title = LoadStringA(12105);
+            request.rows = [&commands] { return commands.windowRows(); };
+            const std::optional<std::size_t> chosen = commands.ctx_.ui.showFavorites(request);
+            return chosen && *chosen < shown.size() ? shown[*chosen].favorite : nullptr;
+        },
+        opener);
+}
+
+// The edit and delete windows: the button acts on the row of the list as last shown.
+int FavoritesCommands::editFavoriteCmd()
+{
+    return editFavoriteCmd([](FavoritesCommands& commands) {
+        FavoritesRequest request;
+        request.action = FavoritesAction::edit;
+        request.title = LoadStringA(12106);
+        request.rows = [&commands] { return commands.windowRows(); };
+        request.act = [&commands](std::size_t row) {
+            const std::vector<FavoriteBookObj> shown = commands.favoriteRows();
+            if (row < shown.size())
+                commands.editFavorite(shown[row].favorite);
+        };
+        commands.ctx_.ui.showFavorites(request);
+    });
+}
+
+int FavoritesCommands::deleteFavoriteCmd()
+{
+    return deleteFavoriteCmd([](FavoritesCommands& commands) {
+        FavoritesRequest request;
+        request.action = FavoritesAction::remove;
+        request.title = LoadStringA(12107);
+        request.rows = [&commands] { return commands.windowRows(); };
+        request.act = [&commands](std::size_t row) {
+            const std::vector<FavoriteBookObj> shown = commands.favoriteRows();
+            if (row < shown.size())
+                commands.deleteFavorite(shown[row].favorite);
+        };
+        commands.ctx_.ui.showFavorites(request);
+    });
 }
 
 int FavoritesCommands::editFavoriteCmd(const std::function<void(FavoritesCommands&)>& window)
@@ -123,7 +213,7 @@ bool FavoritesCommands::editFavorite(FavoriteBookRecord* favorite)
 {
     if (!favorite)
         return false;
-    const auto name = ctx_.ui.askLine({"Edit Favorite", "Name", favorite->name, 118});
+    const auto name = ctx_.ui.askLine({"Edit Favorite", "Name", favorite->name, 0});
     if (!name)
         return false;
     ModifyFavorite(favorite, *name);

@@ -23,6 +23,10 @@ public:
     // Reads the favorites file when it exists (an error is shown and the list
     // keeps what was read); otherwise only records the file name.
     void LoadFavoritesFile();
+    // Reads the favorites file, without a message, when this run has not read
+    // it yet (mode lite reads it only when a favorites command needs it), so
+    // that what lists and marks the favorites shows those of the file.
+    void readIfNotRead();
     // Adds the selected book under the name the user enters (cleaned by
     // favoriteName); 1 when the selection is a book.
     int addFavoriteCmd(DBRecord* selected);
@@ -39,6 +43,16 @@ public:
     // The edit and delete windows run; then the favorites are saved. 0.
     int editFavoriteCmd(const std::function<void(FavoritesCommands&)>& window);
     int deleteFavoriteCmd(const std::function<void(FavoritesCommands&)>& window);
+
+    // The three commands with the favorites windows of the user-interface port.
+    int openFavoriteCmd(ItemOpener& opener);
+    int editFavoriteCmd();
+    int deleteFavoriteCmd();
+    // Opens the favorite's book; a favorite whose bookshelf or book is no
+    // longer in the library says so (text 12127). 1 when opened.
+    int openFavorite(FavoriteBookRecord* favorite, ItemOpener& opener);
+    // The rows as the windows of the port show them.
+    std::vector<FavoriteRow> windowRows();
 
     // The edit window's button: asks for the new name and renames. True when renamed.
     bool editFavorite(FavoriteBookRecord* favorite);

@@ -117,4 +117,38 @@ std::vector<unsigned long> ScriptedUserInterface::messageIds() const
     return ids;
 }
 
+std::optional<std::size_t> ScriptedUserInterface::showFavorites(const FavoritesRequest& request)
+{
+    favoritesWindows.push_back({request.action, request.title, {request.rows()}});
+    const std::vector<std::optional<std::size_t>> presses =
+        take(favoritesScripts, std::vector<std::optional<std::size_t>>());
+    for (const std::optional<std::size_t>& row : presses) {
+        if (!row)
+            continue; // nothing selected: the button does nothing
+        if (request.action == FavoritesAction::open)
+            return row;
+        request.act(*row);
+        favoritesWindows.back().shown.push_back(request.rows());
+    }
+    return std::nullopt;
+}
+
+std::optional<CommentFields> ScriptedUserInterface::editComment(const CommentFields& fields)
+{
+    comments.push_back(fields);
+    return take(commentAnswers, std::optional<CommentFields>());
+}
+
+std::optional<std::array<RgbColor, 4>> ScriptedUserInterface::editDocumentColors(const ColorChoices& colors)
+{
+    colorWindows.push_back(colors);
+    return take(colorAnswers, std::optional<std::array<RgbColor, 4>>());
+}
+
+std::optional<std::string> ScriptedUserInterface::askSaveFileName(const SaveFileRequest& request)
+{
+    saveFileRequests.push_back(request);
+    return take(saveFileAnswers, std::optional<std::string>());
+}
+
 } // namespace libraxis

@@ -28,6 +28,10 @@ public:
     void showInstalledReleases(const std::vector<InstalledReleaseRow>& rows) override;
     void showAbout(const AboutRequest& request) override { abouts.push_back(request); }
     std::optional<PackageLocations> askPackageLocations(const PackageLocations& locations, bool previousOK) override;
+    std::optional<std::size_t> showFavorites(const FavoritesRequest& request) override;
+    std::optional<CommentFields> editComment(const CommentFields& fields) override;
+    std::optional<std::array<RgbColor, 4>> editDocumentColors(const ColorChoices& colors) override;
+    std::optional<std::string> askSaveFileName(const SaveFileRequest& request) override;
 
     // Answers, taken in order.
     std::deque<MessageResult> messageAnswers;
@@ -41,6 +45,13 @@ public:
     // The confirmation answers: a status text (OK) or nothing (Cancel).
     std::deque<std::optional<std::string>> releaseConfirmationAnswers;
     std::deque<std::optional<PackageLocations>> packageLocationAnswers;
+    // Each favorites window presses its button on these rows in order
+    // (nothing: with no row selected); Open closes on the first row pressed.
+    // Without a script a window is closed at once.
+    std::deque<std::vector<std::optional<std::size_t>>> favoritesScripts;
+    std::deque<std::optional<CommentFields>> commentAnswers;
+    std::deque<std::optional<std::array<RgbColor, 4>>> colorAnswers;
+    std::deque<std::optional<std::string>> saveFileAnswers;
     // The progress window reports "cancelled" from this step count on (never when 0).
     unsigned cancelProgressAfterSteps = 0;
 
@@ -61,6 +72,16 @@ public:
     std::vector<ProcessingSummary> summaries;
     std::vector<std::vector<InstalledReleaseRow>> installedReleaseLists;
     std::vector<std::pair<PackageLocations, bool>> packageLocationRequests;
+
+    struct FavoritesWindow {
+        FavoritesAction action;
+        std::string title;
+        std::vector<std::vector<FavoriteRow>> shown; // the rows when opened and after every press
+    };
+    std::vector<FavoritesWindow> favoritesWindows;
+    std::vector<CommentFields> comments;
+    std::vector<ColorChoices> colorWindows;
+    std::vector<SaveFileRequest> saveFileRequests;
 
     // The ids of the numbered texts shown in message boxes, in order.
     std::vector<unsigned long> messageIds() const;

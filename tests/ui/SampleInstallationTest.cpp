@@ -1,6 +1,7 @@
 #include "ui/MainFrame.h"
 
 #include "app/ReleaseInstaller.h"
+#include "common/ResourceTexts.h"
 #include "changes/CommandProcessor.h"
 #include "library/BookshelfRecord.h"
 #include "viewing/ItemOpener.h"
@@ -8,12 +9,15 @@
 #include "viewing/ViewingTestSupport.h"
 #include "ui/WindowTestSupport.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QAbstractItemModel>
 #include <QTabBar>
 #include <QToolBar>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace libraxis {
 namespace {
@@ -134,6 +138,24 @@ TEST_F(SampleInstallation, TheAllDocumentsFilterShowsWhatTheModeMaySee)
     frame->command(31002); // service documents
     EXPECT_EQ(frame->libraryView().filter(), 5);
     EXPECT_EQ(tabs(), (std::vector<std::string>{"Guides", "Tutorials", "Distributor"}));
+}
+
+// The favorites the sample ships are there from the start, and the book of
+// one of them shows its mark.
+TEST_F(SampleInstallation, ItsFavoritesAreListedAndMarkedFromTheStart)
+{
+    start();
+    QMenu* menu = frame->menu(MenuPlace::favorites);
+    ASSERT_TRUE(menu);
+    Q_EMIT menu->aboutToShow();
+    std::vector<std::string> listed;
+    for (const QAction* action : menu->actions())
+        if (action->objectName().startsWith("favorite"))
+            listed.push_back(action->text().toStdString());
+    EXPECT_EQ(listed, std::vector<std::string>{"&1 Quick start"});
+    const QModelIndex quickStart = frame->treeModel()->index(1, 0, frame->treeModel()->index(0, 0));
+    EXPECT_EQ(quickStart.data(Qt::AccessibleDescriptionRole).toString().toStdString(), LoadStringA(12125));
+    EXPECT_TRUE(std::filesystem::exists(dir / "sample/bin/ipf.ini"));
 }
 
 } // namespace

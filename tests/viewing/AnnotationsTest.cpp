@@ -5,6 +5,8 @@
 #include "library/BookshelfRecord.h"
 #include "viewing/ViewingTestSupport.h"
 
+#include <filesystem>
+
 namespace libraxis {
 namespace {
 
@@ -94,6 +96,18 @@ TEST(AnnotationFileNames, FollowTheEntry)
     EXPECT_EQ(pageMarkFileName(program, notes), "");
     EXPECT_EQ(commentFileName(extract, notes), "");
     EXPECT_EQ(notesFileName(extract, notes, "txt"), "");
+
+    // Names from a bookshelf keep the files in the notes directory.
+    BookRecord climbing;
+    climbing.fileName = "..\\..\\home\\evil.pdf";
+    GroupRecord climbingGroup;
+    climbingGroup.title = "../../tmp/x";
+    BookRecord inFolder;
+    inFolder.fileName = "manuals\\guide.pdf";
+    EXPECT_EQ(commentFileName(climbing, notes), "/n/evil.crf");
+    EXPECT_EQ(pageMarkFileName(climbing, notes), "/n/evil.pmk");
+    EXPECT_EQ(notesFileName(climbingGroup, notes, "txt"), "/n/x.txt");
+    EXPECT_EQ(commentFileName(inFolder, notes), "/n/manuals\\guide.crf");
 }
 
 // A comment window that records what it was shown and answers as told.
@@ -207,6 +221,42 @@ TEST_F(AnnotationCommandsTest, NotesAreShownInTheirViewer)
     const auto records = recorder.waitFor(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].arguments, std::vector<std::string>{dir / "local/notes/guide.txt"});
+}
+
+TEST_F(AnnotationCommandsTest, ExportWritesTheCommentWhereTheUserChoosesAndRefusesWhatItCannotExport)
+{
+    const std::string stored = "1\nGuide\nDOC-1\nC\nguide.pdf\nyes\t\nno\tr\nyes\t\nyes\t\nyes\t\nyes\t\nc\n[End]\n";
+    writeFile(dir / "local/notes/guide.crf", stored);
+    const std::string target = dir / "local/notes/COMMENTS.TXT";
+
+    EXPECT_EQ(commands.fileExport(&book), 0); // the save-file window cancelled
+    ASSERT_EQ(ui.saveFileRequests.size(), 1u);
+    EXPECT_EQ(ui.saveFileRequests[0].proposedPath, target);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(ui.messages.empty());
+
+    ui.saveFileAnswers = {target};
+    EXPECT_EQ(commands.fileExport(&book), 1);
+    EXPECT_EQ(readFile(target), stored);
+    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10100});
+
+    // A comment that cannot be read is not exported as if it were one; a group has none.
+    writeFile(dir / "local/notes/guide.crf", "2\nFrom a newer program\n");
+    GroupRecord group;
+    ui.messages.clear();
+    ui.saveFileAnswers = {target};
+    EXPECT_EQ(commands.fileExport(&book), 0);
+    EXPECT_EQ(commands.fileExport(&group), 0);
+    EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{10101, 10101}));
+    EXPECT_EQ(ui.saveFileRequests.size(), 2u);
+    EXPECT_EQ(readFile(target), stored);
+
+    // A place that cannot be written says so.
+    writeFile(dir / "local/notes/guide.crf", stored);
+    ui.messages.clear();
+    ui.saveFileAnswers = {dir / "missing/dir/COMMENTS.TXT"};
+    EXPECT_EQ(commands.fileExport(&book), 0);
+    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{12117});
 }
 
 } // namespace

@@ -92,5 +92,16 @@ TEST(DocumentColors, TheColoursWindowWritesOnlyOnOk)
                                              "MatchForeground=1 2 3\nWindowBackground=4 5 6\n");
 }
 
+TEST(DocumentColors, AFileThatCannotBeReadIsNotWrittenOver)
+{
+    test::TempDir dir;
+    const std::string path = dir / "ipf.ini";
+    // Larger than a private-profile file may be: it is not read, so it is not written.
+    const std::string large(platform::IniFile::maxFileBytes + 1, ';');
+    writeFile(path, large);
+    EXPECT_NE(writeDocumentColors(path, {}), 0);
+    EXPECT_EQ(readFile(path), large);
+}
+
 } // namespace
 } // namespace libraxis

@@ -155,6 +155,7 @@ TEST_F(FavoritesCommandsTest, AddsTheSelectedBook)
     ui.lineAnswers = {std::string("My | guide"), std::nullopt};
     EXPECT_EQ(commands.addFavoriteCmd(book), 1);
     EXPECT_EQ(ui.lines[0].title, "Add Favorite");
+    EXPECT_EQ(ui.lines[0].titleId, 0u); // the window shows the title above, not a numbered text
     EXPECT_EQ(ui.lines[0].prompt, "Name");
     EXPECT_EQ(ui.lines[0].entry, "Guide");
     EXPECT_EQ(readFile(dir / "app/data/lxs.fav"), "favoritesfile\t1\n[Favorites]\n3|17|0|My   guide|Manuals|Guide|\n\n");
@@ -239,6 +240,7 @@ TEST_F(FavoritesCommandsTest, TheWindowsWorkOnTheFileReadFirst)
     }),
               0);
     EXPECT_EQ(ui.lines.back().title, "Edit Favorite");
+    EXPECT_EQ(ui.lines.back().titleId, 0u);
     EXPECT_EQ(ui.lines.back().entry, "Guide");
     EXPECT_EQ(readFile(context.favoritesFileName),
               "favoritesfile\t1\n[Favorites]\n3|17|0|Better name|Manuals|Guide|\n\n");
@@ -254,6 +256,49 @@ TEST_F(FavoritesCommandsTest, TheWindowsWorkOnTheFileReadFirst)
               1);
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->name, "Better name");
+}
+
+TEST_F(FavoritesCommandsTest, AddingBeforeTheFileWasReadKeepsItsFavoritesOrRefusesWhenItCannotBeRead)
+{
+    loadShelfWithBook();
+    DBRecord* book = shelf->findRecord(17);
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string expected; // the file afterwards
+        std::vector<unsigned long> messages;
+    };
+    const std::string kept = "favoritesfile\t1\n[Favorites]\n3|1|0|Kept|Manuals|Kept|\n\n";
+    const std::string newer = "favoritesfile\t2\n[Favorites]\n3|1|0|Newer|Manuals|Newer|\n";
+    const Case cases[] = {
+        {"readable", kept, "favoritesfile\t1\n[Favorites]\n3|1|0|Kept|Manuals|Kept|\n3|17|0|Mine|Manuals|Guide|\n\n",
+         {}},
+        {"newer version", newer, newer, {ErrorTextId(FavVersionError), 12104}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FavoritesFileManager fresh; // as in a run that has not read the favorites (mode lite)
+        ViewingContext freshContext(ui, paths, library, vid, viewers, temporaryFiles, fresh);
+        freshContext.favoritesFileName = context.favoritesFileName;
+        writeFile(context.favoritesFileName, c.file);
+        ui.messages.clear();
+        ui.lineAnswers = {std::string("Mine")};
+        EXPECT_EQ(FavoritesCommands(freshContext).addFavoriteCmd(book), 1);
+        EXPECT_EQ(readFile(context.favoritesFileName), c.expected);
+        EXPECT_EQ(ui.messageIds(), c.messages);
+    }
+}
+
+TEST_F(FavoritesCommandsTest, AFavoriteWhoseBookIsGoneSaysSoWhenOpened)
+{
+    loadShelfWithBook();
+    ItemOpener opener(context);
+    FavoriteBookRecord gone{3, 99, 0, "Old guide", "Manuals", "Old"};
+    FavoriteBookRecord noShelf{8, 1, 0, "Elsewhere", "Old", "Old"};
+    EXPECT_EQ(commands.openFavorite(&gone, opener), 0);
+    EXPECT_EQ(commands.openFavorite(&noShelf, opener), 0);
+    EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{12127, 12127}));
+    EXPECT_NE(ui.messages[0].text.find("\"Old guide\""), std::string::npos);
 }
 
 } // namespace
