@@ -55,6 +55,7 @@ ViewingContext Application::viewingContext()
     context.vidFileName = getVidFileName();
     context.favoritesFileName = GetFavoritesFileName();
     context.notesExtension = registry.notesExtension.empty() ? std::string("txt") : registry.notesExtension;
+    context.registryKey = programRegistryKey();
     return context;
 }
 

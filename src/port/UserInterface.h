@@ -52,6 +52,14 @@ struct LineRequest {
     unsigned long titleId = 0;
 };
 
+// A folder to put files in: title and prompt, and the folder the entry
+// starts with. The windows add a button that opens the desktop's folder chooser.
+struct LocationRequest {
+    std::string title;
+    std::string prompt;
+    std::string entry;
+};
+
 // A list of rows to pick from, with an optional check box.
 struct ListRequest {
     std::string title;
@@ -158,6 +166,12 @@ public:
     virtual MessageResult showMessage(const MessageRequest& request) = 0;
     // The entry, or nothing when the window was cancelled.
     virtual std::optional<std::string> askLine(const LineRequest& request) = 0;
+    // The folder as entered or chosen; nothing when cancelled. Without a
+    // window of its own, the one-line entry asks.
+    virtual std::optional<std::string> askLocation(const LocationRequest& request)
+    {
+        return askLine({request.title, request.prompt, request.entry});
+    }
     virtual std::optional<ListAnswer> chooseFromList(const ListRequest& request) = 0;
     virtual int askTwoButtons(const TwoButtonRequest& request) = 0;
     virtual std::unique_ptr<ProgressWindow> openProgress(const std::string& title) = 0;
