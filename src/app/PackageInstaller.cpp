@@ -396,8 +396,11 @@ void PackageInstaller::newPackageCmd()
             std::filesystem::remove(platform::resolveCaseInsensitive(packageDirectory_ + packageBaseOf(name) + ".LCP"),
                                     ignored);
         }
-        app_.ui().showProcessingSummary({app_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
-                                         counters_.rejectedCount, counters_.failedCount, logPath});
+        ProcessingSummary summary{app_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
+                                  counters_.rejectedCount, counters_.failedCount, {}};
+        if (!logPath.empty())
+            summary.updateLogPaths.push_back(logPath);
+        app_.ui().showProcessingSummary(summary);
     }
     saveEverything();
 }

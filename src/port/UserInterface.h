@@ -127,7 +127,9 @@ struct ProcessingSummary {
     int skippedCount = 0;
     int rejectedCount = 0;
     int failedCount = 0;
-    std::string updateLogPath; // what the details button shows
+    // The update logs the details button shows, in the order they were
+    // written: one per release of a release chain, one for a package.
+    std::vector<std::string> updateLogPaths;
 };
 
 // Where packages come from and where they are unpacked; reset works as in
