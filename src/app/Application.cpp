@@ -56,6 +56,7 @@ ViewingContext Application::viewingContext()
     context.vidFileName = getVidFileName();
     context.favoritesFileName = GetFavoritesFileName();
     context.notesExtension = registry.notesExtension.empty() ? std::string("txt") : registry.notesExtension;
+    context.registryKey = programRegistryKey();
     return context;
 }
 
@@ -289,8 +290,11 @@ bool Application::specialStartupProcessing(Mode mode)
             messageBox(ui_, 10329, MessageStyle::warning());
     }
     if (mode == Mode::unattended && recordCDLabel) {
-        // Recording the CD's label is all this run does.
+        // Recording the CD's label is all this run does. Like every run at
+        // its end, it keeps the registry settings, once it has read them.
         recordCdLabelFromFile();
+        if (registry.restored)
+            saveSettings();
         return false;
     }
     return true;

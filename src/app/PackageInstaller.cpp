@@ -26,6 +26,29 @@ namespace libraxis {
 namespace {
 
 const char* const notApplicableText = "Package is not applicable";
+constexpr unsigned long packageDirectoryMissingText = 10443;
+constexpr unsigned long packageMediumMissingText = 10444;
+constexpr unsigned long noPackagesText = 10445;
+constexpr unsigned long listMissingText = 10446;
+constexpr unsigned long noListNamedText = 10447;
+constexpr unsigned long archiveMissingText = 10448;
+constexpr unsigned long updateProgramMissingText = 10449;
+
+bool isDirectory(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+// A numbered text with its placeholders replaced, in order, and the program macro.
+void say(UserInterface& ui, unsigned long id, MessageStyle style,
+         std::initializer_list<std::pair<const char*, std::string>> values)
+{
+    std::string text = LoadStringA(id);
+    for (const auto& [token, value] : values)
+        text = replace(text, token, value);
+    ui.showMessage({messageBoxTitle(), replaceProgramMacro(text), style, id});
+}
 
 // The names of the directory's files matching the pattern (without regard to
 // case), in the order the file system lists them.
@@ -124,6 +147,25 @@ bool PackageInstaller::commonChecks(bool& previousOK)
     packageDirectory_ = withTrailingSlash(app_.paths.nativePath(app_.paths.getDownloadPath()));
     workDirectory_ = withTrailingSlash(app_.paths.nativePath(app_.paths.getDataPath()));
     return true;
+}
+
+bool PackageInstaller::onTheMedium(const std::string& directory) const
+{
+    if (isCdRomFile(directory))
+        return true;
+    const std::string drive = app_.paths.getCDRomDrive();
+    const std::string medium = drive.empty() ? std::string() : app_.paths.nativePath(drive);
+    return !medium.empty() && withTrailingSlash(directory).rfind(withTrailingSlash(medium), 0) == 0;
+}
+
+bool PackageInstaller::packageDirectoryPresent()
+{
+    if (isDirectory(packageDirectory_))
+        return true;
+    // Packages delivered on a medium need it mounted; others need the directory.
+    say(app_.ui(), onTheMedium(packageDirectory_) ? packageMediumMissingText : packageDirectoryMissingText,
+        MessageStyle::warning(), {{"%s", packageDirectory_}});
+    return false;
 }
 
 bool PackageInstaller::isApplicable(const std::string& minVIDLevel) const
@@ -255,13 +297,29 @@ bool PackageInstaller::packageUpdateCmd(const std::string& listFile)
         workDirectory_ = withTrailingSlash(locations->workDirectory);
     }
 
-    const std::vector<PackageListLine> list = readPackageList(listFile);
+    if (listFile.empty()) {
+        say(app_.ui(), noListNamedText, MessageStyle::warning(), {});
+        return false;
+    }
+    std::string listText;
+    if (platform::readWholeFile(listFile, listText, fileSizeLimit::packageList) != 0) {
+        say(app_.ui(), listMissingText, MessageStyle::warning(), {{"%s", listFile}});
+        return false;
+    }
+    if (!packageDirectoryPresent())
+        return false;
+    const std::vector<PackageListLine> list = parsePackageList(listText);
     struct Pending {
         std::string member;
         std::string releaseID;
     };
     std::vector<Pending> pending;
     for (const PackageListLine& line : list) {
+        if (!exists(platform::resolveCaseInsensitive(packageDirectory_ + line.archive))) {
+            say(app_.ui(), archiveMissingText, MessageStyle::warning(),
+                {{"%s1", line.archive}, {"%s2", packageDirectory_}});
+            continue;
+        }
         std::vector<std::string> unpacked;
         unpackChangeFile(line.archive, changeMemberOf(line.archive, "lif"), &unpacked);
         for (const std::string& member : unpacked)
@@ -310,6 +368,13 @@ void PackageInstaller::newPackageCmd()
         choice.rows.push_back(header.releaseID + '\t' + header.releaseDate + '\t' + header.releaseDescription + '\t' +
                               header.minVIDLevel);
     }
+    if (changeFiles.empty()) {
+        // Nothing to choose from: say what is needed rather than show an empty list.
+        if (packageDirectoryPresent())
+            say(app_.ui(), noPackagesText, MessageStyle::warning(),
+                {{"%s1", packageDirectory_}, {"%s2", LoadStringA(10003)}});
+        return;
+    }
     if (changeFiles.size() == 1)
         choice.preselected = {0};
     const std::optional<ListAnswer> answer = app_.ui().chooseFromList(choice);
@@ -331,8 +396,11 @@ void PackageInstaller::newPackageCmd()
             std::filesystem::remove(platform::resolveCaseInsensitive(packageDirectory_ + packageBaseOf(name) + ".LCP"),
                                     ignored);
         }
-        app_.ui().showProcessingSummary({app_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
-                                         counters_.rejectedCount, counters_.failedCount, logPath});
+        ProcessingSummary summary{app_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
+                                  counters_.rejectedCount, counters_.failedCount, {}};
+        if (!logPath.empty())
+            summary.updateLogPaths.push_back(logPath);
+        app_.ui().showProcessingSummary(summary);
     }
     saveEverything();
 }
@@ -344,6 +412,10 @@ bool PackageInstaller::getUpdatesCmd()
     std::string program = app_.paths.nativePath(app_.paths.getBinPath() + "lum.exe");
     if (!exists(program))
         program = program.substr(0, program.size() - 4);
+    if (!exists(program)) {
+        say(app_.ui(), updateProgramMissingText, MessageStyle::warning(), {{"%s", program}});
+        return false;
+    }
     const std::int64_t started = platform::processLauncher().startDetached({program, {}, {}});
     if (started < 0) {
         messageBox(app_.ui(), "Unable to start Update program, reason: " + std::to_string(-1), MessageStyle::warning());

@@ -48,6 +48,10 @@ public:
 
 private:
     bool commonChecks(bool& previousOK);
+    // True when the package directory exists; otherwise says which directory
+    // or medium is needed.
+    bool packageDirectoryPresent();
+    bool onTheMedium(const std::string& directory) const;
     bool applyPackage(const std::string& changeFileName, const std::string& releaseID, std::string& logPath);
     bool readHeader(const std::string& changeFile, ChangeInfoMgr& header);
     void unpackChangeFile(const std::string& archive, const std::string& member, std::vector<std::string>* unpacked);

@@ -147,6 +147,7 @@ int RegistrySettings::restoreSettings(Mode mode, InstallationPaths& paths, UserI
     if (auto log = reader.string(updateLogValue))
         updateLogPath = *log;
     readViewPreferences(reader, mode);
+    restored = true;
     return result;
 }
 

@@ -41,6 +41,10 @@ public:
                       UserInterface& ui) const;
 
     int restoreLiteSettings(InstallationPaths& paths);
+
+    // Set once restoreSettings has read the program's key: only then may the
+    // values be saved without writing defaults over what the key holds.
+    bool restored = false;
     bool saveLiteSettings() const;
 
     std::string ipfViewerCommand = ".\\iview.exe";

@@ -198,9 +198,9 @@ bool ReleaseInstaller::newReleaseCmd()
                     }
                     if (confirmed) {
                         app_.access.setProcessingMode(AccessControl::ReleaseProcessing);
-                        std::string lastLogPath;
-                        installedAll = installChain(chain, medium, releaseDirectory, upgrade, lastLogPath);
-                        finish(windowed, lastLogPath);
+                        std::vector<std::string> logPaths;
+                        installedAll = installChain(chain, medium, releaseDirectory, upgrade, logPaths);
+                        finish(windowed, logPaths);
                     }
                 }
             }
@@ -329,11 +329,16 @@ std::vector<const ReleaseFile::ReleaseInfoRecord*> ReleaseInstaller::chainOf(con
 
 bool ReleaseInstaller::installChain(const std::vector<const ReleaseFile::ReleaseInfoRecord*>& chain,
                                     ReleaseFile& medium, const std::string& releaseDirectory, bool upgrade,
-                                    std::string& lastLogPath)
+                                    std::vector<std::string>& logPaths)
 {
-    for (const ReleaseFile::ReleaseInfoRecord* record : chain)
-        if (!installOne(*record, medium, releaseDirectory, upgrade, lastLogPath))
+    for (const ReleaseFile::ReleaseInfoRecord* record : chain) {
+        std::string logPath;
+        const bool installed = installOne(*record, medium, releaseDirectory, upgrade, logPath);
+        if (!logPath.empty())
+            logPaths.push_back(logPath);
+        if (!installed)
             return false;
+    }
     return !chain.empty();
 }
 
@@ -406,7 +411,7 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
     return false;
 }
 
-void ReleaseInstaller::finish(bool windowed, const std::string& lastLogPath)
+void ReleaseInstaller::finish(bool windowed, const std::vector<std::string>& logPaths)
 {
     if (const ErrorCodes saved = app_.saveIniFile(); saved != NoError)
         messageBox(app_.ui(), saved, MessageStyle::warning());
@@ -417,7 +422,7 @@ void ReleaseInstaller::finish(bool windowed, const std::string& lastLogPath)
         return;
     }
     app_.ui().showProcessingSummary({app_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
-                                     counters_.rejectedCount, counters_.failedCount, lastLogPath});
+                                     counters_.rejectedCount, counters_.failedCount, logPaths});
     app_.access.setProcessingMode(AccessControl::UserProcessing);
     app_.ui().showMessage(
         {messageBoxTitle(), replaceProgramMacro(LoadStringA(10108)), MessageStyle::warning(), 10108});

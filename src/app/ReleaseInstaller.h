@@ -76,10 +76,10 @@ private:
     // the prerequisites form a cycle.
     static std::vector<const ReleaseFile::ReleaseInfoRecord*> chainOf(const ReleaseFile& medium);
     bool installChain(const std::vector<const ReleaseFile::ReleaseInfoRecord*>& chain, ReleaseFile& medium,
-                      const std::string& releaseDirectory, bool upgrade, std::string& lastLogPath);
+                      const std::string& releaseDirectory, bool upgrade, std::vector<std::string>& logPaths);
     bool installOne(const ReleaseFile::ReleaseInfoRecord& record, const ReleaseFile& medium, const std::string& releaseDirectory,
                     bool upgrade, std::string& logPath);
-    void finish(bool interactive, const std::string& lastLogPath);
+    void finish(bool interactive, const std::vector<std::string>& logPaths);
     void viewDocument(const std::string& path);
     bool interactive() const;
     std::string nativePath(const std::string& storedPath) const;

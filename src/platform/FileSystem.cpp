@@ -3,6 +3,7 @@
 #include "platform/PartialFiles.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <cerrno>
@@ -367,6 +368,16 @@ std::string temporaryDirectory()
     if (dir.back() != '/')
         dir += '/';
     return dir;
+}
+
+std::string documentsDirectory()
+{
+    const std::string documents =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    struct stat info;
+    if (!documents.empty() && ::stat(documents.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return documents;
+    return QDir::homePath().toStdString();
 }
 
 } // namespace libraxis::platform

@@ -60,4 +60,8 @@ void setFileSystem(FileSystem* fs);
 // The directory for temporary files, ending with `/`.
 std::string temporaryDirectory();
 
+// The user's documents folder (the desktop's, as XDG user-dirs names it);
+// the home directory when that folder does not exist. Without a trailing `/`.
+std::string documentsDirectory();
+
 } // namespace libraxis::platform

@@ -54,6 +54,14 @@ struct LineRequest {
     unsigned long titleId = 0;
 };
 
+// A folder to put files in: title and prompt, and the folder the entry
+// starts with. The windows add a button that opens the desktop's folder chooser.
+struct LocationRequest {
+    std::string title;
+    std::string prompt;
+    std::string entry;
+};
+
 // A list of rows to pick from, with an optional check box.
 struct ListRequest {
     std::string title;
@@ -121,7 +129,9 @@ struct ProcessingSummary {
     int skippedCount = 0;
     int rejectedCount = 0;
     int failedCount = 0;
-    std::string updateLogPath; // what the details button shows
+    // The update logs the details button shows, in the order they were
+    // written: one per release of a release chain, one for a package.
+    std::vector<std::string> updateLogPaths;
 };
 
 // Where packages come from and where they are unpacked; reset works as in
@@ -216,6 +226,12 @@ public:
     virtual MessageResult showMessage(const MessageRequest& request) = 0;
     // The entry, or nothing when the window was cancelled.
     virtual std::optional<std::string> askLine(const LineRequest& request) = 0;
+    // The folder as entered or chosen; nothing when cancelled. Without a
+    // window of its own, the one-line entry asks.
+    virtual std::optional<std::string> askLocation(const LocationRequest& request)
+    {
+        return askLine({request.title, request.prompt, request.entry});
+    }
     virtual std::optional<ListAnswer> chooseFromList(const ListRequest& request) = 0;
     virtual int askTwoButtons(const TwoButtonRequest& request) = 0;
     virtual std::unique_ptr<ProgressWindow> openProgress(const std::string& title) = 0;

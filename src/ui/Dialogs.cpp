@@ -7,6 +7,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +79,52 @@ OneLineEntryDlg::OneLineEntryDlg(const std::string& title, const std::string& pr
 void OneLineEntryDlg::setEntry(const std::string& text) { entry_->setText(toQString(text)); }
 std::string OneLineEntryDlg::getEntry() const { return fromQString(entry_->text()); }
 void OneLineEntryDlg::setPassword(bool hidden) { entry_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal); }
+
+LocationDlg::LocationDlg(const std::string& title, const std::string& prompt, QWidget* owner)
+    : QDialog(owner), entry_(new QLineEdit(this)), browse_(new QPushButton(tr("&Browse..."), this)),
+      chooser_([](QWidget* parent, const QString& caption, const QString& start) {
+          return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
+      })
+{
+    setWindowTitle(programTitle(title));
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(prompt.empty() ? tr("&Folder:") : toQString(prompt), this);
+    label->setObjectName("prompt");
+    label->setBuddy(entry_);
+    layout->addWidget(label);
+    auto* row = new QHBoxLayout;
+    entry_->setObjectName("entry");
+    entry_->setAccessibleName(tr("Folder"));
+    entry_->setMinimumWidth(entry_->fontMetrics().averageCharWidth() * 48);
+    row->addWidget(entry_, 1);
+    browse_->setObjectName("browse");
+    browse_->setAutoDefault(false);
+    row->addWidget(browse_);
+    layout->addLayout(row);
+    layout->addWidget(okCancel(this));
+    connect(browse_, &QPushButton::clicked, this, [this] { browse(); });
+    entry_->setFocus();
+}
+
+void LocationDlg::setEntry(const std::string& text) { entry_->setText(toQString(text)); }
+std::string LocationDlg::getEntry() const { return fromQString(entry_->text()); }
+
+void LocationDlg::browse()
+{
+    // The chooser opens at the entered folder, or at its nearest existing parent.
+    QString start = entry_->text().trimmed();
+    while (!start.isEmpty() && !QFileInfo(start).isDir()) {
+        const QString parent = QFileInfo(start).absolutePath();
+        if (parent == QFileInfo(start).absoluteFilePath())
+            break;
+        start = parent;
+    }
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
+    const QString chosen = chooser_(this, tr("Choose the Folder"), start);
+    if (!chosen.isEmpty())
+        entry_->setText(QDir::toNativeSeparators(chosen));
+}
 
 ListDlg::ListDlg(QWidget* owner, const std::string& title, const std::string& checkLabel)
     : QDialog(owner), prompt_(new QLabel(this)), list_(new QListWidget(this)), check_(new QCheckBox(this))

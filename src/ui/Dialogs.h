@@ -40,6 +40,28 @@ private:
     QLineEdit* entry_;
 };
 
+// Where files go: a folder typed in the entry or picked with Browse, which
+// opens the desktop's folder chooser at the entered folder.
+class LocationDlg : public QDialog {
+public:
+    // Asks for a folder: the caption and the folder the chooser starts at;
+    // an empty result when the chooser was cancelled.
+    using FolderChooser = std::function<QString(QWidget* owner, const QString& caption, const QString& start)>;
+
+    LocationDlg(const std::string& title, const std::string& prompt, QWidget* owner);
+    void setEntry(const std::string& text);
+    std::string getEntry() const;
+    QPushButton* browseButton() const { return browse_; }
+    // The desktop's folder chooser unless a test sets another.
+    void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+    void browse();
+
+private:
+    QLineEdit* entry_;
+    QPushButton* browse_;
+    FolderChooser chooser_;
+};
+
 class ListDlg : public QDialog {
 public:
     // An empty check label leaves the check box hidden.

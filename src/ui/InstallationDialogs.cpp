@@ -19,8 +19,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 namespace libraxis {
 
@@ -171,53 +174,20 @@ void NewReleaseProcessingDlg::showReleaseNotes()
 
 // DetailsDlg ------------------------------------------------------------------
 
-DetailsDlg::DetailsDlg(QWidget* owner, const std::string& updateLogPath)
-    : QDialog(owner), message_(new QLabel(this)), table_(new QTableWidget(this))
+DetailsDlg::DetailsDlg(QWidget* owner, const std::vector<std::string>& updateLogPaths)
+    : QDialog(owner), tabs_(new QTabWidget(this))
 {
     setWindowTitle(toQString(messageBoxTitle()));
     auto* layout = new QVBoxLayout(this);
-
-    std::string text;
-    read_ = !updateLogPath.empty() && platform::readWholeFile(updateLogPath, text, fileSizeLimit::updateLog) == 0;
-    const UpdateLogDetails details = read_ ? parseUpdateLog(text) : UpdateLogDetails();
-
-    auto* header = new QFormLayout;
-    header->addRow(tr("Update log:"), namedLabel(this, "path", updateLogPath));
-    header->addRow(tr("Written:"), namedLabel(this, "dateTime", details.dateTime));
-    header->addRow(tr("Release:"), namedLabel(this, "releaseID", details.releaseID));
-    header->addRow(tr("Status before:"), namedLabel(this, "status", details.status));
-    layout->addLayout(header);
-
-    message_->setObjectName("message");
-    message_->setWordWrap(true);
-    if (!read_) {
-        if (!updateLogPath.empty() && !exists(updateLogPath))
-            message_->setText(toQString(replace(LoadStringA(fileNotFoundText), "%s", updateLogPath)));
-        else
-            message_->setText(tr("The update log %1 cannot be read.").arg(toQString(updateLogPath)));
+    tabs_->setObjectName("logs");
+    tabs_->setTabBarAutoHide(true);
+    tabs_->setDocumentMode(true);
+    for (const std::string& path : updateLogPaths) {
+        std::string title = std::filesystem::path(path).stem().string();
+        tabs_->addTab(makePage(path), toQString(title.empty() ? path : title));
+        tabs_->setTabToolTip(tabs_->count() - 1, toQString(path));
     }
-    message_->setVisible(!read_);
-    layout->addWidget(message_);
-
-    table_->setObjectName("entries");
-    table_->setColumnCount(4);
-    table_->setHorizontalHeaderLabels({tr("Change ID"), tr("Reason"), tr("Result"), tr("Message")});
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->verticalHeader()->setVisible(false);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setRowCount(int(details.rows.size()));
-    int row = 0;
-    for (const UpdateLogRow& entry : details.rows) {
-        const auto [result, message] = splitResult(entry.result);
-        table_->setItem(row, changeIdColumn, new QTableWidgetItem(toQString(entry.changeID)));
-        table_->setItem(row, reasonColumn, new QTableWidgetItem(toQString(entry.reason)));
-        table_->setItem(row, resultColumn, new QTableWidgetItem(toQString(result)));
-        table_->setItem(row, messageColumn, new QTableWidgetItem(toQString(message)));
-        ++row;
-    }
-    table_->resizeColumnsToContents();
-    layout->addWidget(table_);
+    layout->addWidget(tabs_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setObjectName("close");
@@ -226,12 +196,67 @@ DetailsDlg::DetailsDlg(QWidget* owner, const std::string& updateLogPath)
     resize(720, 420);
 }
 
-std::string DetailsDlg::message() const { return fromQString(message_->text()); }
+QWidget* DetailsDlg::makePage(const std::string& updateLogPath)
+{
+    auto* page = new QWidget(tabs_);
+    auto* layout = new QVBoxLayout(page);
+    Page shown;
+
+    std::string text;
+    shown.read = !updateLogPath.empty() && platform::readWholeFile(updateLogPath, text, fileSizeLimit::updateLog) == 0;
+    const UpdateLogDetails details = shown.read ? parseUpdateLog(text) : UpdateLogDetails();
+
+    auto* header = new QFormLayout;
+    header->addRow(tr("Update log:"), namedLabel(page, "path", updateLogPath));
+    header->addRow(tr("Written:"), namedLabel(page, "dateTime", details.dateTime));
+    header->addRow(tr("Release:"), namedLabel(page, "releaseID", details.releaseID));
+    header->addRow(tr("Status before:"), namedLabel(page, "status", details.status));
+    layout->addLayout(header);
+
+    shown.message = new QLabel(page);
+    shown.message->setObjectName("message");
+    shown.message->setWordWrap(true);
+    if (!shown.read) {
+        if (!updateLogPath.empty() && !exists(updateLogPath))
+            shown.message->setText(toQString(replace(LoadStringA(fileNotFoundText), "%s", updateLogPath)));
+        else
+            shown.message->setText(tr("The update log %1 cannot be read.").arg(toQString(updateLogPath)));
+    }
+    shown.message->setVisible(!shown.read);
+    layout->addWidget(shown.message);
+
+    QTableWidget* table = shown.table = new QTableWidget(page);
+    table->setObjectName("entries");
+    table->setColumnCount(4);
+    table->setHorizontalHeaderLabels({tr("Change ID"), tr("Reason"), tr("Result"), tr("Message")});
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setRowCount(int(details.rows.size()));
+    int row = 0;
+    for (const UpdateLogRow& entry : details.rows) {
+        const auto [result, message] = splitResult(entry.result);
+        table->setItem(row, changeIdColumn, new QTableWidgetItem(toQString(entry.changeID)));
+        table->setItem(row, reasonColumn, new QTableWidgetItem(toQString(entry.reason)));
+        table->setItem(row, resultColumn, new QTableWidgetItem(toQString(result)));
+        table->setItem(row, messageColumn, new QTableWidgetItem(toQString(message)));
+        ++row;
+    }
+    table->resizeColumnsToContents();
+    layout->addWidget(table);
+    pages_.push_back(shown);
+    return page;
+}
+
+std::string DetailsDlg::logTitle(int log) const { return fromQString(tabs_->tabText(log)); }
+
+std::string DetailsDlg::message(int log) const { return fromQString(pages_.at(std::size_t(log)).message->text()); }
 
 // PostProcessingDlg -----------------------------------------------------------
 
 PostProcessingDlg::PostProcessingDlg(QWidget* owner, const ProcessingSummary& summary)
-    : QDialog(owner), status_(namedLabel(this, "status", summary.status)), updateLogPath_(summary.updateLogPath)
+    : QDialog(owner), status_(namedLabel(this, "status", summary.status)), updateLogPaths_(summary.updateLogPaths)
 {
     setWindowTitle(toQString(messageBoxTitle()));
     auto* layout = new QVBoxLayout(this);
@@ -253,7 +278,7 @@ PostProcessingDlg::PostProcessingDlg(QWidget* owner, const ProcessingSummary& su
     close_ = namedButton(buttons, QDialogButtonBox::Close, "close");
     details_ = buttons->addButton(tr("Details"), QDialogButtonBox::ActionRole);
     details_->setObjectName("details");
-    details_->setEnabled(!updateLogPath_.empty());
+    details_->setEnabled(!updateLogPaths_.empty());
     close_->setDefault(true);
     layout->addWidget(buttons);
 
@@ -263,9 +288,9 @@ PostProcessingDlg::PostProcessingDlg(QWidget* owner, const ProcessingSummary& su
 
 void PostProcessingDlg::showDetails()
 {
-    if (updateLogPath_.empty())
+    if (updateLogPaths_.empty())
         return;
-    DetailsDlg details(this, updateLogPath_);
+    DetailsDlg details(this, updateLogPaths_);
     details.exec();
 }
 

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTabWidget;
 
 namespace libraxis {
 
@@ -54,7 +55,9 @@ private:
     DocumentViewer viewer_;
 };
 
-// The update log of a run: its header and one row per command.
+// The update logs of a run, one page each (a release chain writes one per
+// release): the log's header and one row per command. The pages are tabs
+// named after their logs; a single log has no tab bar.
 class DetailsDlg : public QDialog {
 public:
     static constexpr int changeIdColumn = 0;
@@ -62,24 +65,38 @@ public:
     static constexpr int resultColumn = 2;
     static constexpr int messageColumn = 3;
 
-    DetailsDlg(QWidget* owner, const std::string& updateLogPath);
+    DetailsDlg(QWidget* owner, const std::vector<std::string>& updateLogPaths);
+    DetailsDlg(QWidget* owner, const std::string& updateLogPath)
+        : DetailsDlg(owner, std::vector<std::string>{updateLogPath})
+    {
+    }
 
+    int logCount() const { return int(pages_.size()); }
+    // The page's tab text: the log's file name without its extension.
+    std::string logTitle(int log) const;
     // False when the log could not be read; message() then says why.
-    bool logRead() const { return read_; }
-    std::string message() const;
-    QTableWidget* table() const { return table_; }
+    bool logRead(int log = 0) const { return pages_.at(std::size_t(log)).read; }
+    std::string message(int log = 0) const;
+    QTableWidget* table(int log = 0) const { return pages_.at(std::size_t(log)).table; }
+    QTabWidget* pages() const { return tabs_; }
 
 private:
-    QLabel* message_;
-    QTableWidget* table_;
-    bool read_ = false;
+    struct Page {
+        QLabel* message = nullptr;
+        QTableWidget* table = nullptr;
+        bool read = false;
+    };
+    QWidget* makePage(const std::string& updateLogPath);
+
+    QTabWidget* tabs_;
+    std::vector<Page> pages_;
 };
 
 class PostProcessingDlg : public QDialog {
 public:
     PostProcessingDlg(QWidget* owner, const ProcessingSummary& summary);
 
-    // Opens the details window on the update log.
+    // Opens the details window on the update logs.
     void showDetails();
     std::string statusText() const;
     // The count shown in the label named "commands", "skipped", "rejected" or "failed".
@@ -92,7 +109,7 @@ private:
     QLabel* status_;
     QPushButton* details_;
     QPushButton* close_;
-    std::string updateLogPath_;
+    std::vector<std::string> updateLogPaths_;
 };
 
 class PackageLocationsDlg : public QDialog {

@@ -52,6 +52,11 @@ MainFrame::MainFrame(UserInterface* ui)
         ownUi_->setDocumentViewer([this](const std::string& path) {
             return app_->viewers.ViewFile(path, path, 0, 1, nullptr) != -1;
         });
+    // A viewer of an extracted copy fails in its own thread; the user is told from this one.
+    app_->viewers.setFailureListener([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { reportViewerFailures(app_->viewers.takeFailures(), app_->ui()); }, Qt::QueuedConnection);
+    });
     setCentralWidget(view_);
     resize(1000, 700);
 
@@ -105,6 +110,7 @@ MainFrame::MainFrame(UserInterface* ui)
 
 MainFrame::~MainFrame()
 {
+    app_->viewers.setFailureListener({});
     saveOnClose();
     app_->windowShowsActiveBookshelf = false;
     app_->notifier.unsubscribe(*this);

@@ -133,6 +133,16 @@ std::optional<std::string> QtUserInterface::askLine(const LineRequest& request)
     return dialog.getEntry();
 }
 
+std::optional<std::string> QtUserInterface::askLocation(const LocationRequest& request)
+{
+    waitUntilSplashClosed();
+    LocationDlg dialog(request.title, request.prompt, owner_);
+    dialog.setEntry(request.entry);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.getEntry();
+}
+
 std::optional<ListAnswer> QtUserInterface::chooseFromList(const ListRequest& request)
 {
     waitUntilSplashClosed();

@@ -21,6 +21,7 @@ public:
 
     MessageResult showMessage(const MessageRequest& request) override;
     std::optional<std::string> askLine(const LineRequest& request) override;
+    std::optional<std::string> askLocation(const LocationRequest& request) override;
     std::optional<ListAnswer> chooseFromList(const ListRequest& request) override;
     int askTwoButtons(const TwoButtonRequest& request) override;
     std::unique_ptr<ProgressWindow> openProgress(const std::string& title) override;

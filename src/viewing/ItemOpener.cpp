@@ -8,10 +8,13 @@
 #include "library/BookshelfRecord.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/Registry.h"
 #include "release/LcpFile.h"
 #include "viewing/ExtractList.h"
 
 #include <sys/stat.h>
+
+#include <filesystem>
 
 namespace libraxis {
 namespace {
@@ -24,7 +27,13 @@ constexpr unsigned long unknownCdText = 11037;
 constexpr unsigned long destinationOutsideText = 10395;
 constexpr unsigned long viewerNotStartedText = 10420;
 constexpr unsigned long viewerEndedText = 10421;
+constexpr unsigned long fileExtractedText = 10440;
+constexpr unsigned long groupExtractedText = 10441;
+constexpr unsigned long emptyListText = 10442;
 constexpr const char* locationPrompt = "Location unless modified by user";
+// Where the user's part of the program's key keeps the last extraction location.
+constexpr const char* extractionSubkey = "\\Extraction";
+constexpr const char* lastLocationValue = "Last Location";
 
 bool isOpenable(const DBRecord& entry)
 {
@@ -112,26 +121,23 @@ bool passesThroughLink(const std::string& location, const std::string& destinati
     return false;
 }
 
-// The location field's preset for a single file: the local base path up to
-// its last separator.
-std::string singleLocationPreset(const std::string& localBase)
+bool isDirectory(const std::string& nativePath)
 {
-    const std::size_t separator = localBase.find_last_of("\\/");
-    return separator == std::string::npos ? std::string(".") : localBase.substr(0, separator);
+    struct stat info {};
+    return !nativePath.empty() && ::stat(nativePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// For a group: the "temp" directory of the local base path's drive; a path of
-// this system has no drive, and its temporary directory stands in.
-std::string groupLocationPreset(const std::string& localBase)
+// A location as it is kept: absolute, without a final separator.
+std::string keptLocation(const std::string& location)
 {
-    if (platform::hasDrivePrefix(localBase)) {
-        const std::size_t separator = localBase.find('\\');
-        return separator == std::string::npos ? std::string(".") : localBase.substr(0, separator) + "\\temp";
-    }
-    std::string temp = platform::temporaryDirectory();
-    while (temp.size() > 1 && temp.back() == '/')
-        temp.pop_back();
-    return temp.empty() ? std::string(".") : temp;
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(nativeOf(location), error).lexically_normal();
+    if (error)
+        return std::string();
+    std::string text = path.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
 }
 
 std::string withSeparator(std::string location)
@@ -284,11 +290,35 @@ int ItemOpener::showDocument(const Located& located, const std::string& params, 
     return 1;
 }
 
+std::string ItemOpener::locationPreset() const
+{
+    if (!ctx_.registryKey.empty()) {
+        platform::Registry key(ctx_.registryKey + extractionSubkey, platform::RegistryRoot::CurrentUser,
+                               platform::kKeyRead, false);
+        std::string last;
+        if (key.IsOpen() && key.GetValue(lastLocationValue, last) == platform::kRegistryOk && isDirectory(last))
+            return last;
+    }
+    return platform::documentsDirectory();
+}
+
+void ItemOpener::rememberLocation(const std::string& location)
+{
+    const std::string kept = keptLocation(location);
+    if (ctx_.registryKey.empty() || !isDirectory(kept))
+        return;
+    platform::Registry key(ctx_.registryKey + extractionSubkey, platform::RegistryRoot::CurrentUser,
+                           platform::kKeySettingsAccess, true);
+    // Only a convenience: a registry that cannot be written leaves the preset as it was.
+    if (key.IsOpen())
+        key.SetValue(lastLocationValue, kept.c_str());
+}
+
 void ItemOpener::extractSingle(const DBRecord& entry, const Located& located)
 {
     const auto& single = static_cast<const ExtractSingleRecord&>(entry);
-    const auto location = ctx_.ui.askLine(
-        {"File Extraction Location", locationPrompt, singleLocationPreset(ctx_.paths.getLocalBasePath()), 135});
+    const auto location = ctx_.ui.askLocation({"File Extraction Location", locationPrompt, locationPreset()});
+    std::string copied; // where the file went
     if (location) {
         const std::string destination = withSeparator(*location) + single.targetName;
         if (!isDestinationBelowLocation(single.targetName) || passesThroughLink(*location, single.targetName))
@@ -296,15 +326,20 @@ void ItemOpener::extractSingle(const DBRecord& entry, const Located& located)
                      {{"%s1", single.targetName}, {"%s2", *location}});
         else if (copyFile(located.path, destination) != 0)
             showText(ctx_.ui, copyFailedText, MessageStyle::error(), {{"%s1", located.path}, {"%s2", destination}});
+        else
+            copied = nativeOf(destination);
     }
     ThreadedViewer::start(&ctx_.viewers, located.environment, located.path, std::string(), 0,
                           viewerRule(entry, located.path));
+    if (!copied.empty()) {
+        rememberLocation(*location);
+        showText(ctx_.ui, fileExtractedText, MessageStyle::information(), {{"%s1", entry.fileName}, {"%s2", copied}});
+    }
 }
 
 int ItemOpener::extractGroup(const Located& located)
 {
-    const auto answer = ctx_.ui.askLine(
-        {"Group Extraction Location", locationPrompt, groupLocationPreset(ctx_.paths.getLocalBasePath()), 135});
+    const auto answer = ctx_.ui.askLocation({"Group Extraction Location", locationPrompt, locationPreset()});
     if (answer) {
         const std::string location = withSeparator(*answer);
         ExtractList list;
@@ -318,6 +353,8 @@ int ItemOpener::extractGroup(const Located& located)
         const std::string& archivePath = located.archivePath;
         if (const ErrorCodes opened = archive.Open(archivePath.c_str(), 1); IsError(opened))
             messageBox(ctx_.ui, opened, MessageStyle::warning());
+        std::size_t extractedCount = 0;
+        std::size_t presentCount = 0;
         for (std::size_t i = 0; i < list.members.size(); ++i) {
             const std::string& destination = list.destinations[i];
             if (!isDestinationBelowLocation(destination) || passesThroughLink(location, destination)) {
@@ -326,13 +363,27 @@ int ItemOpener::extractGroup(const Located& located)
                 continue;
             }
             const std::string target = location + destination;
-            if (exists(target))
+            if (exists(target)) {
+                ++presentCount;
                 continue;
+            }
             if (const ErrorCodes extracted = archive.ExtractFile(list.members[i].c_str(), target.c_str(), 1);
                 IsError(extracted))
                 messageBox(ctx_.ui, extracted, MessageStyle::warning());
+            else
+                ++extractedCount;
         }
         archive.Close();
+        // Where the files went, instead of the raw list in a viewer.
+        const std::string shownLocation = keptLocation(location).empty() ? location : keptLocation(location);
+        if (list.members.empty()) {
+            showText(ctx_.ui, emptyListText, MessageStyle::information(), {{"%s", shownLocation}});
+        } else {
+            rememberLocation(location);
+            showText(ctx_.ui, groupExtractedText, MessageStyle::information(),
+                     {{"%s1", shownLocation}, {"%s2", std::to_string(extractedCount)},
+                      {"%s3", std::to_string(presentCount)}});
+        }
     }
     return 1;
 }
@@ -393,11 +444,7 @@ int ItemOpener::openItem(DBRecord* entry)
     case DBRecord::extractGroup: {
         if (!inArchive)
             return showDocument(located, std::string(), viewerRule(*entry, located.path));
-        if (!extractGroup(located))
-            return 0;
-        ThreadedViewer::start(&ctx_.viewers, located.environment, located.path, std::string(), 0,
-                              viewerRule(*entry, located.path));
-        return 1;
+        return extractGroup(located);
     }
     default:
         return 0;

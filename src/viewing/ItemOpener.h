@@ -3,7 +3,7 @@
 // reachable (the right CD, a copy extracted from its package archive) and
 // handing it to a viewer; programs start with their parameters; extract
 // entries also copy their file, or the files of their extract list, to a
-// location the user chooses.
+// location the user chooses, and say where they went.
 //
 // Runs in the interface thread. Viewers of extracted copies run in viewer
 // threads (ThreadedViewer), which only read the copy.
@@ -48,6 +48,10 @@ private:
     bool extract(const DBRecord& entry, Located& located);
     Viewer* viewerRule(const DBRecord& entry, const std::string& path) const;
     int showDocument(const Located& located, const std::string& params, Viewer* viewer);
+    // The folder an extraction location window starts from: the last one
+    // used (kept per user) while it exists, else the user's documents folder.
+    std::string locationPreset() const;
+    void rememberLocation(const std::string& location);
     void extractSingle(const DBRecord& entry, const Located& located);
     int extractGroup(const Located& located);
 

@@ -427,8 +427,13 @@ int ViewerManager::viewReserved(const std::string& env, const std::string& file,
     release();
     const Started started = startRequest(request, realPath(file), wait, runsFileItself);
     if (started.failure) {
-        std::lock_guard lock(mutex_); // the manager outlives every start (see the reservation)
-        failures_.push_back(*started.failure);
+        {
+            std::lock_guard lock(mutex_); // the manager outlives every start (see the reservation)
+            failures_.push_back(*started.failure);
+        }
+        std::lock_guard lock(listenerMutex_);
+        if (failureListener_)
+            failureListener_();
     }
     return static_cast<int>(started.result);
 }
@@ -453,6 +458,12 @@ std::vector<ViewerFailure> ViewerManager::takeFailures(const std::string& file)
         }
     }
     return taken;
+}
+
+void ViewerManager::setFailureListener(std::function<void()> listener)
+{
+    std::lock_guard lock(listenerMutex_);
+    failureListener_ = std::move(listener);
 }
 
 // ThreadedViewer -------------------------------------------------------------

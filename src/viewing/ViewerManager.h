@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -152,6 +153,11 @@ public:
     // The failures recorded since the last call, and those of one file.
     std::vector<ViewerFailure> takeFailures();
     std::vector<ViewerFailure> takeFailures(const std::string& file);
+    // Called, in the thread that met it, after each failure is recorded: a
+    // viewer of an extracted copy fails in a viewer thread, and the window
+    // queues its report to its own thread. An empty function removes it; once
+    // this returns, no call of the listener it replaced runs any more.
+    void setFailureListener(std::function<void()> listener);
 
     // How long a viewer started without waiting is watched for an at-once failure.
     static constexpr std::chrono::milliseconds startGrace{1000};
@@ -178,6 +184,8 @@ private:
     PtrList<Viewer> viewers_;
     unsigned shellLookups_ = 0;
     std::vector<ViewerFailure> failures_;
+    std::mutex listenerMutex_;       // the listener and every call of it
+    std::function<void()> failureListener_;
 };
 
 // A viewer of a temporary copy, run in a thread of its own so that the

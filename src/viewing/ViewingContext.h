@@ -35,6 +35,9 @@ struct ViewingContext {
     std::string favoritesFileName;    // native path of the favorites file
     std::string notesExtension = "txt";
     std::string commentExtension = "crf";
+    // The program's key in the registry emulation: the user's part of it
+    // (HKEY_CURRENT_USER) keeps the last extraction location. Empty: none is kept.
+    std::string registryKey;
 
     // The notes directory as a native path ending with "/".
     std::string notesPath() const;

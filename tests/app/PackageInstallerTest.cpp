@@ -95,7 +95,7 @@ TEST_F(PackageInstallerTest, AListAppliesEveryPackageItCanAndRecordsEachWithItsR
     EXPECT_THAT(recordedPackages(), ElementsAre("PKG1@ABC0300", "PKG3@ABC0100"));
     EXPECT_EQ(readFile(dir / "data/PKG1.txt"), "document of PKG1");
     EXPECT_THAT(readFile(dir / "data/PKG3.log"), HasSubstr("Comment: applied PKG3"));
-    ASSERT_EQ(ui.messages.size(), 1u); // the archive that could not be opened
+    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{10448}); // the archive that is not there
     EXPECT_TRUE(ui.packageLocationRequests.empty());
     EXPECT_EQ(installer.counters().commandCount, 0); // comments are not counted
 }
@@ -211,12 +211,85 @@ TEST_F(PackageInstallerTest, TheInteractiveCommandPreselectsASingleFileAndDelete
     EXPECT_FALSE(installer.quitRequested());
 }
 
-TEST_F(PackageInstallerTest, AMissingUpdateProgramIsReportedAndTheProgramGoesOn)
+TEST_F(PackageInstallerTest, AMissingUpdateProgramIsNamedAndTheProgramGoesOn)
 {
+    EXPECT_FALSE(installer.getUpdatesCmd());
+    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{10449});
+    EXPECT_EQ(ui.messages[0].text, "The update program " + dir.path()
+                                       + "/bin/lum was not found. Install it in the program directory, then choose "
+                                         "Get Updates again.");
+    EXPECT_FALSE(installer.quitRequested());
+
+    // One that is there but cannot be started says so.
+    ui.messages.clear();
+    writeFile(dir / "bin/lum", "not a program");
     EXPECT_FALSE(installer.getUpdatesCmd());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Unable to start Update program, reason: -1");
     EXPECT_FALSE(installer.quitRequested());
+}
+
+TEST_F(PackageInstallerTest, ThePackageCommandsSayWhichDirectoryOrFileTheyNeed)
+{
+    struct Case {
+        const char* name;
+        bool fromList;          // Package Update from List; else Install New Package
+        std::string listFile;   // as named on the command line
+        std::string packageDirectory;
+        unsigned long message;
+        std::string text;
+    };
+    makePackage("PKG1", "");
+    writeFile(dir / "list.txt", "ABC0300|PKG1.LCP|\n");
+    writeFile(dir / "other.txt", "ABC0300|GONE.LCP|\n");
+    test::makeDirectories(dir / "empty");
+    app.paths.setCDRomDrive(dir / "cdrom");
+    const std::string download = dir / "download/";
+    const Case cases[] = {
+        {"no list named", true, "", download, 10447,
+         "No package update list was named. Start Libraxis with the letter P and the list file (libraxis P LISTFILE "
+         "[PASSWORD]) to apply the packages of a list."},
+        {"the list is missing", true, dir / "missing.txt", download, 10446,
+         "The package update list " + dir.path() + "/missing.txt does not exist or cannot be read. Name an existing "
+         "list file: libraxis P LISTFILE [PASSWORD]."},
+        {"the download directory is missing", true, dir / "list.txt", dir / "nowhere/", 10443,
+         "The package directory " + dir.path() + "/nowhere/ does not exist. Put the package archives (.LCP) there, "
+         "or name the directory that holds them, then choose this command again."},
+        {"an archive of the list is missing", true, dir / "other.txt", download, 10448,
+         "The package archive GONE.LCP named by the package update list is not in the package directory " + download
+             + ". Copy it there, then apply the list again."},
+        {"the package directory is missing", false, "", dir / "nowhere/", 10443,
+         "The package directory " + dir.path() + "/nowhere/ does not exist. Put the package archives (.LCP) there, "
+         "or name the directory that holds them, then choose this command again."},
+        {"the medium is missing", false, "", dir / "cdrom/packages/", 10444,
+         "No package medium was found (" + dir.path() + "/cdrom/packages/). Insert or mount the medium that holds "
+         "the packages, or set LIBRAXIS_CDROM to the directory that holds it, then choose this command again."},
+        {"no packages", false, "", dir / "empty/", 10445,
+         "The package directory " + dir.path() + "/empty/ holds no package archives (*.lcp), and no unpacked change "
+         "file waits in the work directory. Copy the packages there, or name the directory that holds them, then "
+         "choose this command again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        ui.lists.clear();
+        if (c.fromList) {
+            // An installation that did not end well: the directories are asked for first.
+            writeFile(dir / "data/Libraxis.vid", identityFile("Aborted"));
+            app.vid.setStatus("Aborted"); // the identity file once read is kept
+            ui.packageLocationAnswers.push_back(PackageLocations{c.packageDirectory, dir / "data", "OK"});
+            EXPECT_FALSE(installer.packageUpdateCmd(c.listFile));
+        } else {
+            ASSERT_EQ(app.access.setMode(Mode::user, ui, app.notifier), 1);
+            app.vid.setStatus("OK");
+            ui.packageLocationAnswers.push_back(PackageLocations{c.packageDirectory, dir / "data", "OK"});
+            installer.newPackageCmd();
+            EXPECT_TRUE(ui.lists.empty()); // no empty choice
+        }
+        ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{c.message});
+        EXPECT_EQ(ui.messages[0].text, c.text);
+        EXPECT_TRUE(recordedPackages().empty());
+    }
 }
 
 TEST(PackageList, LinesUpToTheFirstWithoutASeparator)

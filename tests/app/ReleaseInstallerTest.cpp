@@ -300,6 +300,39 @@ TEST_F(ReleaseInstallerTest, TheWindowInstallsWhatAnUnattendedRunInstalls)
     }
 }
 
+// The summary's details cover every release of the chain, each with its own update log.
+TEST_F(ReleaseInstallerTest, TheSummaryOffersTheUpdateLogOfEveryRelease)
+{
+    struct Case {
+        const char* name;
+        std::string failingChangeFile; // empty: every release installs
+        std::vector<std::string> logs;
+    };
+    const Case cases[] = {
+        {"the whole chain", "", {"ABC0200.log", "ABC0300.log"}},
+        // A release that fails ends the chain: its log is the last one.
+        {"the chain stops", "R2UP", {"ABC0200.log"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Fresh : ReleaseInstallerTest {
+            void TestBody() override {}
+        } t;
+        if (!c.failingChangeFile.empty())
+            writeFile(t.dir / ("cd/new/" + c.failingChangeFile + ".LIF"),
+                      "lifdatafileversion 9\nABC0200|d||R2|\n"
+                      "Delete Book customer|Nowhere|D1||$+HOME.\\books\\|gone.inf|Gone|why|9||\n");
+        t.setMode(Mode::user);
+        t.ui.releaseConfirmationAnswers.push_back(std::string("OK"));
+        t.installer.newReleaseCmd();
+        ASSERT_EQ(t.ui.summaries.size(), 1u);
+        std::vector<std::string> expected;
+        for (const std::string& log : c.logs)
+            expected.push_back(t.dir / ("data/" + log));
+        EXPECT_EQ(t.ui.summaries[0].updateLogPaths, expected);
+    }
+}
+
 // The confirmation names the installed release and every release the chain applies.
 TEST_F(ReleaseInstallerTest, TheConfirmationListsTheInstalledReleaseAndTheWholeChain)
 {

@@ -203,6 +203,35 @@ TEST_F(StartupTest, CdLabelRunRecordsTheLabelAndEnds)
     EXPECT_EQ(test::readFile(home / "data/Libraxis.vid"), before);
 }
 
+// A CD-label run ends in start-up; it keeps the registry settings it read, as
+// every other run does at its end, but never writes defaults it did not read.
+TEST_F(StartupTest, CdLabelRunSavesTheRegistrySettingsOnlyAfterReadingThem)
+{
+    const std::string key = programRegistryKey();
+    const auto stored = [&](unsigned long name) {
+        std::string value;
+        return registry.store().getString(RegistryRoot::LocalMachine, key, LoadStringA(name), value)
+                   ? std::optional<std::string>(value)
+                   : std::nullopt;
+    };
+    registry.store().setString(RegistryRoot::LocalMachine, key, LoadStringA(10018), "/old/ABC0100.log");
+
+    // A run that stopped before it read the settings writes nothing.
+    {
+        ScriptedUserInterface quiet;
+        Application early(quiet);
+        early.recordCDLabel = true;
+        EXPECT_FALSE(early.specialStartupProcessing(Mode::unattended));
+        EXPECT_EQ(stored(10248), std::nullopt); // the application base path
+    }
+
+    EXPECT_EQ(start({"C"}), StartupOutcome::End);
+    EXPECT_EQ(stored(10248), app.paths.getAppBasePath());
+    EXPECT_EQ(stored(10236), "/usr/bin/iview");
+    EXPECT_EQ(stored(10018), "/old/ABC0100.log"); // what it read is kept as it was
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(StartupTest, IncompleteInstallationIsReportedInInteractiveModes)
 {
     {

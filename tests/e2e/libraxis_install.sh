@@ -46,7 +46,14 @@ grep -q "^PKG1|.*|ABC0300|$" "$home/data/Libraxis.vid" && grep -q "^PKG2|.*|ABC0
 grep -q "^P1-1|I|$" "$home/data/Libraxis.vid" || fail "package changes are not preliminary"
 [ "$(cat "$home/data/pkg1.pdf")" = "the manual of package 1" ] || fail "the package's document was not unpacked"
 grep -q "pkg2.pdf|Package 2 manual" "$home/data/manuals.lbs" || fail "package 2's book is missing"
-grep -q "package archive could not be read" "$work/err" || fail "the missing archive was not reported: $(cat "$work/err")"
+grep -q "The package archive [^ ]* named by the package update list is not in the package directory $home/download/" "$work/err" ||
+  fail "the missing archive was not named: $(cat "$work/err")"
+
+# A list file that is not there is named, and nothing is applied.
+run P "$work/absent.txt"
+status_is 1 "package list that does not exist"
+grep -q "The package update list $work/absent.txt does not exist or cannot be read" "$work/err" ||
+  fail "the missing list was not named: $(cat "$work/err")"
 
 # A list whose packages all apply: status 0. An archive without its change file: 706.
 printf 'ABC0300|PKG2.LCP|\n' > "$work/again.txt"

@@ -46,6 +46,11 @@ run C
 [ "$(cat "$work/rc")" = 0 ] && [ ! -s "$work/err" ] ||
   { echo "FAIL: CD label run (status $(cat "$work/rc"), want 0 and nothing said)"; cat "$work/err"; failures=$((failures + 1)); }
 [ ! -e "$home/data/Libraxis.cid" ] || { echo "FAIL: the label file was kept"; failures=$((failures + 1)); }
+# Like every run at its end, it keeps the registry settings it read.
+rm -f "$work/registry"
+run C
+grep -q "\"AppBasePath\"=\"$home\"" "$work/registry" ||
+  { echo "FAIL: the CD label run did not save the registry settings: $(cat "$work/registry" 2>&1)"; failures=$((failures + 1)); }
 
 # A broken settings file is reported, and the run goes on.
 printf 'Version 12\n' > "$home/bin/libraxis.ini"

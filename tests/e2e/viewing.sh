@@ -61,10 +61,11 @@ expect 0 "" -- open Manuals 3
 [ "$(records 1)" = "tool one two three four five " ] || fail "program: $(records 1)"
 
 # An extract group without a window: the location is not chosen, nothing is
-# extracted, and the list itself is still shown.
+# extracted, and the raw list is not shown either (lxstool waits for every
+# viewer it started before it ends).
 rm -f "$work/records"/*
 expect_err 0 "Group Extraction Location" -- open Manuals 5
-[ "$(records 1)" = "reader $work/tmp/list.txt " ] || fail "extract group: $(records 1)"
+[ -z "$(ls "$work/records")" ] || fail "extract group showed its list: $(records 1)"
 [ ! -e "$work/tmp/docs" ] || fail "an extract group without a location extracted files"
 
 # A script that may not be executed runs through the interpreter of its first line.

@@ -44,6 +44,12 @@ std::optional<std::string> ScriptedUserInterface::askLine(const LineRequest& req
     return take(lineAnswers, std::optional<std::string>());
 }
 
+std::optional<std::string> ScriptedUserInterface::askLocation(const LocationRequest& request)
+{
+    locations.push_back(request);
+    return take(locationAnswers, std::optional<std::string>());
+}
+
 std::optional<ListAnswer> ScriptedUserInterface::chooseFromList(const ListRequest& request)
 {
     lists.push_back(request);

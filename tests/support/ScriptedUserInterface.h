@@ -16,6 +16,7 @@ class ScriptedUserInterface final : public UserInterface {
 public:
     MessageResult showMessage(const MessageRequest& request) override;
     std::optional<std::string> askLine(const LineRequest& request) override;
+    std::optional<std::string> askLocation(const LocationRequest& request) override;
     std::optional<ListAnswer> chooseFromList(const ListRequest& request) override;
     int askTwoButtons(const TwoButtonRequest& request) override;
     std::unique_ptr<ProgressWindow> openProgress(const std::string& title) override;
@@ -36,6 +37,7 @@ public:
     // Answers, taken in order.
     std::deque<MessageResult> messageAnswers;
     std::deque<std::optional<std::string>> lineAnswers;
+    std::deque<std::optional<std::string>> locationAnswers;
     std::deque<std::optional<ListAnswer>> listAnswers;
     std::deque<int> twoButtonAnswers;
     std::deque<std::optional<std::string>> bookshelfFileAnswers;
@@ -58,6 +60,7 @@ public:
     // What was shown.
     std::vector<MessageRequest> messages;
     std::vector<LineRequest> lines;
+    std::vector<LocationRequest> locations;
     std::vector<ListRequest> lists;
     std::vector<AboutRequest> abouts;
     std::vector<TwoButtonRequest> questions;

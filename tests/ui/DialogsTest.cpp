@@ -3,12 +3,14 @@
 
 #include "common/ResourceTexts.h"
 #include "support/ModalWindows.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -113,6 +115,58 @@ TEST(QtDialogs, OneLineEntryStartsWithItsPresetAndGivesNothingWhenCancelled)
     EXPECT_EQ(ui.askLine({"Location", "Where is the CD?", "/media/cdrom", 0}), "/mnt/disc");
     whenModalShows([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
     EXPECT_EQ(ui.askLine({"Location", "Where is the CD?", "", 0}), std::nullopt);
+}
+
+TEST(QtDialogs, TheLocationWindowIsTitledWithTheProgramAndBrowsesForAFolder)
+{
+    test::TempDir dir;
+    test::makeDirectories(dir / "preset");
+    test::makeDirectories(dir / "picked");
+    QtUserInterface ui;
+    QString title;
+    QString chooserStart;
+    std::string afterBrowse;
+    whenModalShows([&](QWidget* modal) {
+        title = modal->windowTitle();
+        auto* browse = modal->findChild<QPushButton*>("browse");
+        if (!browse) {
+            ADD_FAILURE() << "no Browse button";
+            static_cast<QDialog*>(modal)->reject();
+            return;
+        }
+        // The desktop's folder chooser opens at the entered folder.
+        whenModalShows([&](QWidget* chooser) {
+            auto* folders = qobject_cast<QFileDialog*>(chooser);
+            if (!folders) {
+                ADD_FAILURE() << "no folder chooser";
+                static_cast<QDialog*>(chooser)->reject();
+                return;
+            }
+            chooserStart = folders->directory().absolutePath();
+            EXPECT_EQ(folders->fileMode(), QFileDialog::Directory);
+            folders->setDirectory(QString::fromStdString(dir / "picked"));
+            static_cast<QDialog*>(folders)->accept(); // QFileDialog::accept, through the public base
+        });
+        browse->click();
+        afterBrowse = modal->findChild<QLineEdit*>("entry")->text().toStdString();
+        static_cast<QDialog*>(modal)->accept();
+    });
+    EXPECT_EQ(ui.askLocation({"File Extraction Location", "Location unless modified by user", dir / "preset"}),
+              dir / "picked");
+    EXPECT_EQ(title, programTitle("File Extraction Location"));
+    EXPECT_EQ(chooserStart.toStdString(), dir / "preset");
+    EXPECT_EQ(afterBrowse, dir / "picked");
+
+    // A chooser closed without a choice leaves the entry; Cancel gives nothing.
+    whenModalShows([&](QWidget* modal) {
+        auto* location = static_cast<LocationDlg*>(modal);
+        location->setFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+        location->browseButton()->click();
+        afterBrowse = location->getEntry();
+        location->reject();
+    });
+    EXPECT_EQ(ui.askLocation({"Group Extraction Location", "", dir / "preset"}), std::nullopt);
+    EXPECT_EQ(afterBrowse, dir / "preset");
 }
 
 TEST(QtDialogs, CancellingTheProgressWindowOnlyRaisesItsFlag)

@@ -256,7 +256,7 @@ TEST(InstallationDialogs, SummaryShowsTheCountsAndItsDetailsListTheUpdateLog)
         summary->detailsButton()->click();
         summary->closeButton()->click();
     });
-    ui.showProcessingSummary({"Failed: The book b was not found.", 12, 3, 1, 10, log});
+    ui.showProcessingSummary({"Failed: The book b was not found.", 12, 3, 1, 10, {log}});
 
     EXPECT_EQ(counts, (std::map<std::string, std::string>{
                           {"commands", "12"}, {"skipped", "3"}, {"rejected", "1"}, {"failed", "10"}}));
@@ -271,14 +271,57 @@ TEST(InstallationDialogs, SummaryShowsTheCountsAndItsDetailsListTheUpdateLog)
     EXPECT_EQ(rows, expected);
 }
 
+TEST(InstallationDialogs, TheDetailsShowTheUpdateLogOfEachRelease)
+{
+    test::TempDir dir;
+    const std::string second = dir / "REL0200.log";
+    const std::string third = dir / "REL0300.log";
+    test::writeFile(second, "2026-01-02 10:00:00\nuser mode\nREL0100|01/02/26|OK|\nC1\tAdd the manual\tapplied\n");
+    test::writeFile(third, "2026-01-02 10:00:05\nuser mode\nREL0200|02/01/26|OK|\n"
+                           "C2\tReplace the guide\tapplied\nC3\tAdd the notes\tapplied\n");
+    ProcessingSummary summary{"OK", 3, 0, 0, 0, {}};
+    summary.updateLogPaths = {second, third};
+    QtUserInterface ui;
+    bool detailsEnabled = false;
+    std::vector<std::string> pages;
+    std::vector<std::vector<std::string>> changeIds;
+    whenModalShows([&](QWidget* modal) {
+        auto* shown = dynamic_cast<PostProcessingDlg*>(modal);
+        if (!shown) {
+            static_cast<QDialog*>(modal)->reject();
+            return;
+        }
+        detailsEnabled = shown->detailsButton()->isEnabled();
+        whenModalShows([&](QWidget* inner) {
+            if (auto* details = dynamic_cast<DetailsDlg*>(inner)) {
+                for (int log = 0; log < details->logCount(); ++log) {
+                    pages.push_back(details->logTitle(log));
+                    EXPECT_TRUE(details->logRead(log));
+                    changeIds.emplace_back();
+                    for (int row = 0; row < details->table(log)->rowCount(); ++row)
+                        changeIds.back().push_back(
+                            details->table(log)->item(row, DetailsDlg::changeIdColumn)->text().toStdString());
+                }
+            }
+            static_cast<QDialog*>(inner)->reject();
+        });
+        shown->detailsButton()->click();
+        shown->closeButton()->click();
+    });
+    ui.showProcessingSummary(summary);
+    EXPECT_TRUE(detailsEnabled);
+    EXPECT_EQ(pages, (std::vector<std::string>{"REL0200", "REL0300"}));
+    EXPECT_EQ(changeIds, (std::vector<std::vector<std::string>>{{"C1"}, {"C2", "C3"}}));
+}
+
 TEST(InstallationDialogs, DetailsAreOfferedOnlyWithAnUpdateLogAndSayWhenItIsMissing)
 {
-    PostProcessingDlg withoutLog(nullptr, {"OK", 0, 0, 0, 0, ""});
+    PostProcessingDlg withoutLog(nullptr, {"OK", 0, 0, 0, 0, {}});
     EXPECT_FALSE(withoutLog.detailsButton()->isEnabled());
 
     test::TempDir dir;
     const std::string missing = dir / "REL0300.log";
-    PostProcessingDlg withLog(nullptr, {"OK", 1, 0, 0, 0, missing});
+    PostProcessingDlg withLog(nullptr, {"OK", 1, 0, 0, 0, {missing}});
     EXPECT_TRUE(withLog.detailsButton()->isEnabled());
 
     DetailsDlg details(nullptr, missing);

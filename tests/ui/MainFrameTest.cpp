@@ -214,6 +214,51 @@ TEST_F(MainWindow, ClosingWaitsForTheViewerOfAnExtractedCopyAndThenDeletesIt)
     EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
+TEST_F(MainWindow, AViewerThatFailsInItsOwnThreadIsToldByTheWindow)
+{
+    start();
+    ui.messages.clear();
+    test::FakeLauncher launcher;
+    const std::string copy = desktop.temporaryDirectory() + "/packed.zzt";
+    const std::string reader = dir / "viewers/reader";
+    struct Case {
+        std::int64_t result; // the status of the viewer of the copy; -1: it could not be started
+        unsigned long message;
+        std::string text;
+    };
+    const Case cases[] = {
+        {4, 10421,
+         copy + " could not be shown: the command " + reader + " " + copy
+             + " ended at once with status 4. Most likely no application is set up for this kind of file; choose "
+               "one as the desktop's default (for example with xdg-mime default), then open the entry again."},
+        {-1, 10420,
+         copy + " could not be shown: the program " + reader + " " + copy
+             + " could not be started. Install it, or choose another application for this kind of file as the "
+               "desktop's default, then open the entry again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ui.messages.clear();
+        launcher.result = c.result;
+        frame->openEntry(entry("Packed book"));
+        ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
+        // The viewer's thread has ended; the window tells the user from its own thread.
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{c.message});
+        EXPECT_EQ(ui.messages[0].text, c.text);
+        EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Error);
+        EXPECT_TRUE(frame->application().viewers.takeFailures().empty());
+    }
+
+    // A viewer started by the window itself is told once, when it fails.
+    ui.messages.clear();
+    launcher.result = 4242;
+    launcher.earlyExit = 4;
+    frame->openEntry(entry("Zebra guide"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10421});
+}
+
 TEST_F(MainWindow, BookshelvesSwitchByToolBarAndFallBackWhenAFileIsMissing)
 {
     start();

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 
 namespace libraxis {
@@ -38,6 +40,8 @@ protected:
         viewers.add(new InfHlpViewer("inf", recorder.program("iview")));
         viewers.add(new Viewer("hlp", recorder.program("winhelp")));
         context.vidFileName = dir / "app/data/lxs.vid";
+        context.registryKey = "Software\\Tests\\Libraxis";
+        test::makeDirectories(home());
     }
 
     ~Opening() override
@@ -77,9 +81,12 @@ protected:
     }
     std::vector<unsigned long> messageIds() const { return ui.script.messageIds(); }
     std::string temp() const { return desktop.temporaryDirectory() + "/"; }
+    std::string home() const { return dir / "home"; }
+    static std::string lastLocationKey() { return "Software\\Tests\\Libraxis\\Extraction"; }
 
     test::IsolatedDesktop desktop;
     test::TempDir dir;
+    test::ScopedEnv homeVariable{"HOME", dir / "home"};
     test::RecordingViewers recorder;
     test::HookedUserInterface ui;
     InstallationPaths paths;
@@ -399,32 +406,84 @@ TEST_F(OpeningFromCd, ACdMacroIsResolvedThroughTheIdentityFile)
     EXPECT_EQ(second.LoadProperCD(dir / "cd/guide.pdf", "$+R2X."), 1);
 }
 
-TEST_F(Opening, ExtractSingleCopiesToTheChosenLocationAndShowsTheCopy)
+TEST_F(Opening, ExtractSingleCopiesToTheChosenLocationSaysWhereAndShowsTheCopy)
 {
     auto* single = entry<ExtractSingleRecord>(1, "tool.txt", archive(5, dir / "pack.lcp", {{"tool.txt", "T"}}), 1);
     single->targetName = "tools\\copied.txt";
-    ui.script.lineAnswers = {dir / "dest", std::nullopt};
+    ui.script.locationAnswers = {dir / "dest", std::nullopt};
     EXPECT_EQ(opener.openItem(single), 1);
-    ASSERT_FALSE(ui.script.lines.empty());
-    EXPECT_EQ(ui.script.lines[0].title, "File Extraction Location");
-    EXPECT_EQ(ui.script.lines[0].prompt, "Location unless modified by user");
-    EXPECT_EQ(ui.script.lines[0].entry, dir.path()); // the local base path up to its last separator
+    ASSERT_FALSE(ui.script.locations.empty());
+    EXPECT_TRUE(ui.script.lines.empty()); // the location window, not a bare line entry
+    EXPECT_EQ(ui.script.locations[0].title, "File Extraction Location");
+    EXPECT_EQ(ui.script.locations[0].prompt, "Location unless modified by user");
+    EXPECT_EQ(ui.script.locations[0].entry, home()); // no documents folder: the home directory
     EXPECT_EQ(readFile(dir / "dest/tools/copied.txt"), "T");
+    ASSERT_EQ(messageIds(), std::vector<unsigned long>{10440});
+    EXPECT_EQ(ui.script.messages[0].text, "tool.txt was extracted to " + dir.path() + "/dest/tools/copied.txt.");
+    EXPECT_EQ(ui.script.messages[0].style.icon, MessageIcon::Information);
 
     std::remove((dir / "dest/tools/copied.txt").c_str());
-    EXPECT_EQ(opener.openItem(single), 1); // cancelled: nothing copied, the copy is still shown
+    EXPECT_EQ(opener.openItem(single), 1); // cancelled: nothing copied or said, the copy is still shown
+    EXPECT_EQ(ui.script.locations.at(1).entry, dir / "dest"); // the last location used
     EXPECT_FALSE(exists(dir / "dest/tools/copied.txt"));
     const auto records = recorder.waitFor(2);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].arguments, std::vector<std::string>{temp() + "tool.txt"});
-    EXPECT_TRUE(ui.script.messages.empty());
+    EXPECT_EQ(messageIds().size(), 1u);
+}
+
+TEST_F(Opening, TheLocationStartsFromTheLastOneUsedOrTheDocumentsFolder)
+{
+    struct Case {
+        const char* name;
+        bool documentsFolder;               // the home directory has one
+        std::optional<std::string> kept;    // the last location, as the registry keeps it
+        std::string expected;
+    };
+    const std::string documents = home() + "/Documents";
+    const Case cases[] = {
+        {"first extraction, no documents folder", false, std::nullopt, home()},
+        {"first extraction", true, std::nullopt, documents},
+        {"the last location", true, dir / "last", dir / "last"},
+        {"the last location is gone", true, dir / "gone", documents},
+    };
+    test::makeDirectories(dir / "last");
+    auto* single = entry<ExtractSingleRecord>(1, "tool.txt", archive(5, dir / "pack.lcp", {{"tool.txt", "T"}}), 1);
+    single->targetName = "copied.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(documents);
+        if (c.documentsFolder)
+            test::makeDirectories(documents);
+        platform::RegistryStore& store = platform::defaultRegistryStore();
+        if (c.kept)
+            store.setString(platform::RegistryRoot::CurrentUser, lastLocationKey(), "Last Location", *c.kept);
+        else
+            store.deleteValue(platform::RegistryRoot::CurrentUser, lastLocationKey(), "Last Location");
+        ui.script.locations.clear();
+        EXPECT_EQ(opener.openItem(single), 1); // cancelled
+        ASSERT_EQ(ui.script.locations.size(), 1u);
+        EXPECT_EQ(ui.script.locations[0].entry, c.expected);
+    }
+
+    // A location used is kept for the user, without its final separator.
+    ui.script.locationAnswers = {dir / "work/./out/"};
+    EXPECT_EQ(opener.openItem(single), 1);
+    EXPECT_EQ(readFile(dir / "work/out/copied.txt"), "T");
+    std::string kept;
+    EXPECT_TRUE(platform::defaultRegistryStore().getString(platform::RegistryRoot::CurrentUser, lastLocationKey(),
+                                                           "Last Location", kept));
+    EXPECT_EQ(kept, dir / "work/out");
+    // Nothing is kept in the machine's part of the registry.
+    EXPECT_FALSE(platform::defaultRegistryStore().getString(platform::RegistryRoot::LocalMachine, lastLocationKey(),
+                                                            "Last Location", kept));
 }
 
 TEST_F(Opening, ExtractSingleReportsACopyThatFailsOrLeavesTheLocation)
 {
     auto* single = entry<ExtractSingleRecord>(1, "tool.txt", archive(5, dir / "pack.lcp", {{"tool.txt", "T"}}), 1);
     single->targetName = "copied.txt";
-    ui.script.lineAnswers = {dir / "dest"};
+    ui.script.locationAnswers = {dir / "dest"};
     {
         test::FaultyFileSystem faulty;
         faulty.copyError = 28;
@@ -437,14 +496,18 @@ TEST_F(Opening, ExtractSingleReportsACopyThatFailsOrLeavesTheLocation)
     EXPECT_EQ(ui.script.messages[0].style.icon, MessageIcon::Error);
 
     single->targetName = "..\\outside.txt";
-    ui.script.lineAnswers = {dir / "dest"};
+    ui.script.locationAnswers = {dir / "dest"};
     EXPECT_EQ(opener.openItem(single), 1);
-    EXPECT_EQ(ui.script.messages.back().textId, 10395u);
+    EXPECT_EQ(messageIds(), (std::vector<unsigned long>{10281, 10395})); // and no word of an extraction
     EXPECT_FALSE(exists(dir / "outside.txt"));
     EXPECT_EQ(recorder.waitFor(2).size(), 2u); // the copy is shown both times
+    // A location where nothing went is not kept.
+    ui.script.locationAnswers = {std::nullopt};
+    EXPECT_EQ(opener.openItem(single), 1);
+    EXPECT_EQ(ui.script.locations.back().entry, home());
 }
 
-TEST_F(Opening, ExtractGroupExtractsTheListBelowTheLocation)
+TEST_F(Opening, ExtractGroupExtractsTheListBelowTheLocationAndSaysWhere)
 {
     const std::string list = "Libraxis_Extract_List 1\r\n"
                              "a.txt|sub\\a.txt|\n"
@@ -457,36 +520,41 @@ TEST_F(Opening, ExtractGroupExtractsTheListBelowTheLocation)
         1, "list.txt",
         archive(5, dir / "pack.lcp", {{"list.txt", list}, {"a.txt", "A"}, {"b.txt", "B"}}), 1);
     writeFile(dir / "out/b.txt", "kept");
-    ui.script.lineAnswers = {dir / "out"};
+    ui.script.locationAnswers = {dir / "out"};
     EXPECT_EQ(opener.openItem(group), 1);
-    EXPECT_EQ(ui.script.lines.at(0).title, "Group Extraction Location");
+    EXPECT_EQ(ui.script.locations.at(0).title, "Group Extraction Location");
+    EXPECT_EQ(ui.script.locations.at(0).entry, home());
     EXPECT_EQ(readFile(dir / "out/sub/a.txt"), "A");
     EXPECT_EQ(readFile(dir / "out/b.txt"), "kept"); // an existing target is left alone
     EXPECT_FALSE(exists(dir / "escaped.txt"));
-    EXPECT_EQ(messageIds(), (std::vector<unsigned long>{10395, 10395, ErrorTextId(LcpNotFoundError)}));
-    const auto records = recorder.waitFor(1);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].arguments, std::vector<std::string>{temp() + "list.txt"}); // the list is shown
+    EXPECT_EQ(messageIds(), (std::vector<unsigned long>{10395, 10395, ErrorTextId(LcpNotFoundError), 10441}));
+    EXPECT_EQ(ui.script.messages.back().text, "The files of the extract list are in " + dir.path()
+                                                  + "/out: 1 extracted now, 1 already there and left as they were.");
+    ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
+    EXPECT_TRUE(recorder.records().empty()); // the raw list is not shown
+
+    ui.script.locationAnswers = {std::nullopt};
+    EXPECT_EQ(opener.openItem(group), 1);
+    EXPECT_EQ(ui.script.locations.at(1).entry, dir / "out"); // the last location used
 }
 
-TEST_F(Opening, ExtractGroupRefusesABadListAndShowsTheListWhenCancelled)
+TEST_F(Opening, ExtractGroupRefusesABadListAndShowsNoList)
 {
     struct Case {
         std::string list;
         std::optional<std::string> location;
         int result;
-        bool listShown;
         std::vector<unsigned long> messages;
     };
     std::string tooMany = "Libraxis_Extract_List 1\n";
     for (int i = 0; i <= 2000; ++i)
         tooMany += "a.txt|n" + std::to_string(i) + "\n";
     const Case cases[] = {
-        {"Libraxis_Extract_List 1", dir / "out", 0, false, {0}},         // no line break after the signature
-        {"Libraxis_Extract_List 2\na.txt|a.txt\n", dir / "out", 0, false, {0}},
-        {tooMany, dir / "out", 0, false, {0}},
-        {"", dir / "out", 1, true, {}},                                 // an empty list extracts nothing
-        {"Libraxis_Extract_List 1\na.txt|a.txt\n", std::nullopt, 1, true, {}}, // cancelled
+        {"Libraxis_Extract_List 1", dir / "out", 0, {0}},         // no line break after the signature
+        {"Libraxis_Extract_List 2\na.txt|a.txt\n", dir / "out", 0, {0}},
+        {tooMany, dir / "out", 0, {0}},
+        {"", dir / "out", 1, {10442}},                             // an empty list extracts nothing
+        {"Libraxis_Extract_List 1\na.txt|a.txt\n", std::nullopt, 1, {}}, // cancelled
     };
     int number = 1;
     for (const Case& c : cases) {
@@ -498,16 +566,18 @@ TEST_F(Opening, ExtractGroupRefusesABadListAndShowsTheListWhenCancelled)
             number, name,
             archive(number, dir / ("pack" + std::to_string(number) + ".lcp"), {{name, c.list}, {"a.txt", "A"}}), 1);
         ++number;
-        ui.script.lineAnswers = {c.location};
+        ui.script.locationAnswers = {c.location};
         EXPECT_EQ(opener.openItem(group), c.result);
         ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
         EXPECT_EQ(messageIds(), c.messages);
-        if (!c.messages.empty()) {
+        if (c.messages == std::vector<unsigned long>{0})
             EXPECT_EQ(ui.script.messages[0].text, "Incorrect Extract List");
-        }
+        if (c.messages == std::vector<unsigned long>{10442})
+            EXPECT_EQ(ui.script.messages[0].text,
+                      "The extract list names no files, so nothing was extracted to " + dir.path() + "/out.");
         EXPECT_FALSE(exists(dir / "out/a.txt"));
     }
-    EXPECT_EQ(recorder.waitFor(2).size(), 2u);
+    EXPECT_TRUE(recorder.records().empty());
 }
 
 TEST_F(Opening, AFavoriteOpensItsBook)

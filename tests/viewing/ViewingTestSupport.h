@@ -162,6 +162,7 @@ public:
         return script.showMessage(request);
     }
     std::optional<std::string> askLine(const LineRequest& r) override { return script.askLine(r); }
+    std::optional<std::string> askLocation(const LocationRequest& r) override { return script.askLocation(r); }
     std::optional<ListAnswer> chooseFromList(const ListRequest& r) override { return script.chooseFromList(r); }
     int askTwoButtons(const TwoButtonRequest& r) override { return script.askTwoButtons(r); }
     std::unique_ptr<ProgressWindow> openProgress(const std::string& t) override { return script.openProgress(t); }
