@@ -329,12 +329,14 @@ void ItemOpener::extractSingle(const DBRecord& entry, const Located& located)
         else
             copied = nativeOf(destination);
     }
-    ThreadedViewer::start(&ctx_.viewers, located.environment, located.path, std::string(), 0,
-                          viewerRule(entry, located.path));
     if (!copied.empty()) {
         rememberLocation(*location);
         showText(ctx_.ui, fileExtractedText, MessageStyle::information(), {{"%s1", entry.fileName}, {"%s2", copied}});
     }
+    // The copy is shown once the user has read where the file went, so that
+    // what its viewer may report comes after that message, not over it.
+    ThreadedViewer::start(&ctx_.viewers, located.environment, located.path, std::string(), 0,
+                          viewerRule(entry, located.path));
 }
 
 int ItemOpener::extractGroup(const Located& located)

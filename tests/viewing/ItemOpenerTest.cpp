@@ -411,7 +411,10 @@ TEST_F(Opening, ExtractSingleCopiesToTheChosenLocationSaysWhereAndShowsTheCopy)
     auto* single = entry<ExtractSingleRecord>(1, "tool.txt", archive(5, dir / "pack.lcp", {{"tool.txt", "T"}}), 1);
     single->targetName = "tools\\copied.txt";
     ui.script.locationAnswers = {dir / "dest", std::nullopt};
+    int viewersWhenTold = -1;
+    ui.onMessage = [&](const MessageRequest&) { viewersWhenTold = ThreadedViewer::GetViewerCount(); };
     EXPECT_EQ(opener.openItem(single), 1);
+    EXPECT_EQ(viewersWhenTold, 0) << "the copy is shown after the user was told where the file went";
     ASSERT_FALSE(ui.script.locations.empty());
     EXPECT_TRUE(ui.script.lines.empty()); // the location window, not a bare line entry
     EXPECT_EQ(ui.script.locations[0].title, "File Extraction Location");
