@@ -44,11 +44,16 @@ void carryOnStoppedInstallation(Application& app, Mode mode)
 
 } // namespace
 
-std::string splashSecondLine(Application& app)
+std::string installedVersionAndRelease(Application& app, std::string_view separator)
 {
     CommandProcessor processor(app.changeContext());
     ReleaseInstaller installed(app, processor);
-    return installed.getVersionInfo() + "   " + installed.getReleaseInfo();
+    return installed.getVersionInfo() + std::string(separator) + installed.getReleaseInfo();
+}
+
+std::string splashSecondLine(Application& app)
+{
+    return installedVersionAndRelease(app, "   ");
 }
 
 StartupOutcome runStartup(Application& app, StartupWindow& window, const std::string& programPath,

@@ -58,8 +58,10 @@ public:
 unsigned long splashTextId(Mode mode);
 unsigned long helpLibrariesTextId(Mode mode);
 
-// The splash's second line: the installed version and release
-// (ReleaseInstaller::getVersionInfo, three blanks, getReleaseInfo).
+// The installed version and release (ReleaseInstaller::getVersionInfo and
+// getReleaseInfo) joined by `separator`: the splash's second line (three
+// blanks) and the About window's version lines (a line break).
+std::string installedVersionAndRelease(Application& app, std::string_view separator);
 std::string splashSecondLine(Application& app);
 
 // A fatal error: the box's title (text 10277), and its text, which a run

@@ -2,10 +2,12 @@
 
 #include "app/PackageInstaller.h"
 #include "app/ReleaseInstaller.h"
+#include "app/Startup.h"
 #include "changes/CommandProcessor.h"
 #include "common/Branding.h"
 #include "common/FileDamage.h"
 #include "common/FileUtil.h"
+#include "common/Macros.h"
 #include "common/ResourceTexts.h"
 #include "platform/NativePath.h"
 #include "ui/BookshelfBar.h"
@@ -284,12 +286,7 @@ void MainFrame::showTitle(Mode mode)
         title[program.size()] == ' ')
         title.erase(0, program.size() + 1);
     if (mode != Mode::user && mode != Mode::unattended && mode != Mode::package) {
-        std::string text = LoadStringA(12064);
-        if (const auto at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, title);
-        if (const auto at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, AccessControl::getModeAsString(mode));
-        title = text;
+        title = replace(replace(LoadStringA(12064), "%s", title), "%s", AccessControl::getModeAsString(mode));
     }
     setWindowTitle(toQString(title));
 }
@@ -306,9 +303,7 @@ void MainFrame::showAbout()
     request.title = replaceProgramMacro(LoadStringA(10023));
     request.program = replaceOwnerMacro(replaceProductMacro(LoadStringA(10247)) + "(TM) " + LoadStringA(10258) + "\n" +
                                         LoadStringA(10238) + "\n" + LoadStringA(10218));
-    CommandProcessor processor(app_->changeContext());
-    ReleaseInstaller installer(*app_, processor);
-    request.version = installer.getVersionInfo() + "\n" + installer.getReleaseInfo();
+    request.version = installedVersionAndRelease(*app_, "\n");
     request.mode = app_->access.getModeAsString();
     app_->ui().showAbout(request);
 }

@@ -240,7 +240,7 @@ TEST_F(MainWindow, ATextCutShortShowsInFullAsAToolTip)
     ASSERT_GE(column, 0);
     const auto toolTipAt = [&](int width) {
         QToolTip::hideText(); // none shown before
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
         details->setColumnWidth(column, width);
         const QPoint cell = details->visualRect(frame->contentsModel()->index(0, column)).center();
         QHelpEvent event(QEvent::ToolTip, cell, details->viewport()->mapToGlobal(cell));

@@ -542,9 +542,11 @@ TEST_F(MainWindow, EveryModesMenusHaveTheirTextsAndExclusiveChoices)
                 items.push_back(item);
             }
         }
-        for (QAction* item : items)
-            if (!item->isSeparator())
+        for (QAction* item : items) {
+            if (!item->isSeparator()) {
                 EXPECT_FALSE(item->text().isEmpty()) << "mode " << int(mode) << " item " << item->data().toULongLong();
+            }
+        }
         for (CommandId choice : {CommandId::detailsView, CommandId::sortNone}) {
             QAction* action = frame->menuAction(choice);
             ASSERT_TRUE(action) << int(mode);

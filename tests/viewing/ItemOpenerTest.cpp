@@ -573,11 +573,13 @@ TEST_F(Opening, ExtractGroupRefusesABadListAndShowsNoList)
         EXPECT_EQ(opener.openItem(group), c.result);
         ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
         EXPECT_EQ(messageIds(), c.messages);
-        if (c.messages == std::vector<unsigned long>{0})
+        if (c.messages == std::vector<unsigned long>{0}) {
             EXPECT_EQ(ui.script.messages[0].text, "Incorrect Extract List");
-        if (c.messages == std::vector<unsigned long>{10442})
+        }
+        if (c.messages == std::vector<unsigned long>{10442}) {
             EXPECT_EQ(ui.script.messages[0].text,
                       "The extract list names no files, so nothing was extracted to " + dir.path() + "/out.");
+        }
         EXPECT_FALSE(exists(dir / "out/a.txt"));
     }
     EXPECT_TRUE(recorder.records().empty());
