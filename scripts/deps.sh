@@ -13,6 +13,8 @@ packages=(
   libstorm-dev # an independent DCL implode codec, for the tests and benchmarks only
   xdg-utils shared-mime-info
   strace # stops lxstool at chosen system calls in the interrupted-install checks
+  qt6-translations-l10n # Qt's own dialog texts in the user's language
+  desktop-file-utils appstream libxml2-utils lintian dpkg-dev man-db # packaging and its checks
 )
 
 missing=()

@@ -30,4 +30,11 @@ ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 
 echo "== fuzz targets (short runs)"
 "$root/fuzz/run-all.sh" "$root/build-asan/fuzz" "${LIBRAXIS_FUZZ_SECONDS:-20}"
+echo "== Debian package (built, checked by lintian, installed, tried, removed)"
+if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+  package=$("$root/scripts/package.sh" "$root/build-package")
+  "$root/tests/package/check.sh" "$package"
+else
+  echo "skipped: installing a package needs root and apt-get"
+fi
 echo "All tests passed."

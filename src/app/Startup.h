@@ -5,6 +5,7 @@
 // StartupWindow; a run without a window uses the null one.
 
 #include "app/CommandId.h"
+#include "common/CommandLineManual.h"
 #include "common/Constants.h"
 
 #include <functional>
@@ -75,10 +76,12 @@ int runReportingFatalErrors(const std::function<int()>& run, std::ostream& err);
 
 // What `libraxis --help` prints: the command line and the environment variables.
 std::string commandLineHelp();
+// The manual that --help and the man page (--man) show.
+ManualPage commandLineManual();
 // What `libraxis --version` prints: the program's name and `version`.
 std::string versionText(std::string_view version);
 // The options taken before the mode letter; nothing for any other argument.
-enum class InformationOption { help, version };
+enum class InformationOption { help, version, manual };
 std::optional<InformationOption> informationOption(const std::vector<std::string>& arguments);
 
 // The title a running copy is found by: the program name and " Documentation Manager".

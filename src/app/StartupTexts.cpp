@@ -16,7 +16,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     if (arguments.empty())
         return line;
     auto argument = [&arguments](std::size_t i) { return i < arguments.size() ? arguments[i] : std::string(); };
-    const char letter = arguments[0].empty() ? '\0' : toUpperAscii(arguments[0][0]);
+    // A path (as a file manager passes an opened file) names no mode.
+    const bool isPath = arguments[0].find('/') != std::string::npos;
+    const char letter = arguments[0].empty() || isPath ? '\0' : toUpperAscii(arguments[0][0]);
     switch (letter) {
     case 'A': line.mode = Mode::admin; break;
     case 'D': line.mode = Mode::distributor; break;
@@ -103,41 +105,55 @@ int runReportingFatalErrors(const std::function<int()>& run, std::ostream& err)
     return 1;
 }
 
-std::string commandLineHelp()
+ManualPage commandLineManual()
 {
     const std::string program(PROGRAMNAME());
-    return "Usage: libraxis [MODE [ARGUMENTS]]\n"
-           "       libraxis --help | --version\n"
-           "\n" +
-           program +
-           " keeps the documentation library of an installation: bookshelves of books,\n"
-           "programs and package archives, opened in their viewers, and the installation of\n"
-           "release media and update packages.\n"
-           "\n"
-           "The first letter of MODE (in any case) chooses the mode; without one, the mode\n"
-           "of the settings file (user when it names none):\n"
-           "  U  user            A  admin          D  distributor    I  internal\n"
-           "  S  service         M  maint          L  lite\n"
-           "These open the main window and need a display; admin, distributor, internal,\n"
-           "service and maint ask for their password first.\n"
-           "\n"
-           "Without a window (no display needed; status 0 when everything asked for was\n"
-           "installed, 1 otherwise):\n"
-           "  N [PASSWORD]           install a new release from the release medium\n"
-           "  C [PASSWORD]           record the CD's label from data/<program>.cid, then end\n"
-           "  P LISTFILE [PASSWORD]  apply the packages of a package list\n"
-           "\n"
-           "Options:\n"
-           "  --help     print this text and end\n"
-           "  --version  print the program's name and version and end\n"
-           "\n"
-           "Environment:\n"
-           "  LIBRAXIS_HOME          the installation's directory (default: the parent of\n"
-           "                         the program's directory)\n"
-           "  LIBRAXIS_REGISTRY      the registry file (default:\n"
-           "                         $XDG_CONFIG_HOME/libraxis/registry)\n"
-           "  LIBRAXIS_CDROM         a directory that stands for the CD-ROM drive\n"
-           "  LIBRAXIS_CDROM_LABEL   that directory's volume label\n";
+    ManualPage page;
+    page.name = "libraxis";
+    page.summary = "keep and open a documentation library, install its releases and packages";
+    page.synopsis = {"[MODE [ARGUMENTS]]", "--help | --version | --man"};
+    page.sections = {
+        {"DESCRIPTION",
+         {program + " keeps the documentation library of an installation: bookshelves of books, programs and "
+                    "package archives, opened in their viewers, and the installation of release media and update "
+                    "packages.",
+          "The first letter of MODE (in any case) chooses the mode; without one, the mode of the settings file "
+          "(user when it names none)."},
+         {}},
+        {"MODES WITH A WINDOW",
+         {"These open the main window and need a display; admin, distributor, internal, service and maint ask for "
+          "their password first."},
+         {{"U", "user: browse and open the library"},
+          {"A", "admin: install releases and packages, keep bookshelves"},
+          {"D", "distributor: as admin, with the distributor's documents"},
+          {"I", "internal: as distributor, with internal documents"},
+          {"S", "service: as internal, with service documents"},
+          {"M", "maint: everything, including editing entries"},
+          {"L", "lite: browsing only, with a welcome window"}}},
+        {"MODES WITHOUT A WINDOW",
+         {"No display needed; the exit status is 0 when everything asked for was installed, 1 otherwise."},
+         {{"N [PASSWORD]", "install a new release from the release medium"},
+          {"C [PASSWORD]", "record the CD's label from data/<program>.cid, then end"},
+          {"P LISTFILE [PASSWORD]", "apply the packages of a package list"}}},
+        {"OPTIONS",
+         {},
+         {{"--help", "print this text and end"},
+          {"--version", "print the program's name and version and end"},
+          {"--man", "print this manual as a man page (troff) and end"}}},
+        {"ENVIRONMENT", {}, environmentManual()},
+        {"EXIT STATUS",
+         {},
+         {{"0", "the window was closed, or everything asked for was installed"},
+          {"1", "something asked for was not installed, or an error ended the run"},
+          {"2", "the window was asked for without a display"}}},
+        {"SEE ALSO", {"lxstool(1); the user guide, shown by Help > Contents."}, {}},
+    };
+    return page;
+}
+
+std::string commandLineHelp()
+{
+    return helpText(commandLineManual());
 }
 
 std::string versionText(std::string_view version)
@@ -153,6 +169,8 @@ std::optional<InformationOption> informationOption(const std::vector<std::string
         return InformationOption::help;
     if (arguments[0] == "--version")
         return InformationOption::version;
+    if (arguments[0] == "--man")
+        return InformationOption::manual;
     return std::nullopt;
 }
 

@@ -92,10 +92,22 @@ std::string ResourceTexts::text(unsigned long id) const
     return it == texts_.end() ? std::string() : it->second;
 }
 
+ResourceTexts ResourceTexts::translation(const std::string& dataDirectory, const std::vector<std::string>& languages)
+{
+    ResourceTexts result;
+    if (dataDirectory.empty())
+        return result;
+    // Less wanted languages first, so that a more wanted one replaces their texts.
+    for (auto language = languages.rbegin(); language != languages.rend(); ++language)
+        result.overrideWith(parse(readFile(dataDirectory + "/translations/" + *language + ".txt")));
+    return result;
+}
+
 const ResourceTexts& ResourceTexts::program()
 {
     static const ResourceTexts texts = [] {
         ResourceTexts compiled = parse(readCompiledIn());
+        compiled.overrideWith(translation(platform::programDataDirectory(), platform::preferredLanguages()));
         const std::string dir = platform::programDirectory();
         if (!dir.empty())
             compiled.overrideWith(parse(readFile(dir + "/" + std::string(overrideFileName))));

@@ -2,9 +2,11 @@
 // The numbered texts of the program: messages, titles, prompts, column
 // headings, registry value names and file names, kept by resource id.
 //
-// The texts are compiled in (resources/texts.txt). A file of the same form
-// named `libraxis-texts.txt` beside the program overrides single texts, for
-// translations and site-specific wording.
+// The texts are compiled in (resources/texts.txt), in English. The
+// translation of the user's language (`translations/<language>.txt` in the
+// program's data directory, e.g. `de.txt`) replaces them; a text it lacks
+// stays English. A file of the same form named `libraxis-texts.txt` beside
+// the program overrides single texts last, for site-specific wording.
 //
 // Form: one text per line, the decimal id, a tab, the text; `#` lines and empty
 // lines are comments; `\n`, `\t` and `\\` in a text stand for a line break, a
@@ -14,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace libraxis {
 
@@ -33,7 +36,12 @@ public:
     std::size_t malformedLines() const { return malformed_; }
     const std::map<unsigned long, std::string>& all() const { return texts_; }
 
-    // The program's texts: the compiled-in set with the override file applied.
+    // The texts of the translation files of `languages` (most wanted first)
+    // in `dataDirectory`/translations; empty when there are none.
+    static ResourceTexts translation(const std::string& dataDirectory, const std::vector<std::string>& languages);
+
+    // The program's texts: the compiled-in set with the translation of the
+    // user's language and the override file applied.
     static const ResourceTexts& program();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/NativePath.h"
+#include "platform/ProgramLocation.h"
 
 namespace libraxis {
 
@@ -10,6 +11,11 @@ void InstallationPaths::setDefaultPaths(std::string_view programPath)
     if (const auto home = platform::homeOverride()) {
         paths_.appBasePath = *home;
         homeFromEnvironment_ = true;
+    } else if (const auto installed = platform::installedLibraryHomeFor(platform::programDataDirectoryFor(
+                   std::string(programPath.substr(0, programPath.find_last_of('/')))))) {
+        // An installed program keeps its files apart from the library's.
+        paths_.appBasePath = *installed;
+        homeFromEnvironment_ = false;
     } else {
         // Drop the program's name, then trailing separators, then the program's
         // own directory: a program in /opt/lx/bin gives /opt/lx.

@@ -14,8 +14,9 @@ namespace libraxis {
 
 class InstallationPaths {
 public:
-    // A is the parent of the program's directory ("." when there is none);
-    // L = A. LIBRAXIS_HOME, when set, is A instead.
+    // A is the parent of the program's directory ("." when there is none),
+    // or, for an installed program, the library home written at install time
+    // (platform::installedLibraryHome); L = A. LIBRAXIS_HOME, when set, is A instead.
     void setDefaultPaths(std::string_view programPath);
     // True when LIBRAXIS_HOME chose A: the base path in the registry then
     // does not replace it.

@@ -15,6 +15,7 @@
 #include "ui/Dialogs.h"
 #include "ui/MainFrame.h"
 #include "ui/ProgramIdentity.h"
+#include "ui/QtTranslations.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ int runWithWindow(int argc, char** argv, const std::vector<std::string>& argumen
     }
     QApplication qtApp(argc, argv);
     presentProgramToDesktop(LIBRAXIS_VERSION);
+    translateQtTexts(qtApp);
     const StopSignals stopSignals;
     std::unique_ptr<MainFrame> frame;
     const auto run = [&]() -> int {
@@ -139,7 +141,11 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const std::optional<InformationOption> option = informationOption(arguments)) {
-        std::cout << (*option == InformationOption::help ? commandLineHelp() : versionText(LIBRAXIS_VERSION));
+        switch (*option) {
+        case InformationOption::help: std::cout << commandLineHelp(); break;
+        case InformationOption::version: std::cout << versionText(LIBRAXIS_VERSION); break;
+        case InformationOption::manual: std::cout << manPageSource(commandLineManual(), LIBRAXIS_VERSION); break;
+        }
         std::cout.flush();
         return std::cout ? 0 : 1;
     }

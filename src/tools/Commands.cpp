@@ -1,6 +1,7 @@
 #include "tools/Commands.h"
 
 #include "common/Branding.h"
+#include "common/CommandLineManual.h"
 #include "common/ErrorCodes.h"
 #include "common/FileSizeLimits.h"
 #include "common/ResourceTexts.h"
@@ -36,21 +37,63 @@ const Command* findCommand(std::string_view name)
     return nullptr;
 }
 
+ManualPage manual()
+{
+    ManualPage page;
+    page.name = "lxstool";
+    page.summary = "the documentation library's files and installation from the command line";
+    page.synopsis = {"COMMAND [ARGUMENTS]", "--help | --man"};
+    ManualSection description{
+        "DESCRIPTION",
+        {"lxstool reads, checks and rewrites the library's files (bookshelves, settings, change files, identity, "
+         "release and favorites files, package archives), applies change files, searches and indexes the search "
+         "database, and opens entries, for scripts, administrators and tests.",
+         "Inputs must be regular files no larger than their format allows. An output that is a regular file, or "
+         "missing, is replaced atomically; a FIFO or a character device (such as /dev/stdout) is written "
+         "through."},
+        {}};
+    ManualSection list{"COMMANDS", {}, {}};
+    for (const Command& command : commands())
+        list.items.push_back({std::string(command.name) + (command.usage.empty() ? "" : " ") +
+                                  std::string(command.usage),
+                              std::string(command.summary)});
+    page.sections = {
+        description,
+        list,
+        {"ENVIRONMENT", {}, environmentManual()},
+        {"EXIT STATUS",
+         {},
+         {{"0", "success"},
+          {"1", "the operation failed; standard error says \"error CODE: TEXT\""},
+          {"2", "a usage error"}}},
+        {"SEE ALSO", {"libraxis(1)"}, {}},
+    };
+    return page;
+}
+
 int printHelp(std::ostream& out)
 {
-    out << "Usage: lxstool COMMAND [ARGUMENTS]\n\nCommands:\n";
-    for (const Command& command : commands()) {
-        std::string line = "  " + std::string(command.name) + " " + std::string(command.usage);
-        if (line.size() < 40) {
-            line.resize(40, ' ');
-            out << line << command.summary << '\n';
-        } else {
-            // A long usage gets its own line; the summary follows, indented.
-            out << line << '\n' << std::string(40, ' ') << command.summary << '\n';
-        }
-    }
-    out << "\nExit status: 0 on success, 1 when the operation fails, 2 for a usage error.\n";
+    out << helpText(manual());
     return exitOk;
+}
+
+// Completes command names, then file names, for bash.
+std::string bashCompletion()
+{
+    std::string names;
+    for (const Command& command : commands())
+        names += (names.empty() ? "" : " ") + std::string(command.name);
+    return "# bash completion for lxstool\n"
+           "_lxstool()\n"
+           "{\n"
+           "    local current=${COMP_WORDS[COMP_CWORD]}\n"
+           "    if [ \"$COMP_CWORD\" -eq 1 ]; then\n"
+           "        COMPREPLY=($(compgen -W \"" + names + " --help --man\" -- \"$current\"))\n"
+           "    else\n"
+           "        COMPREPLY=($(compgen -f -- \"$current\"))\n"
+           "    fi\n"
+           "}\n"
+           "complete -o filenames -F _lxstool lxstool\n";
 }
 
 int textCommand(const Args& args)
@@ -169,6 +212,14 @@ int runCommand(const Args& args)
     const std::string& name = args[0];
     if (name == "--help" || name == "-h")
         return printHelp(std::cout);
+    if (name == "--man") {
+        std::cout << manPageSource(manual(), LIBRAXIS_VERSION);
+        return exitOk;
+    }
+    if (name == "--bash-completion") {
+        std::cout << bashCompletion();
+        return exitOk;
+    }
     const Command* command = findCommand(name);
     if (!command) {
         std::cerr << "lxstool: unknown command '" << name << "'; run 'lxstool help' for the list\n";

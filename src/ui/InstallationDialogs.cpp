@@ -91,19 +91,19 @@ NewReleaseProcessingDlg::NewReleaseProcessingDlg(QWidget* owner, const ReleaseCo
     setWindowTitle(toQString(messageBoxTitle()));
     auto* layout = new QVBoxLayout(this);
 
-    auto* newRelease = new QGroupBox(tr("New release"), this);
+    auto* newRelease = new QGroupBox(toQString(LoadStringA(12700)), this);
     auto* newForm = new QFormLayout(newRelease);
-    newForm->addRow(tr("Name:"), namedLabel(newRelease, "newName", request.newName));
-    newForm->addRow(tr("Date:"), dateLabel(newRelease, "newDate", request.newDate));
+    newForm->addRow(toQString(LoadStringA(12701)), namedLabel(newRelease, "newName", request.newName));
+    newForm->addRow(toQString(LoadStringA(12702)), dateLabel(newRelease, "newDate", request.newDate));
     layout->addWidget(newRelease);
 
     // Every release the installation applies, in order.
-    auto* chain = new QGroupBox(tr("Releases to install"), this);
+    auto* chain = new QGroupBox(toQString(LoadStringA(12703)), this);
     auto* chainLayout = new QVBoxLayout(chain);
     auto* chainTable = new QTableWidget(int(request.chain.size()), 3, chain);
     chainTable->setObjectName("chain");
-    chainTable->setAccessibleName(tr("Releases to install"));
-    chainTable->setHorizontalHeaderLabels({toQString(LoadStringA(10354)), toQString(LoadStringA(10355)), tr("Date")});
+    chainTable->setAccessibleName(toQString(LoadStringA(12703)));
+    chainTable->setHorizontalHeaderLabels({toQString(LoadStringA(10354)), toQString(LoadStringA(10355)), toQString(LoadStringA(12704))});
     chainTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     chainTable->verticalHeader()->hide();
     chainTable->horizontalHeader()->setStretchLastSection(true);
@@ -117,28 +117,28 @@ NewReleaseProcessingDlg::NewReleaseProcessingDlg(QWidget* owner, const ReleaseCo
     chainLayout->addWidget(chainTable);
     layout->addWidget(chain);
 
-    auto* installed = new QGroupBox(tr("Installed release"), this);
+    auto* installed = new QGroupBox(toQString(LoadStringA(12705)), this);
     auto* installedForm = new QFormLayout(installed);
     const std::string installedText = request.installed.releaseID.empty()
-                                          ? fromQString(tr("none"))
+                                          ? fromQString(toQString(LoadStringA(12706)))
                                           : request.installed.releaseID
                                                 + (request.installed.name.empty() ? "" : " " + request.installed.name);
-    installedForm->addRow(tr("Release:"), namedLabel(installed, "installedRelease", installedText));
-    installedForm->addRow(tr("Date:"), dateLabel(installed, "installedDate", request.installed.date));
+    installedForm->addRow(toQString(LoadStringA(12707)), namedLabel(installed, "installedRelease", installedText));
+    installedForm->addRow(toQString(LoadStringA(12702)), dateLabel(installed, "installedDate", request.installed.date));
     layout->addWidget(installed);
 
-    auto* current = new QGroupBox(tr("Current release"), this);
+    auto* current = new QGroupBox(toQString(LoadStringA(12708)), this);
     auto* currentForm = new QFormLayout(current);
-    currentForm->addRow(tr("Name:"), namedLabel(current, "currentName", request.currentName));
-    currentForm->addRow(tr("Date:"), dateLabel(current, "currentDate", request.currentDate));
-    currentForm->addRow(tr("Status:"), status_);
+    currentForm->addRow(toQString(LoadStringA(12701)), namedLabel(current, "currentName", request.currentName));
+    currentForm->addRow(toQString(LoadStringA(12702)), dateLabel(current, "currentDate", request.currentDate));
+    currentForm->addRow(toQString(LoadStringA(12709)), status_);
     layout->addWidget(current);
 
     auto* buttons = new QDialogButtonBox(this);
     ok_ = namedButton(buttons, QDialogButtonBox::Ok, "ok");
     cancel_ = namedButton(buttons, QDialogButtonBox::Cancel, "cancel");
     reset_ = namedButton(buttons, QDialogButtonBox::Reset, "reset");
-    notes_ = buttons->addButton(tr("Release Notes"), QDialogButtonBox::ActionRole);
+    notes_ = buttons->addButton(toQString(LoadStringA(12710)), QDialogButtonBox::ActionRole);
     notes_->setObjectName("releaseNotes");
     layout->addWidget(buttons);
 
@@ -207,10 +207,10 @@ QWidget* DetailsDlg::makePage(const std::string& updateLogPath)
     const UpdateLogDetails details = shown.read ? parseUpdateLog(text) : UpdateLogDetails();
 
     auto* header = new QFormLayout;
-    header->addRow(tr("Update log:"), namedLabel(page, "path", updateLogPath));
-    header->addRow(tr("Written:"), namedLabel(page, "dateTime", details.dateTime));
-    header->addRow(tr("Release:"), namedLabel(page, "releaseID", details.releaseID));
-    header->addRow(tr("Status before:"), namedLabel(page, "status", details.status));
+    header->addRow(toQString(LoadStringA(12711)), namedLabel(page, "path", updateLogPath));
+    header->addRow(toQString(LoadStringA(12712)), namedLabel(page, "dateTime", details.dateTime));
+    header->addRow(toQString(LoadStringA(12707)), namedLabel(page, "releaseID", details.releaseID));
+    header->addRow(toQString(LoadStringA(12713)), namedLabel(page, "status", details.status));
     layout->addLayout(header);
 
     shown.message = new QLabel(page);
@@ -220,7 +220,7 @@ QWidget* DetailsDlg::makePage(const std::string& updateLogPath)
         if (!updateLogPath.empty() && !exists(updateLogPath))
             shown.message->setText(toQString(replace(LoadStringA(fileNotFoundText), "%s", updateLogPath)));
         else
-            shown.message->setText(tr("The update log %1 cannot be read.").arg(toQString(updateLogPath)));
+            shown.message->setText(toQString(replace(LoadStringA(12714), "%s", updateLogPath)));
     }
     shown.message->setVisible(!shown.read);
     layout->addWidget(shown.message);
@@ -228,7 +228,7 @@ QWidget* DetailsDlg::makePage(const std::string& updateLogPath)
     QTableWidget* table = shown.table = new QTableWidget(page);
     table->setObjectName("entries");
     table->setColumnCount(4);
-    table->setHorizontalHeaderLabels({tr("Change ID"), tr("Reason"), tr("Result"), tr("Message")});
+    table->setHorizontalHeaderLabels({toQString(LoadStringA(12715)), toQString(LoadStringA(12716)), toQString(LoadStringA(12717)), toQString(LoadStringA(12718))});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
@@ -261,22 +261,22 @@ PostProcessingDlg::PostProcessingDlg(QWidget* owner, const ProcessingSummary& su
     setWindowTitle(toQString(messageBoxTitle()));
     auto* layout = new QVBoxLayout(this);
 
-    auto* results = new QGroupBox(tr("Processing results"), this);
+    auto* results = new QGroupBox(toQString(LoadStringA(12719)), this);
     auto* form = new QFormLayout(results);
     const auto count = [results](const char* name, int value) {
         return namedLabel(results, name, std::to_string(value));
     };
-    form->addRow(tr("Commands:"), count("commands", summary.commandCount));
-    form->addRow(tr("Skipped:"), count("skipped", summary.skippedCount));
-    form->addRow(tr("Rejected:"), count("rejected", summary.rejectedCount));
-    form->addRow(tr("Failed:"), count("failed", summary.failedCount));
+    form->addRow(toQString(LoadStringA(12720)), count("commands", summary.commandCount));
+    form->addRow(toQString(LoadStringA(12721)), count("skipped", summary.skippedCount));
+    form->addRow(toQString(LoadStringA(12722)), count("rejected", summary.rejectedCount));
+    form->addRow(toQString(LoadStringA(12723)), count("failed", summary.failedCount));
     status_->setParent(results);
-    form->addRow(tr("Status:"), status_);
+    form->addRow(toQString(LoadStringA(12709)), status_);
     layout->addWidget(results);
 
     auto* buttons = new QDialogButtonBox(this);
     close_ = namedButton(buttons, QDialogButtonBox::Close, "close");
-    details_ = buttons->addButton(tr("Details"), QDialogButtonBox::ActionRole);
+    details_ = buttons->addButton(toQString(LoadStringA(12724)), QDialogButtonBox::ActionRole);
     details_->setObjectName("details");
     details_->setEnabled(!updateLogPaths_.empty());
     close_->setDefault(true);
@@ -314,9 +314,9 @@ PackageLocationsDlg::PackageLocationsDlg(QWidget* owner, const PackageLocations&
     auto* form = new QFormLayout;
     packageDirectory_->setObjectName("packageDirectory");
     workDirectory_->setObjectName("workDirectory");
-    form->addRow(tr("Package directory:"), packageDirectory_);
-    form->addRow(tr("Work directory:"), workDirectory_);
-    form->addRow(tr("Status:"), status_);
+    form->addRow(toQString(LoadStringA(12725)), packageDirectory_);
+    form->addRow(toQString(LoadStringA(12726)), workDirectory_);
+    form->addRow(toQString(LoadStringA(12709)), status_);
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(this);

@@ -29,6 +29,8 @@ check "--help" 0 "Usage: libraxis [MODE [ARGUMENTS]]" "$(wc -l < <("$LIBRAXIS" -
 for word in LIBRAXIS_HOME LIBRAXIS_REGISTRY LIBRAXIS_CDROM "P LISTFILE"; do
   grep -qF -- "$word" "$work/out" || { echo "FAIL: --help does not mention $word"; failures=$((failures + 1)); }
 done
+run --man
+check "--man" 0 ".TH LIBRAXIS 1 \"\" \"libraxis $version\" \"User Commands\"" "$(wc -l <"$work/out")"
 run -h
 check "-h" 0 "Usage: libraxis [MODE [ARGUMENTS]]" "$(wc -l <"$work/out")"
 # Nothing of an installation or the registry was touched.
