@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace libraxis {
 namespace {
 
@@ -11,6 +13,8 @@ namespace {
 // over a network connection. 64 rows of 6 values stay far below every
 // engine's limit of bound values.
 constexpr std::size_t rowsPerInsert = 64;
+// The page cache of the embedded file while the index writes (KiB).
+constexpr int cacheKiB = 64 * 1024;
 
 const std::string indexRange = "BETWEEN " + std::to_string(FullTextTables::lastIndexedStringId) + " AND " +
                                std::to_string(FullTextTables::firstIndexedStringId);
@@ -32,6 +36,12 @@ std::string insertStatement(std::size_t rows)
 
 FullTextTables::FullTextTables(SearchstringsDatastore& store) : store_(store)
 {
+    if (store_.source().kind == SearchDataSource::Kind::Embedded) {
+        // A run inserts its places between commits in bulk: with the small
+        // default page cache each batch would spill to the log page by page.
+        QSqlQuery pragma(store_.database());
+        pragma.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+    }
     store_.executeSQL("CREATE TABLE IF NOT EXISTS FullTextBooks (Bookshelf BIGINT NOT NULL, Book BIGINT NOT NULL, "
                       "Source TEXT, FileSize BIGINT, FileTime BIGINT, Places BIGINT, PRIMARY KEY (Bookshelf, Book))");
     // A change file that deleted a book's keys released the strings too; a
@@ -103,8 +113,13 @@ long long FullTextTables::stringIdFor(const std::string& key)
     return nextId_--;
 }
 
-void FullTextTables::insertPlaces(const BookKey& book, const std::vector<IndexedPlace>& places)
+void FullTextTables::insertPlaces(const BookKey& book, std::vector<IndexedPlace> places)
 {
+    // In the order of the string index: its pages fill one after another
+    // instead of all of them a little with every statement.
+    std::sort(places.begin(), places.end(), [](const IndexedPlace& a, const IndexedPlace& b) {
+        return a.stringId != b.stringId ? a.stringId < b.stringId : a.page != b.page ? a.page < b.page : a.offset < b.offset;
+    });
     std::size_t done = 0;
     while (done < places.size()) {
         const std::size_t rows = places.size() - done >= rowsPerInsert ? rowsPerInsert : 1;

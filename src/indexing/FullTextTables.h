@@ -75,7 +75,7 @@ public:
     void commit() { store_.commit(); }
 
 private:
-    void insertPlaces(const BookKey& book, const std::vector<IndexedPlace>& places);
+    void insertPlaces(const BookKey& book, std::vector<IndexedPlace> places);
     void run(QSqlQuery& query, const char* operation);
 
     SearchstringsDatastore& store_;

@@ -55,7 +55,7 @@ struct IndexingRequest {
     // Set to stop the run between two pages.
     const std::atomic<bool>* cancel = nullptr;
     // Written places are committed once this many are pending (and at the end).
-    std::size_t placesPerCommit = 200'000;
+    std::size_t placesPerCommit = 1'000'000;
 };
 
 class LibraryIndexer {
