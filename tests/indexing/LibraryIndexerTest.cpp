@@ -1,11 +1,14 @@
 #include "indexing/LibraryIndexer.h"
 
+#include "indexing/IndexingWithProgress.h"
+
 #include "library/BookshelfManager.h"
 #include "library/BookshelfRecord.h"
 #include "release/LcpFile.h"
 #include "search/SearchHits.h"
 #include "search/SearchTables.h"
 #include "support/MiniPdf.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/SearchTestDatabase.h"
 
 #include <QSqlQuery>
@@ -289,6 +292,52 @@ TEST_P(LibraryIndexerTest, ABookThatCannotBeReadIsReportedAndLosesItsOldPlaces)
     EXPECT_THAT(placesOf("turbine"), IsEmpty());
     EXPECT_THAT(placesOf("pump"), ElementsAre(Place{1, 1, 0, 0, 0}));
     EXPECT_THAT(releaseRows(), ElementsAre("1 pump 1"));
+}
+
+TEST_P(LibraryIndexerTest, TheWindowRunShowsEachBookAndStopsWithCancel)
+{
+    ScriptedUserInterface ui;
+    LibraryIndexer indexer(library, paths, database->source());
+    const std::optional<IndexingSummary> done = indexWithProgress(ui, indexer);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->indexed, 5u);
+    EXPECT_THAT(ui.progressTitles, ElementsAre("Indexing the library's documents"));
+    EXPECT_EQ(ui.progressSteps, 7u);
+    ASSERT_EQ(ui.statusLines.size(), 7u);
+    EXPECT_EQ(ui.statusLines[0], "Book 1 of 7: Title of pumps.pdf");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The full-text index is up to date: 5 books read, 0 unchanged, 0 removed.\n\n"
+                                   "These books could not be read:\nManuals: Title of lost.pdf - the file is missing");
+    EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Warning);
+
+    // Cancel after the second book's step: the books before stay, the rest wait.
+    writeFile(dir / "books/notes.txt", "changed text");
+    writeFile(dir / "books/service.txt", "changed service text");
+    ScriptedUserInterface cancelling;
+    cancelling.cancelProgressAfterSteps = 3;
+    const std::optional<IndexingSummary> stopped = indexWithProgress(cancelling, indexer);
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_TRUE(stopped->cancelled);
+    EXPECT_EQ(stopped->indexed, 0u);
+    ASSERT_EQ(cancelling.messages.size(), 1u);
+    EXPECT_THAT(cancelling.messages[0].text,
+                ::testing::StartsWith("Indexing was stopped. The 0 books read until then are kept;"));
+    EXPECT_EQ(index().indexed, 2u);
+}
+
+TEST(IndexingWithProgressTest, ASearchDatabaseThatCannotBeOpenedIsExplained)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "blocker", "a file where the data directory should be");
+    ScriptedUserInterface ui;
+    InstallationPaths paths;
+    BookshelfManager library;
+    LibraryIndexer indexer(library, paths, SearchDataSource::embedded(dir / "blocker/search.sqlite"));
+    EXPECT_FALSE(indexWithProgress(ui, indexer).has_value());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_THAT(ui.messages[0].text, ::testing::StartsWith("The search database could not be written: The "));
+    EXPECT_THAT(ui.messages[0].text, ::testing::HasSubstr("cannot be opened"));
+    EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LibraryIndexerTest,
