@@ -52,12 +52,13 @@ std::optional<IndexingSummary> indexWithProgress(UserInterface& ui, LibraryIndex
                 progress->setRange(0, static_cast<unsigned short>(std::min<std::size_t>(state.books, 65535)));
                 progress->setStep(1);
             }
+            // The bar shows the books finished: one more with every new book but the first.
+            if (shownBook != 0 && state.books <= 65535)
+                progress->step();
             shownBook = state.book;
             progress->setStatusLine(filled(progressLineText, {{"%s1", std::to_string(state.book)},
                                                               {"%s2", std::to_string(state.books)},
                                                               {"%s3", state.title}}));
-            if (state.books <= 65535)
-                progress->step();
         }
         progress->processEvents();
         if (progress->cancelled())

@@ -302,7 +302,7 @@ TEST_P(LibraryIndexerTest, TheWindowRunShowsEachBookAndStopsWithCancel)
     ASSERT_TRUE(done.has_value());
     EXPECT_EQ(done->indexed, 5u);
     EXPECT_THAT(ui.progressTitles, ElementsAre("Indexing the library's documents"));
-    EXPECT_EQ(ui.progressSteps, 7u);
+    EXPECT_EQ(ui.progressSteps, 6u);
     ASSERT_EQ(ui.statusLines.size(), 7u);
     EXPECT_EQ(ui.statusLines[0], "Book 1 of 7: Title of pumps.pdf");
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -310,11 +310,11 @@ TEST_P(LibraryIndexerTest, TheWindowRunShowsEachBookAndStopsWithCancel)
                                    "These books could not be read:\nManuals: Title of lost.pdf - the file is missing");
     EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Warning);
 
-    // Cancel after the second book's step: the books before stay, the rest wait.
+    // Cancel once two books are done: the books before stay, the rest wait.
     writeFile(dir / "books/notes.txt", "changed text");
     writeFile(dir / "books/service.txt", "changed service text");
     ScriptedUserInterface cancelling;
-    cancelling.cancelProgressAfterSteps = 3;
+    cancelling.cancelProgressAfterSteps = 2;
     const std::optional<IndexingSummary> stopped = indexWithProgress(cancelling, indexer);
     ASSERT_TRUE(stopped.has_value());
     EXPECT_TRUE(stopped->cancelled);
