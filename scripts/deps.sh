@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc unixodbc
   postgresql odbc-postgresql sqlite3 # a throw-away server and a second client for the search database tests
   libsodium-dev zlib1g-dev
+  libpoppler-cpp-dev libxml2-dev # the full-text index reads PDF and HTML books
+  poppler-utils # pdftotext, the reference the indexing benchmark is measured against
   libgtest-dev libgmock-dev libbenchmark-dev
   libstorm-dev # an independent DCL implode codec, for the tests and benchmarks only
   xdg-utils shared-mime-info

@@ -78,6 +78,8 @@ enum class CommandId : unsigned long {
     getUpdates = 31080,
     addExtractSingle = 31081,
     addExtractGroup = 31082,
+    // Builds the full-text index of the library's documents.
+    indexDocuments = 31300,
     deleteFavorite = 32000,
     // The first and last bookshelf button of the tool bar.
     firstBookshelf = 33024,

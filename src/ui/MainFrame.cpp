@@ -9,6 +9,7 @@
 #include "common/FileUtil.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
+#include "indexing/IndexingWithProgress.h"
 #include "platform/NativePath.h"
 #include "ui/BookshelfBar.h"
 #include "ui/Dialogs.h"
@@ -151,6 +152,7 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::installRelease, .label = 12012, .menu = M::file, .modes = installers, .handler = &F::newReleaseCmd},
         {.id = C::installPackage, .label = 12013, .menu = M::file, .modes = installers, .handler = &F::newPackageCmd},
         {.id = C::packageUpdate, .label = 12014, .menu = M::file, .modes = installers, .handler = &F::packageUpdateCmd},
+        {.id = C::indexDocuments, .label = 12300, .menu = M::file, .modes = installers, .handler = &F::indexDocumentsCmd},
         {.id = C::getUpdates, .label = 12015, .menu = M::file, .modes = all, .enabled = &F::updateProgramAvailable,
          .handler = &F::getUpdatesCmd},
         {.id = C::exportComments, .label = 12016, .menu = M::file, .modes = all, .enabled = &F::canExportComments,
@@ -355,6 +357,12 @@ void MainFrame::newPackageCmd()
     if (app_->refuseWhileSettingsDamaged())
         return;
     runInstaller<PackageInstaller>([](PackageInstaller& installer) { installer.newPackageCmd(); });
+}
+
+void MainFrame::indexDocumentsCmd()
+{
+    LibraryIndexer indexer(app_->library, app_->paths, app_->searchDataSource());
+    indexWithProgress(app_->ui(), indexer);
 }
 
 void MainFrame::packageUpdateCmd()

@@ -153,6 +153,7 @@ private:
     void newReleaseCmd();
     void newPackageCmd();
     void packageUpdateCmd();
+    void indexDocumentsCmd();
     void getUpdatesCmd();
     void viewReleaseNotes();
     void viewUpdateLog();
