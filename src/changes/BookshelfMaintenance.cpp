@@ -221,11 +221,8 @@ BookshelfRecord* BookshelfMaintenance::copyBookshelfCmd()
     BookshelfRecord* shelf = chooseBookshelf(copyPrompt, true);
     if (!shelf)
         return nullptr;
-    for (const FileContainerRecord* container : shelf->containers)
-        if (container->index >= COPY_INDEX_OFFSET) {
-            tell(LoadStringA(12519), MessageStyle::information());
-            return nullptr;
-        }
+    if (refuseSecondChange(*shelf))
+        return nullptr;
     // The local data directory, as the user's file system names it.
     std::string preset = platform::toNativePath(ctx_.paths.getLocalBasePath() + "\\data\\");
     std::optional<std::string> target;
@@ -239,6 +236,16 @@ BookshelfRecord* BookshelfMaintenance::copyBookshelfCmd()
     }
     std::unique_ptr<ProgressWindow> progress = ctx_.ui.openProgress(LoadStringA(12521));
     return changeContainers(*shelf, *target, *progress) ? shelf : nullptr;
+}
+
+bool BookshelfMaintenance::refuseSecondChange(const BookshelfRecord& shelf)
+{
+    for (const FileContainerRecord* container : shelf.containers)
+        if (container->index >= COPY_INDEX_OFFSET) {
+            tell(LoadStringA(12519), MessageStyle::information());
+            return true;
+        }
+    return false;
 }
 
 std::optional<BookshelfMaintenance::ContainerMapping>
@@ -295,6 +302,8 @@ BookshelfMaintenance::mapContainers(BookshelfRecord& shelf, const std::string& t
 std::optional<BookshelfMaintenance::ContainerChange>
 BookshelfMaintenance::changeContainers(BookshelfRecord& shelf, std::string targetDirectory, ProgressWindow& progress)
 {
+    if (refuseSecondChange(shelf))
+        return std::nullopt;
     if (targetDirectory.empty()) {
         tell(LoadStringA(12520), MessageStyle::warning());
         return std::nullopt;

@@ -72,6 +72,8 @@ public:
 private:
     // (old index, new index) for every installation container.
     using ContainerMapping = std::vector<std::pair<int, int>>;
+    // A bookshelf with copy containers (500 and up) was changed before: told, and true.
+    bool refuseSecondChange(const BookshelfRecord& shelf);
     std::optional<ContainerMapping> mapContainers(BookshelfRecord& shelf, const std::string& target);
     enum class BookMove { skipped, moved, failed };
     BookMove moveFile(BookshelfRecord& shelf, BookRecord& book, int newIndex, ProgressWindow& progress);

@@ -15,6 +15,7 @@
 #include <QStandardItemModel>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -81,7 +82,7 @@ HelpWindow::HelpWindow(QWidget* owner, const QString& guidePath)
     // The pictures of the guide lie beside it.
     browser_->setSource(QUrl::fromLocalFile(guidePath), QTextDocument::MarkdownResource);
     const int line = browser_->fontMetrics().height();
-    resize(line * 40, line * 36);
+    resize(line * 56, line * 44);
 }
 
 bool HelpWindow::showSection(const QString& heading)
@@ -102,9 +103,11 @@ bool HelpWindow::showSection(const QString& heading)
     }
     if (!found.isValid())
         return false;
+    // From the end of the guide, making the heading visible brings it to the top of the window.
+    QScrollBar* bar = browser_->verticalScrollBar();
+    bar->setValue(bar->maximum());
     browser_->setTextCursor(QTextCursor(found));
-    const QRectF where = document->documentLayout()->blockBoundingRect(found);
-    browser_->verticalScrollBar()->setValue(int(where.top()));
+    browser_->ensureCursorVisible();
     return true;
 }
 
@@ -120,11 +123,14 @@ bool showHelp(QWidget* owner, const QString& heading, UserInterface& ui)
                          : nullptr;
     if (!window)
         window = new HelpWindow(owner, guide);
-    if (!heading.isEmpty())
-        window->showSection(heading);
     window->show();
     window->raise();
     window->activateWindow();
+    if (!heading.isEmpty()) {
+        window->showSection(heading);
+        // Once the window has its size the guide is laid out anew: the heading goes to the top again.
+        QTimer::singleShot(0, window, [window, heading] { window->showSection(heading); });
+    }
     return true;
 }
 

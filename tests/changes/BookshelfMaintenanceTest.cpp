@@ -127,7 +127,7 @@ TEST_F(Maintenance, AnAddedBookshelfIsInTheSettingsFileWithAnEmptyDataFile)
     EXPECT_GT(added->bookshelfNumber, 2u);
     EXPECT_NE(added->cmdId, 0u);
     EXPECT_EQ(readFile(lib.dir / "data/extra.lbs"), "lxbooksdatafile 9\n");
-    EXPECT_NE(lib.settingsText().find("[Extra]\n$+HOME.\\data\\extra.lbs\n"), std::string::npos) << lib.settingsText();
+    EXPECT_NE(lib.settingsText().find("[Extra:]\n$+HOME.\\data\\extra.lbs\n"), std::string::npos) << lib.settingsText();
     EXPECT_EQ(lib.observer.events, std::vector<std::string>{"bookshelves"});
 
     // A data file that exists is the new bookshelf's as it is.

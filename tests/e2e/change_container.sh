@@ -31,7 +31,7 @@ for file in welcome.html quickstart.pdf reference.txt tutorial.html service.txt 
 done
 "$LXSTOOL" lcp list "$work/moved/books/extras.lcp" 2>/dev/null | grep -q 'packed-guide.txt' ||
   fail "the packed guide is not in the new archive"
-grep -q "^D	500	$work/moved/books\\\\\$" "$work/sample/bin/libraxis.ini" ||
+grep -qF "$(printf 'D\t500\t%s\\books\\' "$work/moved")" "$work/sample/bin/libraxis.ini" ||
   { fail "the new directory container is not in the settings file"; cat "$work/sample/bin/libraxis.ini"; }
 
 # Every book opens, from its new place.
