@@ -399,8 +399,13 @@ BookshelfMaintenance::BookMove BookshelfMaintenance::moveFile(BookshelfRecord& s
         book.containerIndex = oldIndex;
         return BookMove::failed;
     }
-    // A file of the release medium is never deleted, even when the medium is a local directory.
-    if (copied && !isCdRomFile(oldDirectory) && isLocalFile(source)) {
+    // A file of the release medium is never deleted, even when the medium is a local directory;
+    // nor is a file that another book of the bookshelf still finds there.
+    const auto stillUsed = std::any_of(shelf.allRecords.begin(), shelf.allRecords.end(), [&](const DBRecord* other) {
+        return other != &book && other->recordType == DBRecord::book &&
+               static_cast<const BookRecord*>(other)->containerIndex == oldIndex && iequals(other->fileName, book.fileName);
+    });
+    if (copied && !stillUsed && !isCdRomFile(oldDirectory) && isLocalFile(source)) {
         platform::fileSystem().setReadOnly(source, false);
         std::remove(source.c_str());
     }

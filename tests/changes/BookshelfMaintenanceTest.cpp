@@ -253,6 +253,28 @@ TEST_F(Maintenance, ABookWhoseFileCannotBeCopiedKeepsItsContainerAndTheOthersMov
     expectConsistent("Manuals");
 }
 
+TEST_F(Maintenance, AFileTwoBooksShareStaysWhereTheBookNotYetMovedFindsIt)
+{
+    BookshelfRecord* manuals = lib.shelf("Manuals");
+    ASSERT_EQ(manuals->load(), NoError);
+    auto* again = new BookRecord(manuals);
+    again->entryNumber = 7;
+    again->fileName = "guide.inf";
+    again->title = "Guide again";
+    again->containerIndex = 1;
+    manuals->addRecord(again);
+    manuals->records.setChanged(true);
+    ASSERT_EQ(manuals->save(), NoError);
+    manuals->unload();
+    lib.ui.cancelProgressAfterSteps = 2; // the group, then the first book of guide.inf
+    const auto result = change(lib.dir / "local/");
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->completed);
+    EXPECT_EQ(containerOf("Manuals", "guide.inf"), 501);
+    EXPECT_TRUE(exists(lib.dir / "books/guide.inf"));
+    expectConsistent("Manuals");
+}
+
 TEST_F(Maintenance, TargetsThatExistAlreadyAreOnlyPointedAt)
 {
     writeFile(lib.dir / "local/books/guide.inf", "already here");

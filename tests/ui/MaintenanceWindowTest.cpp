@@ -12,12 +12,15 @@
 #include "ui/PreferencesDialogs.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+
+#include <filesystem>
 
 namespace libraxis::test {
 namespace {
@@ -205,6 +208,30 @@ TEST_F(MainWindow, TheKeysWindowListsTheShortcutsOfTheCommands)
     frame->command(commandNumber(CommandId::keysHelp));
     EXPECT_TRUE(shown.contains(QStringLiteral("Open=Ctrl+O"))) << shown.join(' ').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("General Help=F1"))) << shown.join(' ').toStdString();
+}
+
+TEST_F(MainWindow, OrderPrintedDocumentsWritesTheChosenBooksAfterTheOrderForm)
+{
+    writeFile(dir / "install/data/orderform.txt", "Send to: Documentation orders, Box 1");
+    start();
+    frame->updateMenuItems();
+    EXPECT_TRUE(frame->menuAction(CommandId::orderPrintedDocuments)->isEnabled());
+    ASSERT_TRUE(frame->selectInTree(entry("Start")));
+    ui.saveFileAnswers = {dir / "order.txt", std::nullopt};
+    frame->command(commandNumber(CommandId::orderPrintedDocuments));
+    // Only the books with a document number below the group are ordered.
+    EXPECT_EQ(readFile(dir / "order.txt"),
+              "Send to: Documentation orders, Box 1\n\n" + LoadStringA(12563) + "\nZ-1\t\tZebra guide\n");
+    EXPECT_NE(ui.messages.back().text.find(dir / "order.txt"), std::string::npos);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), readFile(dir / "order.txt"));
+
+    // Cancel in the save window writes nothing; a choice without documents says so.
+    std::filesystem::remove(dir / "order.txt");
+    frame->command(commandNumber(CommandId::orderPrintedDocuments));
+    EXPECT_FALSE(exists(dir / "order.txt"));
+    ASSERT_TRUE(frame->selectInTree(entry("alpha notes")));
+    frame->command(commandNumber(CommandId::orderPrintedDocuments));
+    EXPECT_EQ(ui.messages.back().text, LoadStringA(12567));
 }
 
 TEST(PreferencesWindows, TheBoxesOfferTheChoicesAndGiveTheirValues)
