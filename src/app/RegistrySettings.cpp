@@ -223,4 +223,18 @@ bool RegistrySettings::saveLiteSettings() const
     return key.IsOpen() && writer.ok();
 }
 
+ViewPreferences RegistrySettings::initialPreferences() const
+{
+    return {iconTitleSetting, viewSetting, accessFilterView, sortSetting, navigationSetting != 0};
+}
+
+void RegistrySettings::setInitialPreferences(const ViewPreferences& chosen)
+{
+    iconTitleSetting = static_cast<std::uint8_t>(chosen.label);
+    viewSetting = static_cast<std::uint8_t>(chosen.view);
+    accessFilterView = static_cast<std::uint8_t>(chosen.filter);
+    sortSetting = static_cast<std::uint8_t>(chosen.sort);
+    navigationSetting = chosen.toolBar ? 1 : 0;
+}
+
 } // namespace libraxis

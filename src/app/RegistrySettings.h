@@ -42,6 +42,11 @@ public:
 
     int restoreLiteSettings(InstallationPaths& paths);
 
+    // The initial view choices (label, view, filter, sort, tool bar), as the
+    // preferences window shows and changes them; saveSettings stores them.
+    ViewPreferences initialPreferences() const;
+    void setInitialPreferences(const ViewPreferences& chosen);
+
     // Set once restoreSettings has read the program's key: only then may the
     // values be saved without writing defaults over what the key holds.
     bool restored = false;

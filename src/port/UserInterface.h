@@ -205,6 +205,39 @@ struct SaveFileRequest {
     std::string filter;       // "Text files (*.txt)"; empty: every file
 };
 
+// A new bookshelf as the add-bookshelf window asks for it: its name and the
+// name of its data file, both as entered.
+struct NewBookshelf {
+    std::string name;
+    std::string dataFile;
+};
+
+// The initial view choices the preferences window edits, by the values of
+// the views: the label of an object (title 0, description 1, document number
+// 2), the view (icon 0, details 1, name 2), the security filter (1 to 5), the
+// sort (0 to 7) and whether the bookshelf tool bar is shown.
+struct ViewPreferences {
+    int label = 0;
+    int view = 1;
+    int filter = 1;
+    int sort = 0;
+    bool toolBar = true;
+    bool operator==(const ViewPreferences&) const = default;
+};
+
+struct PreferencesRequest {
+    ViewPreferences values;
+    bool offerFilter = false; // the modes from distributor up choose the filter too
+};
+
+// The three directories of an installation, as the directories window shows them.
+struct DirectoryChoices {
+    std::string cdDrive;
+    std::string appBase;
+    std::string localBase;
+    bool operator==(const DirectoryChoices&) const = default;
+};
+
 // A progress window; the opener closes it by destroying it.
 class ProgressWindow {
 public:
@@ -272,6 +305,17 @@ public:
     virtual std::optional<std::array<RgbColor, 4>> editDocumentColors(const ColorChoices&) { return std::nullopt; }
     // The path chosen (native); nothing when cancelled.
     virtual std::optional<std::string> askSaveFileName(const SaveFileRequest&) { return std::nullopt; }
+
+    // The windows of bookshelf maintenance, preferences, settings and
+    // directories. A user interface that cannot show them answers as Cancel would.
+    // The name and data file entered, starting from `preset`; nothing when cancelled.
+    virtual std::optional<NewBookshelf> askNewBookshelf(const NewBookshelf& /*preset*/) { return std::nullopt; }
+    // The chosen preferences on OK; nothing on Cancel.
+    virtual std::optional<ViewPreferences> editPreferences(const PreferencesRequest&) { return std::nullopt; }
+    // The notes file extension on OK; nothing on Cancel.
+    virtual std::optional<std::string> editSettings(const std::string& /*notesExtension*/) { return std::nullopt; }
+    // The three directories on OK; nothing on Cancel.
+    virtual std::optional<DirectoryChoices> editDirectories(const DirectoryChoices&) { return std::nullopt; }
 };
 
 // The standard title of every message box: text 10265 with the program name.

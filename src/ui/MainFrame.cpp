@@ -1,6 +1,7 @@
 #include "ui/MainFrame.h"
 
 #include "app/PackageInstaller.h"
+#include "app/PrintedDocumentsOrder.h"
 #include "app/ReleaseInstaller.h"
 #include "app/Startup.h"
 #include "changes/CommandProcessor.h"
@@ -10,9 +11,11 @@
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
 #include "indexing/IndexingWithProgress.h"
+#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "ui/BookshelfBar.h"
 #include "ui/Dialogs.h"
+#include "ui/HelpWindow.h"
 #include "ui/QtUserInterface.h"
 #include "ui/SplashWindow.h"
 #include "viewing/AnnotationCommands.h"
@@ -23,11 +26,14 @@
 #include <QAction>
 #include <QByteArray>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSessionManager>
 #include <QSplitter>
 #include <QTimer>
@@ -106,6 +112,10 @@ MainFrame::MainFrame(UserInterface* ui)
     app_->notifier.subscribe(*view_);
     app_->notifier.subscribe(*bookshelfBar_);
     app_->notifier.subscribe(*this);
+    // F1 in a dialog opens the guide at the dialog's section.
+    QCoreApplication::instance()->installEventFilter(new HelpKeyFilter(app_->ui(), this));
+    if (ownUi_)
+        ownUi_->setDataDirectory(toQString(app_->paths.nativePath(app_->paths.getDataPath())));
     commands_ = std::make_unique<CommandActions>(*this, commandTable(), *commandBar_);
     commands_->setMenuFiller(MenuPlace::favorites, [this](QMenu& menu) { fillFavoritesMenu(menu); });
     commands_->build(*this, Mode::user);
@@ -149,7 +159,16 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::changeBookshelf, .label = 12011, .menu = M::file, .modes = all, .places = inMenu | inTreeMenu | inToolBar,
          .shortcut = "Ctrl+B", .icon = "go-home", .enabled = &F::canChangeBookshelf, .handler = &F::changeBookshelf,
          .aliases = {C::popUpChangeBookshelf}, .contextId = C::popUpChangeBookshelf},
-        {.id = C::installRelease, .label = 12012, .menu = M::file, .modes = installers, .handler = &F::newReleaseCmd},
+        {.id = C::addBookshelf, .label = 12500, .menu = M::file, .modes = installers,
+         .handler = &F::maintenanceCmd<&BookshelfMaintenance::addBookshelfCmd>, .separatorBefore = true},
+        {.id = C::deleteBookshelf, .label = 12501, .menu = M::file, .modes = installers,
+         .enabled = &F::canDeleteBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::deleteBookshelfCmd>},
+        {.id = C::recoverBookshelf, .label = 12502, .menu = M::file, .modes = installers,
+         .enabled = &F::hasDeletedBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::recoverBookshelfCmd>},
+        {.id = C::copyBookshelf, .label = 12503, .menu = M::file, .modes = installers,
+         .handler = &F::maintenanceCmd<&BookshelfMaintenance::copyBookshelfCmd>},
+        {.id = C::installRelease, .label = 12012, .menu = M::file, .modes = installers, .handler = &F::newReleaseCmd,
+         .separatorBefore = true},
         {.id = C::installPackage, .label = 12013, .menu = M::file, .modes = installers, .handler = &F::newPackageCmd},
         {.id = C::packageUpdate, .label = 12014, .menu = M::file, .modes = installers, .handler = &F::packageUpdateCmd},
         {.id = C::indexDocuments, .label = 12300, .menu = M::file, .modes = installers, .handler = &F::indexDocumentsCmd},
@@ -157,6 +176,8 @@ std::vector<WindowCommand> MainFrame::commandTable()
          .handler = &F::getUpdatesCmd},
         {.id = C::exportComments, .label = 12016, .menu = M::file, .modes = all, .enabled = &F::canExportComments,
          .handler = &F::fileExport},
+        {.id = C::orderPrintedDocuments, .label = 12506, .menu = M::file, .modes = notLite,
+         .enabled = &F::hasShownBookshelf, .handler = &F::orderPrintedDocs},
         {.id = C::exit, .label = 12017, .menu = M::file, .modes = all, .shortcut = "Ctrl+Q; Alt+F4",
          .icon = "application-exit", .handler = &F::exitCmd,
          .separatorBefore = true, .aliases = {C::systemClose}},
@@ -233,9 +254,12 @@ std::vector<WindowCommand> MainFrame::commandTable()
          .handler = &F::viewUpdateLog},
         {.id = C::installedReleases, .label = 12050, .menu = M::view, .modes = all, .handler = &F::viewCDList},
 
-        {.id = C::preferences, .label = 12051, .menu = M::options, .modes = all},
+        {.id = C::preferences, .label = 12051, .menu = M::options, .modes = notLite, .shortcut = "Ctrl+,",
+         .icon = "preferences-system", .handler = &F::showPreferences},
+        {.id = C::settings, .label = 12505, .menu = M::options, .modes = notLite, .handler = &F::showSettings},
         {.id = C::documentColours, .label = 12052, .menu = M::options, .modes = all, .handler = &F::showDocColorsDlg},
-        {.id = C::directories, .label = 12053, .menu = M::options, .modes = maint},
+        {.id = C::directories, .label = 12053, .menu = M::options, .modes = installers,
+         .handler = &F::showDirectories},
         {.id = C::changeServicePassword, .label = 12054, .menu = M::options, .modes = {Mode::service},
          .handler = &F::changePasswordCmd<Mode::service>},
         {.id = C::changeMaintPassword, .label = 12054, .menu = M::options, .modes = maint,
@@ -251,8 +275,9 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::hideWelcome, .label = 12056, .menu = M::options, .modes = lite, .choice = G::welcome,
          .checked = &F::isWelcomeHidden, .handler = &F::hideWelcomeCmd},
 
-        {.id = C::generalHelp, .label = 12057, .menu = M::help, .modes = all},
-        {.id = C::keysHelp, .label = 12058, .menu = M::help, .modes = all},
+        {.id = C::generalHelp, .label = 12057, .menu = M::help, .modes = all, .shortcut = "F1",
+         .icon = "help-contents", .handler = &F::generalHelp},
+        {.id = C::keysHelp, .label = 12058, .menu = M::help, .modes = all, .handler = &F::keysHelp},
         {.id = C::about, .label = 12059, .menu = M::help, .modes = all, .icon = "help-about",
          .handler = &F::showAbout},
 
@@ -779,6 +804,153 @@ void MainFrame::setInitialState()
     view_->applySortState();
     view_->applyFilterState();
     setNavigationBar();
+}
+
+// ---- bookshelf maintenance --------------------------------------------------
+
+bool MainFrame::hasDeletedBookshelf() const
+{
+    return std::any_of(app_->library.shelves.begin(), app_->library.shelves.end(),
+                       [](const BookshelfRecord* shelf) { return !shelf->active && !shelf->systemName.empty(); });
+}
+
+template <BookshelfRecord* (BookshelfMaintenance::*maintain)()>
+void MainFrame::maintenanceCmd()
+{
+    if (app_->refuseWhileSettingsDamaged())
+        return;
+    ChangeContext context = app_->changeContext();
+    if (!(BookshelfMaintenance(context).*maintain)())
+        return;
+    // A library that started with one bookshelf has no numbered buttons and no tool bar yet.
+    const bool unnumbered = std::any_of(app_->library.shelves.begin(), app_->library.shelves.end(),
+                                        [](const BookshelfRecord* shelf) { return shelf->cmdId == 0; });
+    if (unnumbered)
+        bookshelfBar_->numberAndLoad();
+    if (!navigationBar_ && app_->registry.navigationSetting && app_->library.getTotalBookshelfCount() >= 2) {
+        navigationBar_ = 1;
+        setNavigationBar();
+    }
+    commands_->update();
+}
+
+// ---- preferences, settings and directories ---------------------------------
+
+void MainFrame::showPreferences()
+{
+    const Mode mode = app_->access.mode();
+    if (mode == Mode::lite || !IsInteractiveMode(mode))
+        return;
+    PreferencesRequest request{app_->registry.initialPreferences(),
+                               mode == Mode::distributor || mode == Mode::internal || mode == Mode::service ||
+                                   mode == Mode::maint};
+    const std::optional<ViewPreferences> chosen = app_->ui().editPreferences(request);
+    if (!chosen)
+        return;
+    const ViewPreferences before = request.values;
+    app_->registry.setInitialPreferences(*chosen);
+    app_->saveSettings();
+    // A changed initial value that differs from what the window shows now is applied at once.
+    if (chosen->sort != before.sort && chosen->sort != view_->sort())
+        view_->setSort(chosen->sort);
+    if (chosen->view != before.view && chosen->view != view_->view())
+        view_->setView(chosen->view);
+    if (chosen->filter != before.filter && chosen->filter != view_->filter())
+        view_->setFilter(chosen->filter);
+    if (chosen->label != before.label)
+        view_->refill();
+    navigationBar_ = chosen->toolBar ? 1 : 0;
+    setNavigationBar();
+}
+
+void MainFrame::showSettings()
+{
+    std::optional<std::string> extension = app_->ui().editSettings(app_->registry.notesExtension);
+    if (!extension)
+        return;
+    // "txt" and ".txt" name the same extension.
+    while (!extension->empty() && extension->front() == '.')
+        extension->erase(0, 1);
+    if (extension->empty() || extension->find_first_of("/\\") != std::string::npos) {
+        messageBox(app_->ui(), LoadStringA(12568), MessageStyle::warning());
+        return;
+    }
+    app_->registry.notesExtension = *extension;
+    app_->saveSettings();
+}
+
+void MainFrame::showDirectories()
+{
+    InstallationPaths& paths = app_->paths;
+    const DirectoryChoices shown{platform::toNativePath(paths.getCDRomDrive()),
+                                 platform::toNativePath(paths.getAppBasePath()),
+                                 platform::toNativePath(paths.getLocalBasePath())};
+    const std::optional<DirectoryChoices> chosen = app_->ui().editDirectories(shown);
+    if (!chosen || *chosen == shown)
+        return;
+    paths.setAppBasePath(chosen->appBase);
+    paths.setLocalBasePath(chosen->localBase);
+    paths.setCDRomDrive(chosen->cdDrive);
+    app_->saveSettings();
+    // The path macros stand for other directories now: what the views show follows.
+    view_->refill();
+    commands_->update();
+}
+
+// ---- help ---------------------------------------------------------------------
+
+void MainFrame::generalHelp() { showHelp(this, {}, app_->ui()); }
+
+void MainFrame::keysHelp()
+{
+    const Mode mode = commands_->mode();
+    std::vector<std::pair<QString, QString>> rows;
+    for (const WindowCommand& row : commandTable()) {
+        if (!row.shortcut || !row.modes.contains(mode) || row.label == 0)
+            continue;
+        QString label = toQString(LoadStringA(row.label));
+        label.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        label.remove(QStringLiteral("..."));
+        QStringList keys;
+        for (const QKeySequence& key : QKeySequence::listFromString(QString::fromLatin1(row.shortcut)))
+            keys << key.toString(QKeySequence::NativeText);
+        rows.emplace_back(label, keys.join(QStringLiteral(", ")));
+    }
+    rows.emplace_back(toQString(LoadStringA(12569)), QKeySequence(Qt::Key_F1).toString(QKeySequence::NativeText));
+    KeysHelpDlg dialog(this, rows);
+    dialog.exec();
+}
+
+// ---- ordering printed documents ---------------------------------------------
+
+void MainFrame::orderPrintedDocs()
+{
+    const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
+    if (!shelf)
+        return;
+    const std::vector<const BookRecord*> books = booksToOrder(*shelf, selectedTreeEntry());
+    if (books.empty()) {
+        messageBox(app_->ui(), LoadStringA(12567), MessageStyle::information());
+        return;
+    }
+    std::string form;
+    const std::string formPath = app_->paths.nativePath(app_->paths.getDataPath() + LoadStringA(10357));
+    if (exists(formPath))
+        platform::readWholeFile(formPath, form, 64 * 1024);
+    const std::string order = printedDocumentsOrder(books, form);
+    SaveFileRequest request{LoadStringA(12561), fromQString(QDir::home().filePath(QStringLiteral("order.txt"))),
+                            LoadStringA(12562)};
+    const std::optional<std::string> path = app_->ui().askSaveFileName(request);
+    if (!path)
+        return;
+    if (platform::fileSystem().writeFileAtomically(*path, order) != 0) {
+        messageBox(app_->ui(), replace(LoadStringA(12565), "%s", *path), MessageStyle::error());
+        return;
+    }
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(toQString(order));
+    messageBox(app_->ui(), replace(replace(LoadStringA(12564), "%d", std::to_string(books.size())), "%s", *path),
+               MessageStyle::information());
 }
 
 } // namespace libraxis

@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "app/WindowState.h"
+#include "changes/BookshelfMaintenance.h"
 #include "library/BookshelfRecord.h"
 #include "library/LibraryEvents.h"
 #include "ui/CommandActions.h"
@@ -135,6 +136,9 @@ private:
     bool canEditComment() const;
     bool canViewNotes() const;
     bool canExportComments() const;
+    bool canDeleteBookshelf() const { return app_->library.getActiveBookshelfCount() >= 2; }
+    bool hasDeletedBookshelf() const;
+    bool hasShownBookshelf() const { return app_->library.getActiveBookshelf() != nullptr; }
 
     // Handlers of the table.
     void notAvailable();
@@ -166,6 +170,15 @@ private:
     void viewNotes();
     void fileExport();
     void showDocColorsDlg();
+    // Bookshelf maintenance: a command of BookshelfMaintenance, then the tool bar in line.
+    template <BookshelfRecord* (BookshelfMaintenance::*maintain)()>
+    void maintenanceCmd();
+    void showPreferences();
+    void showSettings();
+    void showDirectories();
+    void generalHelp();
+    void keysHelp();
+    void orderPrintedDocs();
     void openFavorite(FavoriteBookRecord* favorite);
     // The favorites themselves, after the commands of the Favorites menu.
     void fillFavoritesMenu(QMenu& menu);

@@ -4,6 +4,8 @@
 #include "ui/AnnotationDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/InstallationDialogs.h"
+#include "ui/MaintenanceDialogs.h"
+#include "ui/PreferencesDialogs.h"
 #include "ui/SplashWindow.h"
 #include "viewing/ViewerManager.h"
 
@@ -305,6 +307,46 @@ std::optional<std::string> QtUserInterface::askSaveFileName(const SaveFileReques
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return fromQString(dialog.selectedFiles().first());
+}
+
+std::optional<NewBookshelf> QtUserInterface::askNewBookshelf(const NewBookshelf& preset)
+{
+    waitUntilSplashClosed();
+    AddNewBookshelfDlg dialog(owner_, preset);
+    if (!dataDirectory_.isEmpty())
+        dialog.setStartDirectory(dataDirectory_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.entered();
+}
+
+std::optional<ViewPreferences> QtUserInterface::editPreferences(const PreferencesRequest& request)
+{
+    waitUntilSplashClosed();
+    std::unique_ptr<PreferencesDlg> dialog = request.offerFilter
+                                                 ? std::make_unique<PreferencesServiceDlg>(owner_, request.values)
+                                                 : std::make_unique<PreferencesDlg>(owner_, request.values);
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog->values();
+}
+
+std::optional<std::string> QtUserInterface::editSettings(const std::string& notesExtension)
+{
+    waitUntilSplashClosed();
+    SettingsDialog dialog(owner_, notesExtension);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.notesExtension();
+}
+
+std::optional<DirectoryChoices> QtUserInterface::editDirectories(const DirectoryChoices& directories)
+{
+    waitUntilSplashClosed();
+    ShowDirectoriesDlg dialog(owner_, directories);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.directories();
 }
 
 } // namespace libraxis

@@ -38,10 +38,17 @@ public:
     std::optional<CommentFields> editComment(const CommentFields& fields) override;
     std::optional<std::array<RgbColor, 4>> editDocumentColors(const ColorChoices& colors) override;
     std::optional<std::string> askSaveFileName(const SaveFileRequest& request) override;
+    std::optional<NewBookshelf> askNewBookshelf(const NewBookshelf& preset) override;
+    std::optional<ViewPreferences> editPreferences(const PreferencesRequest& request) override;
+    std::optional<std::string> editSettings(const std::string& notesExtension) override;
+    std::optional<DirectoryChoices> editDirectories(const DirectoryChoices& directories) override;
+    // Where the add-bookshelf window's Browse starts: the installation's data directory.
+    void setDataDirectory(const QString& directory) { dataDirectory_ = directory; }
 
 private:
     QPointer<QWidget> owner_;
     DocumentViewer documentViewer_;
+    QString dataDirectory_;
 };
 
 } // namespace libraxis

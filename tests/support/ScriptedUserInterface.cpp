@@ -157,4 +157,28 @@ std::optional<std::string> ScriptedUserInterface::askSaveFileName(const SaveFile
     return take(saveFileAnswers, std::optional<std::string>());
 }
 
+std::optional<NewBookshelf> ScriptedUserInterface::askNewBookshelf(const NewBookshelf& preset)
+{
+    newBookshelfPresets.push_back(preset);
+    return take(newBookshelfAnswers, std::optional<NewBookshelf>());
+}
+
+std::optional<ViewPreferences> ScriptedUserInterface::editPreferences(const PreferencesRequest& request)
+{
+    preferencesRequests.push_back(request);
+    return take(preferencesAnswers, std::optional<ViewPreferences>());
+}
+
+std::optional<std::string> ScriptedUserInterface::editSettings(const std::string& notesExtension)
+{
+    settingsRequests.push_back(notesExtension);
+    return take(settingsAnswers, std::optional<std::string>());
+}
+
+std::optional<DirectoryChoices> ScriptedUserInterface::editDirectories(const DirectoryChoices& directories)
+{
+    directoriesRequests.push_back(directories);
+    return take(directoriesAnswers, std::optional<DirectoryChoices>());
+}
+
 } // namespace libraxis

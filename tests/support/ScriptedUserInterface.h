@@ -33,6 +33,10 @@ public:
     std::optional<CommentFields> editComment(const CommentFields& fields) override;
     std::optional<std::array<RgbColor, 4>> editDocumentColors(const ColorChoices& colors) override;
     std::optional<std::string> askSaveFileName(const SaveFileRequest& request) override;
+    std::optional<NewBookshelf> askNewBookshelf(const NewBookshelf& preset) override;
+    std::optional<ViewPreferences> editPreferences(const PreferencesRequest& request) override;
+    std::optional<std::string> editSettings(const std::string& notesExtension) override;
+    std::optional<DirectoryChoices> editDirectories(const DirectoryChoices& directories) override;
 
     // Answers, taken in order.
     std::deque<MessageResult> messageAnswers;
@@ -54,6 +58,10 @@ public:
     std::deque<std::optional<CommentFields>> commentAnswers;
     std::deque<std::optional<std::array<RgbColor, 4>>> colorAnswers;
     std::deque<std::optional<std::string>> saveFileAnswers;
+    std::deque<std::optional<NewBookshelf>> newBookshelfAnswers;
+    std::deque<std::optional<ViewPreferences>> preferencesAnswers;
+    std::deque<std::optional<std::string>> settingsAnswers;
+    std::deque<std::optional<DirectoryChoices>> directoriesAnswers;
     // The progress window reports "cancelled" from this step count on (never when 0).
     unsigned cancelProgressAfterSteps = 0;
 
@@ -85,6 +93,10 @@ public:
     std::vector<CommentFields> comments;
     std::vector<ColorChoices> colorWindows;
     std::vector<SaveFileRequest> saveFileRequests;
+    std::vector<NewBookshelf> newBookshelfPresets;
+    std::vector<PreferencesRequest> preferencesRequests;
+    std::vector<std::string> settingsRequests;
+    std::vector<DirectoryChoices> directoriesRequests;
 
     // The ids of the numbered texts shown in message boxes, in order.
     std::vector<unsigned long> messageIds() const;
