@@ -37,6 +37,17 @@ std::map<std::string, int> fillIns(const std::string& text)
     return found;
 }
 
+// The placeholders without a number (%s, %d) in their order: they are filled
+// in the order they appear, so a translation must not swap them.
+std::vector<std::string> positionalFillIns(const std::string& text)
+{
+    static const std::regex pattern(R"(%s(?![0-9])|%d)");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+        found.push_back(it->str());
+    return found;
+}
+
 std::vector<std::string> translationFiles()
 {
     std::vector<std::string> files;
@@ -63,6 +74,7 @@ TEST(Translation, EveryTranslationHasEveryTextWithItsPlaceholders)
             }
             EXPECT_EQ(fillIns(translated.text(id)), fillIns(text))
                 << "text " << id << ": \"" << translated.text(id) << "\" for \"" << text << "\"";
+            EXPECT_EQ(positionalFillIns(translated.text(id)), positionalFillIns(text)) << "text " << id;
         }
         for (const auto& [id, text] : translated.all())
             EXPECT_TRUE(english.contains(id)) << "text " << id << " is translated but the program has no such text";
