@@ -78,6 +78,8 @@ enum class CommandId : unsigned long {
     getUpdates = 31080,
     addExtractSingle = 31081,
     addExtractGroup = 31082,
+    // Puts the shown bookshelf back as it was before the last edit of the session.
+    undoEdit = 31097,
     deleteFavorite = 32000,
     // The first and last bookshelf button of the tool bar.
     firstBookshelf = 33024,

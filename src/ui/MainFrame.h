@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "app/WindowState.h"
+#include "changes/EntryEditing.h"
 #include "library/BookshelfRecord.h"
 #include "library/LibraryEvents.h"
 #include "ui/CommandActions.h"
@@ -135,6 +136,10 @@ private:
     bool canEditComment() const;
     bool canViewNotes() const;
     bool canExportComments() const;
+    bool canEditShelf() const;
+    bool canChangeSelection() const;
+    bool canDeleteSelection() const;
+    bool canUndoEdit() const;
 
     // Handlers of the table.
     void notAvailable();
@@ -165,6 +170,16 @@ private:
     void viewNotes();
     void fileExport();
     void showDocColorsDlg();
+    void addItemCmd();
+    void addProgramCmd();
+    void addGroupCmd();
+    void modifyItemCmd();
+    void deleteItemCmd();
+    void deleteBookCmd();
+    void recoverBookCmd();
+    void undoEditCmd();
+    template <typename Edit>
+    void runEdit(Edit edit);
     void openFavorite(FavoriteBookRecord* favorite);
     // The favorites themselves, after the commands of the Favorites menu.
     void fillFavoritesMenu(QMenu& menu);
@@ -193,6 +208,8 @@ private:
     QToolBar* commandBar_;
     std::unique_ptr<CommandActions> commands_;
     WindowState windowState_;
+    // The bookshelf as it was before the last edit of the session, for Undo.
+    EditHistory editHistory_;
 
     int navigationBar_ = 1;
     bool closed_ = false;

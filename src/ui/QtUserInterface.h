@@ -38,6 +38,10 @@ public:
     std::optional<CommentFields> editComment(const CommentFields& fields) override;
     std::optional<std::array<RgbColor, 4>> editDocumentColors(const ColorChoices& colors) override;
     std::optional<std::string> askSaveFileName(const SaveFileRequest& request) override;
+    std::optional<EntryFormValues> editEntry(const EntryFormRequest& request) override;
+    std::optional<ContainerPathAnswer> askContainerPath() override;
+    std::optional<std::string> askOpenFileName(const OpenFileRequest& request) override;
+    void selectBooks(const BookSelectRequest& request) override;
 
 private:
     QPointer<QWidget> owner_;
