@@ -4,6 +4,8 @@
 #include "ui/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -389,7 +391,8 @@ QVariant BookRowModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         if (index.column() != 0)
             return {};
-        return row.isGroup ? QIcon::fromTheme("folder") : QIcon::fromTheme("text-x-generic");
+        return row.isGroup ? QIcon::fromTheme("folder", QApplication::style()->standardIcon(QStyle::SP_DirIcon))
+                           : QIcon::fromTheme("text-x-generic", QApplication::style()->standardIcon(QStyle::SP_FileIcon));
     default:
         return {};
     }
@@ -538,10 +541,12 @@ std::vector<std::size_t> BookSelectDlg::listedRows() const
 
 void BookSelectDlg::act()
 {
+    // The list views select a row's first column only, the details view whole rows.
     std::vector<std::size_t> chosen;
-    for (const QModelIndex& index : details_->selectionModel()->selectedRows())
+    for (const QModelIndex& index : details_->selectionModel()->selectedIndexes())
         chosen.push_back(model_->requestRow(index.row()));
     std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
     details_->selectionModel()->clearSelection();
     for (const std::size_t row : chosen) {
         const int result = request_.act ? request_.act(row) : 0;

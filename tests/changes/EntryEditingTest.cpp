@@ -271,20 +271,19 @@ TEST_F(EntryEditing, MarkingALocalBookDeletedAsksWhetherItsFileGoesToo)
         ui.bookSelectScripts.push_back({});
         ui.bookSelectWindows.clear();
         // The window lists the active top-level books: ref.pdf and local.inf.
-        ui.bookSelectScripts.back() = {1};
+        // The second press on the same row is refused: it is deleted already.
+        ui.bookSelectScripts.back() = {1, 1};
         EXPECT_EQ(editor.deleteBookCmd(), 1);
         ASSERT_EQ(ui.bookSelectWindows.size(), 1u);
         const BookSelectRequest& request = ui.bookSelectWindows[0].request;
         ASSERT_EQ(request.rows.size(), 2u);
         EXPECT_EQ(request.rows[1].fileName, "local.inf");
         EXPECT_EQ(request.helpId, 2018u);
-        EXPECT_EQ(ui.bookSelectWindows[0].results, std::vector<int>{1});
+        EXPECT_EQ(ui.bookSelectWindows[0].results, (std::vector<int>{1, 0}));
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_NE(ui.messages[0].text.find("Local"), std::string::npos);
         EXPECT_EQ(std::filesystem::exists(dir / "data/local.inf"), c.fileStays);
         EXPECT_TRUE(onDisk("manuals.lbs")->findRecord(6)->isDeleted());
-        // An entry marked deleted is refused a second time.
-        EXPECT_EQ(request.act(1), 0);
     }
 }
 

@@ -133,11 +133,11 @@ TEST_F(EditingWindow, MarkDeletedAndRecoverGoThroughTheBookSelectionWindow)
 TEST_F(EditingWindow, DeletingAGroupAsksFirst)
 {
     startInMaint();
-    ASSERT_TRUE(frame->selectInTree(entry("Other")));
+    ASSERT_TRUE(frame->selectInTree(entry("Start")));
     ui.messageAnswers.push_back(MessageResult::No);
     EXPECT_TRUE(frame->command(31006));
     settle();
-    EXPECT_TRUE(entry("Other"));
+    EXPECT_TRUE(entry("Start"));
     EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10283});
 }
 

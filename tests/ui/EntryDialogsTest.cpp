@@ -14,7 +14,9 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeView>
@@ -189,12 +191,24 @@ TEST(EntryDialogs, ThroughThePortOkGivesTheValuesAndCancelNothing)
     request.kind = EntryKind::program;
     QString shown;
     whenModalShows([&](QWidget* modal) {
-        modal->findChild<QPushButton*>("ok")->click();
-        whenModalShows([&](QWidget* box) {
-            shown = qobject_cast<QMessageBox*>(box)->text();
-            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
-            whenModalShows([](QWidget* again) { again->findChild<QPushButton*>("cancel")->click(); });
+        QPointer<QWidget> window = modal;
+        // The message box opens while OK is being pressed: watch for it first.
+        auto* watch = new QTimer;
+        QObject::connect(watch, &QTimer::timeout, [watch, window, &shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            watch->stop();
+            watch->deleteLater();
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+            QTimer::singleShot(0, [window] {
+                if (window)
+                    window->findChild<QPushButton*>("cancel")->click();
+            });
         });
+        watch->start(10);
+        modal->findChild<QPushButton*>("ok")->click();
     });
     EXPECT_FALSE(ui.editEntry(request));
     EXPECT_EQ(shown.toStdString(), LoadStringA(10226));
@@ -290,10 +304,9 @@ TEST_F(BookSelection, SelectionIsSingleUnlessTheOpenerAsksForMore)
         request.multipleSelection = multiple;
         acted.clear();
         BookSelectDlg dialog(nullptr, request);
-        dialog.setView(1);
-        dialog.show();
+        dialog.show(); // in the name view: a click selects a row's first column only
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        QTreeView* view = dialog.detailsView();
+        QListView* view = dialog.listView();
         const auto click = [view](int row, Qt::KeyboardModifiers keys) {
             const QRect rect = view->visualRect(view->model()->index(row, 0));
             QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, rect.center());
