@@ -80,6 +80,8 @@ enum class CommandId : unsigned long {
     addExtractGroup = 31082,
     // Builds the full-text index of the library's documents.
     indexDocuments = 31300,
+    // Puts the shown bookshelf back as it was before the last edit of the session.
+    undoEdit = 31097,
     deleteFavorite = 32000,
     // The first and last bookshelf button of the tool bar.
     firstBookshelf = 33024,

@@ -439,4 +439,61 @@ int CommandProcessor::addGroupToBookshelf(const std::string& shelfName, std::str
     return 1;
 }
 
+int CommandProcessor::changeEntry(BookshelfRecord* shelf, DBRecord* entry, const EntryChange& change,
+                                  std::string& message)
+{
+    if (!shelf || !entry)
+        return 0;
+    GroupRecord* parent = change.parent;
+    if (parent && isWithin(parent, entry)) {
+        message = LoadStringA(12433); // a group cannot go below itself
+        return 0;
+    }
+    const NewEntryValues& values = change.values;
+    // A file name may appear once per kind in a group.
+    if (!entry->isGroup()) {
+        const PtrList<DBRecord>& siblings = parent ? parent->members : shelf->records;
+        for (const DBRecord* sibling : siblings)
+            if (sibling != entry && sibling->recordType == entry->recordType && iequals(sibling->fileName, values.fileName)) {
+                message = formatMessage(11041, kindWord(*entry), values.fileName, shelf->systemName);
+                return 0;
+            }
+    }
+    forgetEntry(shelf, *entry);
+    if (auto* file = containedFile(entry)) {
+        const std::string changeID = entry->lastChangeID;
+        setContainedValues(*entry, *file, change.containerIndex, values);
+        if (values.changeID.empty())
+            entry->lastChangeID = changeID;
+    } else {
+        // A group the program made is named by its title, and stays so.
+        if (entry->fileName == entry->title)
+            entry->fileName = values.title;
+        entry->title = values.title;
+        entry->description = values.description;
+        entry->category = values.category;
+        entry->securityLevel = values.securityLevel;
+        entry->protection = values.protection;
+        if (!values.changeID.empty())
+            entry->lastChangeID = values.changeID;
+    }
+    if (auto* book = dynamic_cast<BookRecord*>(entry)) {
+        book->fileType = values.fileType;
+        book->icon = BookRecord::iconFor(values.fileType);
+        book->setLink(change.linkNumber > 0 ? change.linkNumber : INVALID_LINK);
+    } else if (auto* program = dynamic_cast<ProgramRecord*>(entry)) {
+        program->parameters = values.parameters;
+    }
+    // A changed group moves the entry to the end of its new group.
+    if (entry->parentGroup != parent) {
+        shelf->removeRecord(entry);
+        entry->parentGroup = parent;
+        shelf->addRecord(entry);
+    }
+    rememberEntry(shelf, *entry);
+    const int saved = saveShelf(shelf, message);
+    context_.notifier.entryChanged(*shelf, *entry);
+    return saved;
+}
+
 } // namespace libraxis

@@ -58,6 +58,15 @@ struct GroupValues {
     ProtectionType protection = 0;
 };
 
+// How an entry changes: its new values, its container, its link (books;
+// -1 for none) and the group it belongs to (null: the top level).
+struct EntryChange {
+    NewEntryValues values;
+    int containerIndex = INVALID_DIR_INDEX;
+    int linkNumber = INVALID_LINK;
+    GroupRecord* parent = nullptr;
+};
+
 class CommandProcessor {
 public:
     explicit CommandProcessor(ChangeContext context);
@@ -94,6 +103,14 @@ public:
                                    int addBefore);
     int addGroupToBookshelf(const std::string& shelfName, std::string& message, const GroupValues& values,
                             GroupRecord* parent, int entryNumber, int addBefore);
+
+    // Overwrites the entry's fields (a group's: title, description, category,
+    // level, protection) and moves it to the end of `change.parent` when its
+    // group changes; an empty change ID keeps the entry's. Saved and told to
+    // the notifier: 1, or 0 with the reason (a duplicate file name in the
+    // group, a group put below itself, or the save failed, in which case the
+    // change stays in memory).
+    int changeEntry(BookshelfRecord* shelf, DBRecord* entry, const EntryChange& change, std::string& message);
 
     // Removes the file (macros already replaced) when it lies on a local
     // drive within the change-file roots, clearing its read-only attribute

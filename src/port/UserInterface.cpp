@@ -31,4 +31,18 @@ MessageResult messageBox(UserInterface& ui, ErrorCodes code, unsigned macroFlags
         {messageBoxTitle(), ReplaceInternalMacros(ErrorAsString(code), macroFlags), style, ErrorTextId(code)});
 }
 
+MissingField firstMissingField(EntryKind kind, const EntryFormValues& values)
+{
+    const bool hasFile = kind != EntryKind::group;
+    if (hasFile && values.fileName.empty())
+        return {EntryField::fileName, 10226};
+    if (values.title.empty())
+        return {EntryField::title, 10228};
+    if (values.description.empty())
+        return {EntryField::description, 10229};
+    if (hasFile && values.category.empty())
+        return {EntryField::category, 10330};
+    return {};
+}
+
 } // namespace libraxis

@@ -238,6 +238,125 @@ struct DirectoryChoices {
     bool operator==(const DirectoryChoices&) const = default;
 };
 
+// ---- the entry windows: books, programs and groups ----------------------
+
+enum class EntryKind { book, program, group };
+
+// A row of a choice box of the entry windows: its text and what it stands
+// for (a container index, an entry number, a level or file-type value).
+struct ChoiceRow {
+    std::string text;
+    int handle = -1;
+    bool operator==(const ChoiceRow&) const = default;
+};
+
+// What the entry windows show and edit. The boxes name their row by its
+// handle; -1 selects nothing.
+struct EntryFormValues {
+    std::string fileName;
+    std::string title;
+    std::string description;
+    std::string documentNumber;
+    std::string revision;
+    std::string cdromLabel;
+    std::string category; // a number, as typed
+    std::string lastChangeID;
+    std::string parameters; // programs
+    int directory = -1;
+    int group = -1; // a group's parent for the group window
+    int link = -1;
+    int securityLevel = 16; // the SecurityLevel value; ga preset
+    int fileType = 0;
+    bool compressed = false;
+    int protection = 0; // 0, 1 or 2
+    bool operator==(const EntryFormValues&) const = default;
+};
+
+// The fields a window refuses to close with while they are empty, in the
+// order they are checked.
+enum class EntryField { none, fileName, title, description, category };
+
+struct MissingField {
+    EntryField field = EntryField::none;
+    unsigned long textId = 0; // the message that asks for it
+};
+
+// The first required field left empty: file name (10226), title (10228),
+// description (10229) and category number (10330) for books and programs;
+// title and description for groups. `none` when all are there.
+MissingField firstMissingField(EntryKind kind, const EntryFormValues& values);
+
+// A file chosen with Browse: its name and the directory row to select
+// (added to the box when it lacks it).
+struct BrowsedFile {
+    std::string fileName;
+    ChoiceRow directory;
+};
+
+struct EntryFormRequest {
+    EntryKind kind = EntryKind::book;
+    bool adding = true;
+    std::string title;
+    unsigned long helpId = 0;
+    std::vector<ChoiceRow> directories; // books and programs
+    std::vector<ChoiceRow> groups;      // the group, or for a group its parent
+    std::vector<ChoiceRow> links;       // books
+    std::vector<ChoiceRow> securityLevels;
+    std::vector<ChoiceRow> fileTypes;   // books
+    EntryFormValues values;
+    // The buttons of the book and program windows, given the row now chosen
+    // in the directory or group box. Each returns the row to select (added to
+    // its box when missing), nothing when the user cancelled or it failed
+    // (the opener has said why).
+    std::function<std::optional<BrowsedFile>(int directory)> browse;
+    std::function<std::optional<ChoiceRow>()> newDirectory;
+    std::function<std::optional<ChoiceRow>(int group)> newGroup;
+};
+
+// The new container window: an archive (preselected) or a directory, and its path.
+struct ContainerPathAnswer {
+    bool directory = false;
+    std::string path;
+};
+
+// A file to open: the title of the desktop's file window and where it starts (native; empty: anywhere).
+struct OpenFileRequest {
+    std::string title;
+    std::string startDirectory;
+};
+
+// ---- the book selection window ---------------------------------------------
+
+// One entry as the book selection window shows it.
+struct BookRow {
+    std::string title;
+    std::string description;
+    std::string fileName;
+    std::string fileType;
+    std::string directory;
+    std::string category;
+    std::string documentNumber;
+    bool isGroup = false;
+};
+
+// A list of entries with an action button (Delete, Recover, Copy) that acts
+// on the selected rows and stays open until OK or Cancel. The window has its
+// own view, sort and security-level filter (starting at customer documents).
+struct BookSelectRequest {
+    std::string title;
+    std::string actionLabel; // "Delete", "Recover", "Copy"
+    unsigned long helpId = 0;
+    std::vector<BookRow> rows;
+    bool multipleSelection = false;
+    // A row the action succeeded on (1) leaves the list.
+    bool removeAfterAction = false;
+    // Whether a row passes the window's filter (1 customer, 2 service, 5 all),
+    // and whether the opener still accepts it at all.
+    std::function<bool(std::size_t row, int filter)> passesFilter;
+    // The action on one row: 1 when it was done, 0 when not.
+    std::function<int(std::size_t row)> act;
+};
+
 // A progress window; the opener closes it by destroying it.
 class ProgressWindow {
 public:
@@ -316,6 +435,17 @@ public:
     virtual std::optional<std::string> editSettings(const std::string& /*notesExtension*/) { return std::nullopt; }
     // The three directories on OK; nothing on Cancel.
     virtual std::optional<DirectoryChoices> editDirectories(const DirectoryChoices&) { return std::nullopt; }
+
+    // The entry windows (book, program, group) for adding or changing: the
+    // values on OK, nothing on Cancel. The window refuses OK while a required
+    // field is empty (firstMissingField), with its message and the focus on it.
+    virtual std::optional<EntryFormValues> editEntry(const EntryFormRequest&) { return std::nullopt; }
+    // The new archive or directory window; nothing when cancelled.
+    virtual std::optional<ContainerPathAnswer> askContainerPath() { return std::nullopt; }
+    // The desktop's window to choose an existing file: its native path, nothing when cancelled.
+    virtual std::optional<std::string> askOpenFileName(const OpenFileRequest&) { return std::nullopt; }
+    // The book selection window, until the user closes it.
+    virtual void selectBooks(const BookSelectRequest&) {}
 };
 
 // The standard title of every message box: text 10265 with the program name.

@@ -5,6 +5,7 @@
 #include "app/ReleaseInstaller.h"
 #include "app/Startup.h"
 #include "changes/CommandProcessor.h"
+#include "changes/EntryEditing.h"
 #include "common/Branding.h"
 #include "common/FileDamage.h"
 #include "common/FileUtil.h"
@@ -192,10 +193,22 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::viewNotes, .label = 12021, .menu = M::book, .modes = all, .places = entryMenus,
          .enabled = &F::canViewNotes, .handler = &F::viewNotes, .aliases = {C::popUpViewNotes},
          .contextId = C::popUpViewNotes},
-        {.id = C::addEntry, .label = 12024, .menu = M::book, .modes = maint, .separatorBefore = true},
-        {.id = C::changeEntry, .label = 12025, .menu = M::book, .modes = maint},
-        {.id = C::deleteEntry, .label = 12026, .menu = M::book, .modes = maint},
-        {.id = C::addGroup, .label = 12027, .menu = M::book, .modes = maint},
+        {.id = C::addEntry, .label = 12024, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+         .handler = &F::addItemCmd, .separatorBefore = true},
+        {.id = C::addProgram, .label = 12416, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+         .handler = &F::addProgramCmd},
+        {.id = C::addGroup, .label = 12027, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+         .handler = &F::addGroupCmd},
+        {.id = C::changeEntry, .label = 12025, .menu = M::book, .modes = maint, .places = entryMenus,
+         .enabled = &F::canChangeSelection, .handler = &F::modifyItemCmd},
+        {.id = C::deleteEntry, .label = 12026, .menu = M::book, .modes = maint, .places = entryMenus,
+         .enabled = &F::canDeleteSelection, .handler = &F::deleteItemCmd},
+        {.id = C::deleteBook, .label = 12417, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+         .handler = &F::deleteBookCmd},
+        {.id = C::recoverBook, .label = 12418, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+         .handler = &F::recoverBookCmd},
+        {.id = C::undoEdit, .label = 12414, .menu = M::book, .modes = maint, .shortcut = "Ctrl+Z",
+         .icon = "edit-undo", .enabled = &F::canUndoEdit, .handler = &F::undoEditCmd},
         {.id = C::maintain, .label = 12028, .menu = M::book, .modes = maint, .places = entryMenus,
          .choice = G::toggle, .enabled = &F::canToggleMaintain, .checked = &F::isMaintainChecked,
          .handler = &F::editMaintainBook, .separatorBefore = true},
@@ -451,6 +464,78 @@ void MainFrame::editMaintainBook()
         if (const ErrorCodes result = shelf->save(); result != NoError)
             messageBox(app_->ui(), result, MessageStyle::error());
     }
+}
+
+// ---- editing entries ---------------------------------------------------------
+
+bool MainFrame::canEditShelf() const { return app_->library.getActiveBookshelf() && !activeShelfIsDamaged(); }
+
+bool MainFrame::canChangeSelection() const
+{
+    const DBRecord* entry = selectedTreeEntry();
+    return entry && canEditShelf() &&
+           (entry->recordType == DBRecord::book || entry->recordType == DBRecord::program || entry->isGroup());
+}
+
+bool MainFrame::canDeleteSelection() const { return hasTreeSelection() && canEditShelf(); }
+
+bool MainFrame::canUndoEdit() const { return editHistory_.canUndo(app_->library.getActiveBookshelf()); }
+
+// Each edit runs on an editor of its own; the edit to undo outlives them in editHistory_.
+template <typename Edit>
+void MainFrame::runEdit(Edit edit)
+{
+    if (refuseChangeOfDamagedShelf())
+        return;
+    CommandProcessor processor(app_->changeContext());
+    EntryEditor editor(processor, editHistory_);
+    editor.levelMatches = [this](SecurityLevel level) { return view_->levelFilter().matches(level); };
+    const std::uint8_t visible = view_->levelFilter().visibleLevels;
+    editor.levelMatchesFilter = [visible](SecurityLevel level, int filter) {
+        return LevelFilter(filter, visible).matches(level);
+    };
+    edit(editor);
+    commands_->update();
+}
+
+void MainFrame::addItemCmd()
+{
+    runEdit([](EntryEditor& editor) { editor.addItemCmd(); });
+}
+
+void MainFrame::addProgramCmd()
+{
+    runEdit([](EntryEditor& editor) { editor.addProgramCmd(); });
+}
+
+void MainFrame::addGroupCmd()
+{
+    runEdit([](EntryEditor& editor) { editor.addGroupCmd(); });
+}
+
+void MainFrame::modifyItemCmd()
+{
+    runEdit([this](EntryEditor& editor) { editor.modifyItemCmd(selectedTreeEntry()); });
+}
+
+void MainFrame::deleteItemCmd()
+{
+    runEdit([this](EntryEditor& editor) { editor.deleteItemCmd(selectedTreeEntry()); });
+}
+
+void MainFrame::deleteBookCmd()
+{
+    runEdit([](EntryEditor& editor) { editor.deleteBookCmd(); });
+}
+
+void MainFrame::recoverBookCmd()
+{
+    runEdit([](EntryEditor& editor) { editor.recoverBookCmd(); });
+}
+
+void MainFrame::undoEditCmd()
+{
+    runEdit([](EntryEditor& editor) { editor.undo(); });
 }
 
 bool MainFrame::refuseChangeOfDamagedShelf()

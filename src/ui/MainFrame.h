@@ -9,6 +9,7 @@
 #include "app/Startup.h"
 #include "app/WindowState.h"
 #include "changes/BookshelfMaintenance.h"
+#include "changes/EntryEditing.h"
 #include "library/BookshelfRecord.h"
 #include "library/LibraryEvents.h"
 #include "ui/CommandActions.h"
@@ -139,6 +140,10 @@ private:
     bool canDeleteBookshelf() const { return app_->library.getActiveBookshelfCount() >= 2; }
     bool hasDeletedBookshelf() const;
     bool hasShownBookshelf() const { return app_->library.getActiveBookshelf() != nullptr; }
+    bool canEditShelf() const;
+    bool canChangeSelection() const;
+    bool canDeleteSelection() const;
+    bool canUndoEdit() const;
 
     // Handlers of the table.
     void notAvailable();
@@ -179,6 +184,16 @@ private:
     void generalHelp();
     void keysHelp();
     void orderPrintedDocs();
+    void addItemCmd();
+    void addProgramCmd();
+    void addGroupCmd();
+    void modifyItemCmd();
+    void deleteItemCmd();
+    void deleteBookCmd();
+    void recoverBookCmd();
+    void undoEditCmd();
+    template <typename Edit>
+    void runEdit(Edit edit);
     void openFavorite(FavoriteBookRecord* favorite);
     // The favorites themselves, after the commands of the Favorites menu.
     void fillFavoritesMenu(QMenu& menu);
@@ -207,6 +222,8 @@ private:
     QToolBar* commandBar_;
     std::unique_ptr<CommandActions> commands_;
     WindowState windowState_;
+    // The bookshelf as it was before the last edit of the session, for Undo.
+    EditHistory editHistory_;
 
     int navigationBar_ = 1;
     bool closed_ = false;

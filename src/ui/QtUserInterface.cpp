@@ -1,5 +1,7 @@
 #include "ui/QtUserInterface.h"
 
+#include "ui/EntryDialogs.h"
+
 #include "common/ResourceTexts.h"
 #include "ui/AnnotationDialogs.h"
 #include "ui/Dialogs.h"
@@ -326,6 +328,16 @@ std::optional<ViewPreferences> QtUserInterface::editPreferences(const Preference
     std::unique_ptr<PreferencesDlg> dialog = request.offerFilter
                                                  ? std::make_unique<PreferencesServiceDlg>(owner_, request.values)
                                                  : std::make_unique<PreferencesDlg>(owner_, request.values);
+std::optional<EntryFormValues> QtUserInterface::editEntry(const EntryFormRequest& request)
+{
+    waitUntilSplashClosed();
+    const auto refuse = [this](unsigned long textId) { messageBox(*this, textId, MessageStyle::warning()); };
+    std::unique_ptr<EntryDialog> dialog;
+    switch (request.kind) {
+    case EntryKind::book: dialog = std::make_unique<EditInfoDialog>(owner_, request, refuse); break;
+    case EntryKind::program: dialog = std::make_unique<EditProgramDialog>(owner_, request, refuse); break;
+    case EntryKind::group: dialog = std::make_unique<EditGroupDialog>(owner_, request, refuse); break;
+    }
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog->values();
@@ -347,6 +359,34 @@ std::optional<DirectoryChoices> QtUserInterface::editDirectories(const Directory
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.directories();
+}
+
+std::optional<ContainerPathAnswer> QtUserInterface::askContainerPath()
+{
+    ArchiveOrDirectoryEntryDlg dialog(owner_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.answer();
+}
+
+std::optional<std::string> QtUserInterface::askOpenFileName(const OpenFileRequest& request)
+{
+    QFileDialog dialog(owner_, toQString(request.title));
+    dialog.setObjectName("openFile");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!request.startDirectory.empty())
+        dialog.setDirectory(toQString(request.startDirectory));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return fromQString(dialog.selectedFiles().first());
+}
+
+void QtUserInterface::selectBooks(const BookSelectRequest& request)
+{
+    waitUntilSplashClosed();
+    BookSelectDlg dialog(owner_, request);
+    dialog.exec();
 }
 
 } // namespace libraxis

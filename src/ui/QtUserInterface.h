@@ -44,6 +44,10 @@ public:
     std::optional<DirectoryChoices> editDirectories(const DirectoryChoices& directories) override;
     // Where the add-bookshelf window's Browse starts: the installation's data directory.
     void setDataDirectory(const QString& directory) { dataDirectory_ = directory; }
+    std::optional<EntryFormValues> editEntry(const EntryFormRequest& request) override;
+    std::optional<ContainerPathAnswer> askContainerPath() override;
+    std::optional<std::string> askOpenFileName(const OpenFileRequest& request) override;
+    void selectBooks(const BookSelectRequest& request) override;
 
 private:
     QPointer<QWidget> owner_;

@@ -181,4 +181,35 @@ std::optional<DirectoryChoices> ScriptedUserInterface::editDirectories(const Dir
     return take(directoriesAnswers, std::optional<DirectoryChoices>());
 }
 
+std::optional<EntryFormValues> ScriptedUserInterface::editEntry(const EntryFormRequest& request)
+{
+    entryForms.push_back(request);
+    if (entryScripts.empty())
+        return std::nullopt;
+    auto script = std::move(entryScripts.front());
+    entryScripts.pop_front();
+    return script(request);
+}
+
+std::optional<ContainerPathAnswer> ScriptedUserInterface::askContainerPath()
+{
+    ++containerRequests;
+    return take(containerAnswers, std::optional<ContainerPathAnswer>());
+}
+
+std::optional<std::string> ScriptedUserInterface::askOpenFileName(const OpenFileRequest& request)
+{
+    openFileRequests.push_back(request);
+    return take(openFileAnswers, std::optional<std::string>());
+}
+
+void ScriptedUserInterface::selectBooks(const BookSelectRequest& request)
+{
+    BookSelectWindow window{request, {}};
+    const std::vector<std::size_t> presses = take(bookSelectScripts, std::vector<std::size_t>());
+    for (const std::size_t row : presses)
+        window.results.push_back(request.act ? request.act(row) : 0);
+    bookSelectWindows.push_back(std::move(window));
+}
+
 } // namespace libraxis

@@ -6,6 +6,7 @@
 #include "port/UserInterface.h"
 
 #include <deque>
+#include <functional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ public:
     std::optional<ViewPreferences> editPreferences(const PreferencesRequest& request) override;
     std::optional<std::string> editSettings(const std::string& notesExtension) override;
     std::optional<DirectoryChoices> editDirectories(const DirectoryChoices& directories) override;
+    std::optional<EntryFormValues> editEntry(const EntryFormRequest& request) override;
+    std::optional<ContainerPathAnswer> askContainerPath() override;
+    std::optional<std::string> askOpenFileName(const OpenFileRequest& request) override;
+    void selectBooks(const BookSelectRequest& request) override;
 
     // Answers, taken in order.
     std::deque<MessageResult> messageAnswers;
@@ -62,6 +67,15 @@ public:
     std::deque<std::optional<ViewPreferences>> preferencesAnswers;
     std::deque<std::optional<std::string>> settingsAnswers;
     std::deque<std::optional<DirectoryChoices>> directoriesAnswers;
+    // An entry window answers with what the script does with its request:
+    // press its buttons, change the values, return them (OK) or nothing (Cancel).
+    // Without a script a window is cancelled.
+    std::deque<std::function<std::optional<EntryFormValues>(const EntryFormRequest&)>> entryScripts;
+    std::deque<std::optional<ContainerPathAnswer>> containerAnswers;
+    std::deque<std::optional<std::string>> openFileAnswers;
+    // Each book selection window presses its action on these rows (by
+    // their number in the request), one press each; then it is closed.
+    std::deque<std::vector<std::size_t>> bookSelectScripts;
     // The progress window reports "cancelled" from this step count on (never when 0).
     unsigned cancelProgressAfterSteps = 0;
 
@@ -97,6 +111,14 @@ public:
     std::vector<PreferencesRequest> preferencesRequests;
     std::vector<std::string> settingsRequests;
     std::vector<DirectoryChoices> directoriesRequests;
+    std::vector<EntryFormRequest> entryForms;
+    unsigned containerRequests = 0;
+    std::vector<OpenFileRequest> openFileRequests;
+    struct BookSelectWindow {
+        BookSelectRequest request;
+        std::vector<int> results; // of each press
+    };
+    std::vector<BookSelectWindow> bookSelectWindows;
 
     // The ids of the numbered texts shown in message boxes, in order.
     std::vector<unsigned long> messageIds() const;

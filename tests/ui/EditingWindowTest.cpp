@@ -1,0 +1,145 @@
+// The editing commands of the main window in mode maint: their rows of the
+// command table, what they change in the views and in the data file, Undo.
+
+#include "MainWindowFixture.h"
+
+namespace libraxis::test {
+namespace {
+
+class EditingWindow : public MainWindow {
+protected:
+    void startInMaint()
+    {
+        start();
+        frame->notifier().modeChanged(Mode::maint);
+    }
+    // The views are filled again once the command has returned to the event loop.
+    static void settle() { QCoreApplication::processEvents(); }
+    std::unique_ptr<BookshelfRecord> onDisk() const
+    {
+        auto shelf = std::make_unique<BookshelfRecord>();
+        shelf->setDataFileName(dir / "install/data/manuals.lbs");
+        EXPECT_EQ(shelf->load(), NoError);
+        return shelf;
+    }
+};
+
+TEST_F(EditingWindow, TheEditingCommandsAreOfferedInModeMaintOnly)
+{
+    start();
+    for (const unsigned long id : {31006ul, 31007ul, 31008ul, 31036ul, 31041ul, 31027ul, 31032ul, 31097ul})
+        EXPECT_FALSE(frame->menuAction(id)) << id;
+    frame->notifier().modeChanged(Mode::maint);
+    frame->updateMenuItems();
+    for (const unsigned long id : {31008ul, 31036ul, 31041ul, 31027ul, 31032ul}) {
+        ASSERT_TRUE(frame->menuAction(id)) << id;
+        EXPECT_TRUE(frame->menuAction(id)->isEnabled()) << id;
+    }
+    EXPECT_FALSE(frame->menuAction(31097)->isEnabled()); // nothing to undo yet
+    ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
+    frame->updateMenuItems();
+    EXPECT_TRUE(frame->menuAction(31007)->isEnabled());
+    EXPECT_TRUE(frame->menuAction(31006)->isEnabled());
+}
+
+TEST_F(EditingWindow, AddChangeDeleteAndUndoShowInTheViewsAndTheDataFile)
+{
+    startInMaint();
+    // Add a book to the group Start (entry 1) in the books directory.
+    ui.entryScripts.push_back([](const EntryFormRequest& request) -> std::optional<EntryFormValues> {
+        EntryFormValues values = request.values;
+        values.fileName = "new.zzt";
+        values.title = "New book";
+        values.description = "A new book";
+        values.category = "1";
+        values.directory = 0;
+        values.group = 1;
+        return values;
+    });
+    EXPECT_TRUE(frame->command(31008));
+    settle();
+    ASSERT_TRUE(entry("New book"));
+    EXPECT_EQ(entry("New book")->parentGroup->title, "Start");
+    EXPECT_TRUE(onDisk()->findBook("new.zzt"));
+
+    // Change its title and move it to the group Other (entry 7).
+    ASSERT_TRUE(frame->selectInTree(entry("New book")));
+    ui.entryScripts.push_back([](const EntryFormRequest& request) -> std::optional<EntryFormValues> {
+        EXPECT_EQ(request.values.title, "New book");
+        EntryFormValues values = request.values;
+        values.title = "Renamed book";
+        values.group = 7;
+        return values;
+    });
+    EXPECT_TRUE(frame->command(31007));
+    settle();
+    ASSERT_TRUE(entry("Renamed book"));
+    EXPECT_EQ(entry("Renamed book")->parentGroup->title, "Other");
+    EXPECT_EQ(onDisk()->findBook("new.zzt")->title, "Renamed book");
+
+    // Cancel changes nothing and saves nothing.
+    const std::string before = readFile(dir / "install/data/manuals.lbs");
+    ASSERT_TRUE(frame->selectInTree(entry("Renamed book")));
+    EXPECT_TRUE(frame->command(31007));
+    EXPECT_EQ(readFile(dir / "install/data/manuals.lbs"), before);
+
+    // Delete it for good; the next object is selected.
+    ASSERT_TRUE(frame->selectInTree(entry("Renamed book")));
+    EXPECT_TRUE(frame->command(31006));
+    settle();
+    EXPECT_FALSE(entry("Renamed book"));
+    EXPECT_FALSE(onDisk()->findBook("new.zzt"));
+    EXPECT_TRUE(frame->selectedTreeEntry());
+
+    // Ctrl+Z puts it back.
+    frame->updateMenuItems();
+    ASSERT_TRUE(frame->menuAction(31097)->isEnabled());
+    EXPECT_EQ(frame->menuAction(31097)->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_TRUE(frame->command(31097));
+    settle();
+    ASSERT_TRUE(entry("Renamed book"));
+    EXPECT_EQ(onDisk()->findBook("new.zzt")->title, "Renamed book");
+    frame->updateMenuItems();
+    EXPECT_FALSE(frame->menuAction(31097)->isEnabled());
+}
+
+TEST_F(EditingWindow, MarkDeletedAndRecoverGoThroughTheBookSelectionWindow)
+{
+    startInMaint();
+    // The top-level active books of the customer level: Packed book.
+    ui.bookSelectScripts.push_back({0});
+    EXPECT_TRUE(frame->command(31032));
+    ASSERT_EQ(ui.bookSelectWindows.size(), 1u);
+    ASSERT_EQ(ui.bookSelectWindows[0].request.rows.size(), 1u);
+    EXPECT_EQ(ui.bookSelectWindows[0].request.rows[0].title, "Packed book");
+    settle();
+    EXPECT_FALSE(entry("Packed book"));
+    EXPECT_TRUE(onDisk()->findRecord(12)->isDeleted());
+
+    // Deleted entries at the top level: Old book and Packed book.
+    ui.bookSelectScripts.push_back({1});
+    EXPECT_TRUE(frame->command(31027));
+    ASSERT_EQ(ui.bookSelectWindows.size(), 2u);
+    const BookSelectRequest& recover = ui.bookSelectWindows[1].request;
+    ASSERT_EQ(recover.rows.size(), 2u);
+    EXPECT_EQ(recover.rows[0].title, "Old book");
+    EXPECT_EQ(recover.rows[1].title, "Packed book");
+    EXPECT_EQ(ui.bookSelectWindows[1].results, std::vector<int>{1});
+    settle();
+    EXPECT_TRUE(entry("Packed book"));
+    EXPECT_FALSE(onDisk()->findRecord(12)->isDeleted());
+}
+
+TEST_F(EditingWindow, DeletingAGroupAsksFirst)
+{
+    startInMaint();
+    ASSERT_TRUE(frame->selectInTree(entry("Start")));
+    ui.messageAnswers.push_back(MessageResult::No);
+    EXPECT_TRUE(frame->command(31006));
+    settle();
+    EXPECT_TRUE(entry("Start"));
+    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10283});
+}
+
+} // namespace
+} // namespace libraxis::test
