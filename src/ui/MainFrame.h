@@ -10,6 +10,7 @@
 #include "app/WindowState.h"
 #include "library/BookshelfRecord.h"
 #include "library/LibraryEvents.h"
+#include "ui/BookList.h"
 #include "ui/CommandActions.h"
 #include "ui/LibraryView.h"
 
@@ -30,6 +31,7 @@ class QTreeView;
 namespace libraxis {
 
 class BookshelfBar;
+class LibrarySearchHost;
 class QtUserInterface;
 
 class MainFrame final : public QMainWindow, public StartupWindow, public LibraryObserver {
@@ -165,6 +167,14 @@ private:
     void viewNotes();
     void fileExport();
     void showDocColorsDlg();
+    // Finding documents (MainFrameFinding.cpp).
+    void findBook();
+    void viewIndex();
+    void viewMaintainList();
+    void searchCmd();
+    // The book list window over every active bookshelf: the entries `select`
+    // accepts; opening one opens it when `opens` and `select` still accepts it.
+    void showBookList(unsigned long titleId, const BookSelection& select, bool opens);
     void openFavorite(FavoriteBookRecord* favorite);
     // The favorites themselves, after the commands of the Favorites menu.
     void fillFavoritesMenu(QMenu& menu);
@@ -193,6 +203,10 @@ private:
     QToolBar* commandBar_;
     std::unique_ptr<CommandActions> commands_;
     WindowState windowState_;
+    // The last find's text and options, kept for the run.
+    FindBookFields findOptions_;
+    // What the search component asks of the program; made on the first search.
+    std::unique_ptr<LibrarySearchHost> searchHost_;
 
     int navigationBar_ = 1;
     bool closed_ = false;

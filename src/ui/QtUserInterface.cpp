@@ -2,6 +2,7 @@
 
 #include "common/ResourceTexts.h"
 #include "ui/AnnotationDialogs.h"
+#include "ui/BookListDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/InstallationDialogs.h"
 #include "ui/SplashWindow.h"
@@ -305,6 +306,20 @@ std::optional<std::string> QtUserInterface::askSaveFileName(const SaveFileReques
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return fromQString(dialog.selectedFiles().first());
+}
+
+std::optional<FindBookFields> QtUserInterface::askFindBook(const FindBookFields& preset)
+{
+    FindBookDlg dialog(owner_, preset);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.fields();
+}
+
+void QtUserInterface::showBookList(const BookListRequest& request)
+{
+    ViewAllBooksDlg dialog(owner_, request);
+    dialog.exec();
 }
 
 } // namespace libraxis

@@ -38,6 +38,8 @@ public:
     std::optional<CommentFields> editComment(const CommentFields& fields) override;
     std::optional<std::array<RgbColor, 4>> editDocumentColors(const ColorChoices& colors) override;
     std::optional<std::string> askSaveFileName(const SaveFileRequest& request) override;
+    std::optional<FindBookFields> askFindBook(const FindBookFields& preset) override;
+    void showBookList(const BookListRequest& request) override;
 
 private:
     QPointer<QWidget> owner_;
