@@ -7,14 +7,12 @@
 
 namespace libraxis {
 
-SearchAnswer findPlacesInScope(SearchstringsDatastore& store, const SearchContext& context, SearchScope scope,
-                               const std::string& pattern, std::size_t limit, const SearchBookLookup& lookup,
-                               std::size_t rowsRead)
+namespace {
+
+SearchAnswer placesInScope(const std::vector<SearchHit>& hits, const SearchContext& context, SearchScope scope,
+                           const SearchBookLookup& lookup)
 {
     SearchAnswer answer;
-    bool more = false;
-    const std::vector<SearchHit> hits = findSearchHits(store, pattern, std::max(rowsRead, limit), more);
-    answer.truncated = more;
     // Each book is asked for once, however many places it has.
     std::map<std::pair<long long, long long>, std::optional<SearchBook>> books;
     for (const SearchHit& hit : hits) {
@@ -36,6 +34,28 @@ SearchAnswer findPlacesInScope(SearchstringsDatastore& store, const SearchContex
         place.bookTitle = book->title;
         answer.places.push_back(std::move(place));
     }
+    return answer;
+}
+
+} // namespace
+
+SearchAnswer findPlacesInScope(SearchstringsDatastore& store, const SearchContext& context, SearchScope scope,
+                               const std::string& pattern, std::size_t limit, const SearchBookLookup& lookup,
+                               std::size_t rowsRead)
+{
+    // Most places are usually in scope: a first read of twice the limit
+    // answers most patterns; only when the scope kept too few of them are
+    // more read, up to the cap. A short word typed first reads little either way.
+    const std::size_t cap = std::max(rowsRead, limit);
+    SearchAnswer answer;
+    bool more = false;
+    for (const std::size_t rows : {std::min(cap, limit * 2), cap}) {
+        const std::vector<SearchHit> hits = findSearchHits(store, pattern, rows, more);
+        answer = placesInScope(hits, context, scope, lookup);
+        if (!more || answer.places.size() >= limit)
+            break;
+    }
+    answer.truncated = more;
     std::sort(answer.places.begin(), answer.places.end(), [](const SearchPlace& a, const SearchPlace& b) {
         return std::tie(a.bookshelfName, a.bookshelf, a.bookTitle, a.book, a.page, a.offset, a.string) <
                std::tie(b.bookshelfName, b.bookshelf, b.bookTitle, b.book, b.page, b.offset, b.string);

@@ -54,6 +54,7 @@ FindBookDlg::FindBookDlg(QWidget* owner, const FindBookFields& preset)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    setMinimumWidth(380);
 }
 
 FindBookFields FindBookDlg::fields() const
@@ -84,6 +85,9 @@ ViewAllBooksDlg::ViewAllBooksDlg(QWidget* owner, const BookListRequest& request)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->setVisible(false);
+    // Rows as compact as the main window's lists: long lists show many at once.
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->setShowGrid(false);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setRowCount(int(request.rows.size()));
     for (int row = 0; row < int(request.rows.size()); ++row) {
