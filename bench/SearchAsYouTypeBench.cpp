@@ -97,7 +97,7 @@ void printPlan(const std::string& pattern)
     QSqlQuery plan(library().store->database());
     plan.prepare("EXPLAIN QUERY PLAN SELECT SearchStrings.Name, MapStringsToBooks.Bookshelf FROM SearchStrings "
                  "INNER JOIN MapStringsToBooks ON MapStringsToBooks.StringID = SearchStrings.Id "
-                 "WHERE SearchStrings.Name LIKE ? ESCAPE '\\' LIMIT 50001");
+                 "WHERE SearchStrings.Name LIKE ? ESCAPE '\\' LIMIT 4001");
     plan.addBindValue(QString::fromStdString(likePatternFor(pattern)));
     plan.exec();
     std::printf("query plan for '%s':\n", pattern.c_str());
@@ -121,6 +121,30 @@ void BM_SearchAsYouType(benchmark::State& state, const std::string& pattern)
     }
     state.counters["places"] = double(places);
 }
+
+// The same first read (twice the window's limit) with the comparison the
+// ODBC engines get, UPPER(Name) LIKE UPPER(?), which no index on Name serves:
+// what the embedded file cost before it compared with LIKE alone.
+void BM_FirstReadWithUpperLike(benchmark::State& state, const std::string& pattern)
+{
+    QSqlQuery query(library().store->database());
+    query.prepare("SELECT SearchStrings.Name, MapStringsToBooks.Bookshelf, MapStringsToBooks.Book, "
+                  "MapStringsToBooks.Page FROM SearchStrings INNER JOIN MapStringsToBooks "
+                  "ON MapStringsToBooks.StringID = SearchStrings.Id "
+                  "WHERE UPPER(SearchStrings.Name) LIKE UPPER(?) ESCAPE '\\' LIMIT 4001");
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        query.bindValue(0, QString::fromStdString(likePatternFor(pattern)));
+        query.exec();
+        rows = 0;
+        while (query.next())
+            ++rows;
+        query.finish();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK_CAPTURE(BM_FirstReadWithUpperLike, beginning_pumpva, std::string("pumpva*"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstReadWithUpperLike, whole_word, std::string("pumpva12"))->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_SearchAsYouType, beginning_pum, std::string("pum*"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchAsYouType, beginning_pumpva, std::string("pumpva*"))->Unit(benchmark::kMillisecond);
