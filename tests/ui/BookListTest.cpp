@@ -190,3 +190,22 @@ TEST(BookListWindows, TheFindWindowReturnsItsFieldsAndTheListSortsAndOpensByKey)
 
 } // namespace
 } // namespace libraxis
+
+namespace libraxis {
+namespace {
+
+using test::MainWindow;
+
+TEST_F(MainWindow, SearchHasItsShortcutAndIsNotOfModeLite)
+{
+    start();
+    QAction* search = frame->menuAction(CommandId::search);
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isEnabled());
+    EXPECT_EQ(search->shortcut(), QKeySequence("Ctrl+Shift+F"));
+    frame->notifier().modeChanged(Mode::lite);
+    EXPECT_EQ(frame->menuAction(CommandId::search), nullptr);
+}
+
+} // namespace
+} // namespace libraxis
