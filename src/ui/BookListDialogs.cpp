@@ -101,7 +101,10 @@ ViewAllBooksDlg::ViewAllBooksDlg(QWidget* owner, const BookListRequest& request)
     }
     // The rows come in the window's sort order; a heading click sorts anew.
     table_->setSortingEnabled(true);
+    // The order the rows came in has no heading: the indicator shows once one is clicked.
     table_->horizontalHeader()->setSortIndicatorShown(false);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this] { table_->horizontalHeader()->setSortIndicatorShown(true); });
     table_->resizeColumnsToContents();
     if (table_->rowCount() > 0)
         table_->setCurrentCell(0, 0);
