@@ -357,6 +357,30 @@ struct BookSelectRequest {
     std::function<int(std::size_t row)> act;
 };
 
+// The find-a-book window: the text and the options, kept by the main window
+// for the run. `keywords` is kept with the others but takes no part in the match.
+struct FindBookFields {
+    std::string text;
+    bool title = true;
+    bool description = false;
+    bool revision = false;
+    bool pubNumber = false;
+    bool keywords = false;
+    bool caseSensitive = false;
+    bool operator==(const FindBookFields&) const = default;
+};
+
+// The book list window (Book Index, Maintain List, Books Found): the rows as
+// collected, sortable by any column; opening a row (Enter, double click)
+// calls `open` and the window stays. Without `open` the rows open nothing.
+struct BookListRequest {
+    std::string title;
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> rows;
+    std::string note; // a line under the list; empty for none
+    std::function<void(std::size_t row)> open;
+};
+
 // A progress window; the opener closes it by destroying it.
 class ProgressWindow {
 public:
@@ -446,6 +470,10 @@ public:
     virtual std::optional<std::string> askOpenFileName(const OpenFileRequest&) { return std::nullopt; }
     // The book selection window, until the user closes it.
     virtual void selectBooks(const BookSelectRequest&) {}
+    // Finding a book: the fields as confirmed with OK; nothing on Cancel.
+    virtual std::optional<FindBookFields> askFindBook(const FindBookFields&) { return std::nullopt; }
+    // The book list window, until the user closes it.
+    virtual void showBookList(const BookListRequest&) {}
 };
 
 // The standard title of every message box: text 10265 with the program name.

@@ -29,19 +29,43 @@ std::string likePatternFor(const std::string& wildcardPattern)
     return like;
 }
 
-std::vector<SearchHit> findSearchHits(SearchstringsDatastore& store, const std::string& wildcardPattern)
+namespace {
+
+// The embedded engine compares LIKE without regard to ASCII case by itself
+// and then answers a pattern with a fixed beginning from the index on Name
+// (made with NOCASE); UPPER() around the column would read every string.
+std::string hitsStatement(const SearchstringsDatastore& store, bool limited)
 {
-    static const std::string statement =
+    std::string statement =
         "SELECT SearchStrings.Name, MapStringsToBooks.Bookshelf, MapStringsToBooks.Book, MapStringsToBooks.Page, "
         "MapStringsToBooks.Offset, MapStringsToBooks.Length FROM SearchStrings INNER JOIN MapStringsToBooks "
-        "ON MapStringsToBooks.StringID = SearchStrings.Id WHERE UPPER(SearchStrings.Name) LIKE UPPER(?) ESCAPE '\\'";
-    QSqlQuery& query = store.prepared(statement);
+        "ON MapStringsToBooks.StringID = SearchStrings.Id WHERE ";
+    statement += store.source().kind == SearchDataSource::Kind::Embedded
+                     ? "SearchStrings.Name LIKE ? ESCAPE '\\'"
+                     : "UPPER(SearchStrings.Name) LIKE UPPER(?) ESCAPE '\\'";
+    if (limited)
+        statement += " LIMIT ?";
+    return statement;
+}
+
+std::vector<SearchHit> runHits(SearchstringsDatastore& store, const std::string& wildcardPattern,
+                               std::size_t maxRows, bool& more)
+{
+    const bool limited = maxRows > 0;
+    QSqlQuery& query = store.prepared(hitsStatement(store, limited));
     const std::string like = likePatternFor(wildcardPattern);
     query.bindValue(0, QString::fromLatin1(like.data(), static_cast<qsizetype>(like.size())));
+    if (limited)
+        query.bindValue(1, static_cast<qlonglong>(maxRows) + 1);
     if (!query.exec())
         throw IDAAccessError("Error occurred during select. " + query.lastError().text().toStdString());
     std::vector<SearchHit> hits;
+    more = false;
     while (query.next()) {
+        if (limited && hits.size() == maxRows) {
+            more = true;
+            break;
+        }
         SearchHit hit;
         hit.string = query.value(0).toString().toLatin1().toStdString();
         hit.bookshelf = query.value(1).toLongLong();
@@ -58,6 +82,20 @@ std::vector<SearchHit> findSearchHits(SearchstringsDatastore& store, const std::
                std::tie(b.string, b.bookshelf, b.book, b.page, b.offset);
     });
     return hits;
+}
+
+} // namespace
+
+std::vector<SearchHit> findSearchHits(SearchstringsDatastore& store, const std::string& wildcardPattern)
+{
+    bool more = false;
+    return runHits(store, wildcardPattern, 0, more);
+}
+
+std::vector<SearchHit> findSearchHits(SearchstringsDatastore& store, const std::string& wildcardPattern,
+                                      std::size_t maxRows, bool& more)
+{
+    return runHits(store, wildcardPattern, maxRows == 0 ? 1 : maxRows, more);
 }
 
 } // namespace libraxis

@@ -27,4 +27,10 @@ std::string likePatternFor(const std::string& wildcardPattern);
 // Throws IDAAccessError when the query fails.
 std::vector<SearchHit> findSearchHits(SearchstringsDatastore& store, const std::string& wildcardPattern);
 
+// The same, reading at most `maxRows` places of the database (any of them,
+// then ordered as above); `more` tells whether there were others. What a
+// search window asks while the user types.
+std::vector<SearchHit> findSearchHits(SearchstringsDatastore& store, const std::string& wildcardPattern,
+                                      std::size_t maxRows, bool& more);
+
 } // namespace libraxis

@@ -133,6 +133,14 @@ void SearchstringsDatastore::createMissingTables()
             throw IDAConnectionError("The search tables cannot be created in the " + source_.describe() + ": " +
                                      errorText(query.lastError()));
     }
+    // The search window asks for strings by their beginning while the user
+    // types: on the embedded file an index of the names without regard to
+    // case answers that (LIKE compares so there). Made on files created before
+    // it too; a file that cannot take it is searched without it.
+    if (source_.kind == SearchDataSource::Kind::Embedded) {
+        QSqlQuery query(db);
+        (void)query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS SearchStringsByName ON SearchStrings (Name COLLATE NOCASE)"));
+    }
 }
 
 void SearchstringsDatastore::beginTransaction()

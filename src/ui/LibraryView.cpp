@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QShortcut>
 #include <QSplitter>
@@ -120,7 +122,7 @@ QWidget* titledPane(QLabel* title, const char* titleName, QWidget* content)
 LibraryView::LibraryView(Application& app, QWidget* parent)
     : QWidget(parent), app_(app), tabs_(new QTabBar), categoryLabel_(new QLabel), treeTitle_(new QLabel),
       contentsTitle_(new QLabel), icons_(new QListView), contentsStack_(new QStackedWidget), emptyHint_(new QLabel),
-      split_(new QSplitter(Qt::Horizontal)),
+      split_(new QSplitter(Qt::Horizontal)), quickFilterBar_(new QWidget), quickFilterField_(new QLineEdit),
       look_{[this](const DBRecord& entry) { return entryIcon(entry); },
             [this](const DBRecord& entry) { return toQString(labelText(entry, app_.registry.iconTitleSetting)); },
             [this](Column column, const DBRecord& entry) {
@@ -182,7 +184,9 @@ LibraryView::LibraryView(Application& app, QWidget* parent)
     categoryLabel_->setAutoFillBackground(true);
     layout->addWidget(tabs_);
     layout->addWidget(categoryLabel_);
+    layout->addWidget(quickFilterBar_);
     layout->addWidget(split_, 1);
+    setUpQuickFilter();
 
     // Ctrl+Tab and Ctrl+Shift+Tab step through the category tabs, round.
     const auto stepTabs = [this](int step) {
@@ -203,12 +207,16 @@ LibraryView::LibraryView(Application& app, QWidget* parent)
         if (index >= 0)
             handleCategoryChange(tabs_->tabData(index).toUInt());
     });
+    // While the quick filter opens every group to show what it found, the
+    // groups the user opened are kept as they were.
     connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-        if (DBRecord* entry = entryAt(index))
+        if (DBRecord* entry = entryAt(index); entry && !quickFilter_.isActive())
             openGroups_.insert(entry);
     });
-    connect(tree_, &QTreeView::collapsed, this,
-            [this](const QModelIndex& index) { openGroups_.erase(entryAt(index)); });
+    connect(tree_, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (!quickFilter_.isActive())
+            openGroups_.erase(entryAt(index));
+    });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
@@ -573,10 +581,16 @@ void LibraryView::populateContainers()
     if (BookshelfRecord* shelf = app_.library.getActiveBookshelf()) {
         const BookshelfManager& library = app_.library;
         const LevelFilter filter = levelFilter();
+        const QuickFilter& quick = quickFilter_;
         treeModel_->fill(
             shelf->records,
-            [&library, filter](const DBRecord& entry) { return isValidApartFromMembers(&entry, library, filter); },
+            [&library, filter, &quick](const DBRecord& entry) {
+                return isValidApartFromMembers(&entry, library, filter) && quick.keeps(entry);
+            },
             comparator_.get());
+        // What the quick filter found shows at once, inside closed groups too.
+        if (quickFilter_.isActive())
+            tree_->expandAll();
     } else {
         treeModel_->clear();
     }
@@ -589,7 +603,8 @@ void LibraryView::populateKeepingPlace()
 {
     DBRecord* selected = selectedTree_;
     populateContainers();
-    openGroups(openGroups());
+    if (!quickFilter_.isActive())
+        openGroups(openGroups());
     if (!selected || !selectInTree(selected))
         selectFirstRow();
 }
@@ -908,6 +923,67 @@ void LibraryView::libraryChanged()
         return;
     setupCategoryTabs();
     refill();
+}
+
+// ---- the quick filter -------------------------------------------------------
+
+void LibraryView::setUpQuickFilter()
+{
+    quickFilterBar_->setObjectName("quickFilterBar");
+    auto* bar = new QHBoxLayout(quickFilterBar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(toQString(LoadStringA(12200)));
+    label->setBuddy(quickFilterField_);
+    quickFilterField_->setObjectName("quickFilter");
+    quickFilterField_->setClearButtonEnabled(true);
+    quickFilterField_->setPlaceholderText(toQString(LoadStringA(12201)));
+    bar->addWidget(label);
+    bar->addWidget(quickFilterField_, 1);
+    quickFilterBar_->hide();
+    connect(quickFilterField_, &QLineEdit::textChanged, this, [this](const QString& text) { setQuickFilterText(text); });
+    // Enter goes on to what was found; Escape clears the filter.
+    connect(quickFilterField_, &QLineEdit::returnPressed, this, [this] { tree_->setFocus(); });
+    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    open->setContext(Qt::WindowShortcut);
+    connect(open, &QShortcut::activated, this, [this] { showQuickFilter(); });
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    close->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(close, &QShortcut::activated, this, [this] {
+        if (quickFilterBar_->isVisible())
+            closeQuickFilter();
+    });
+}
+
+void LibraryView::showQuickFilter()
+{
+    quickFilterBar_->show();
+    quickFilterField_->setFocus(Qt::ShortcutFocusReason);
+    quickFilterField_->selectAll();
+}
+
+void LibraryView::setQuickFilterText(const QString& text)
+{
+    const std::string wanted = fromQString(text.trimmed());
+    if (wanted == quickFilter_.text())
+        return;
+    quickFilter_.setText(wanted);
+    if (quickFilterField_->text() != text)
+        quickFilterField_->setText(text);
+    if (!app_.library.getActiveBookshelf())
+        return;
+    setRedraw(false);
+    populateKeepingPlace();
+    setRedraw(true);
+    repaint();
+}
+
+void LibraryView::closeQuickFilter()
+{
+    const bool hadFocus = quickFilterField_->hasFocus();
+    setQuickFilterText(QString());
+    quickFilterBar_->hide();
+    if (hadFocus)
+        tree_->setFocus();
 }
 
 } // namespace libraxis

@@ -9,6 +9,7 @@
 #include "library/LibraryEvents.h"
 #include "ui/ContainerRules.h"
 #include "ui/EntryModels.h"
+#include "ui/QuickFilter.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -22,6 +23,7 @@
 
 class QAbstractItemView;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QPoint;
 class QSplitter;
@@ -114,6 +116,15 @@ public:
     QLabel* contentsTitle() const { return contentsTitle_; }
     QLabel* emptyHint() const { return emptyHint_; }
     QSplitter* splitter() const { return split_; }
+    QLineEdit* quickFilterField() const { return quickFilterField_; }
+
+    // The quick filter (Ctrl+F): shows its field and gives it the focus;
+    // setting its text narrows both views at once, an empty text shows all
+    // again; closing it (Escape) clears it and hides the field.
+    void showQuickFilter();
+    void setQuickFilterText(const QString& text);
+    void closeQuickFilter();
+    const QuickFilter& quickFilter() const { return quickFilter_; }
 
     // LibraryObserver
     void modeChanged(Mode mode) override;
@@ -129,6 +140,7 @@ private:
         unsigned long headingId;
     };
 
+    void setUpQuickFilter();
     void setRedraw(bool on);
     void repaint();
     QIcon entryIcon(const DBRecord& entry) const;
@@ -171,6 +183,9 @@ private:
     QStackedWidget* contentsStack_;
     QLabel* emptyHint_;
     QSplitter* split_;
+    QWidget* quickFilterBar_;
+    QLineEdit* quickFilterField_;
+    QuickFilter quickFilter_;
     EntryLook look_;
     EntryTreeModel* treeModel_;
     EntryListModel* contentsModel_;

@@ -1,5 +1,6 @@
 #include "ui/MainFrame.h"
 
+#include "app/LibrarySearchHost.h"
 #include "app/PackageInstaller.h"
 #include "app/PrintedDocumentsOrder.h"
 #include "app/ReleaseInstaller.h"
@@ -184,9 +185,10 @@ std::vector<WindowCommand> MainFrame::commandTable()
          .separatorBefore = true, .aliases = {C::systemClose}},
 
         {.id = C::findBook, .label = 12018, .menu = M::book, .modes = all, .places = inMenu | inTreeMenu | inToolBar,
-         .icon = "edit-find", .aliases = {C::popUpFindBook, C::findBookAgain}, .contextId = C::popUpFindBook},
+         .icon = "edit-find", .handler = &F::findBook, .aliases = {C::popUpFindBook, C::findBookAgain},
+         .contextId = C::popUpFindBook},
         {.id = C::search, .label = 12019, .menu = M::book, .modes = notLite, .places = inMenu | inToolBar,
-         .icon = "system-search"},
+         .shortcut = "Ctrl+Shift+F", .icon = "system-search", .handler = &F::searchCmd},
         {.id = C::editComment, .label = 12020, .menu = M::book, .modes = all, .places = entryMenus,
          .enabled = &F::canEditComment, .handler = &F::editComment, .aliases = {C::popUpEditComment},
          .contextId = C::popUpEditComment},
@@ -260,8 +262,8 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::toggleToolBar, .label = 12045, .menu = M::view, .modes = all, .shortcut = "Ctrl+T",
          .choice = G::toggle, .enabled = &F::hasSeveralBookshelves, .checked = &F::isToolBarShown,
          .handler = &F::toggleNavigationBar, .separatorBefore = true},
-        {.id = C::bookIndex, .label = 12046, .menu = M::view, .modes = all},
-        {.id = C::maintainList, .label = 12047, .menu = M::view, .modes = maint},
+        {.id = C::bookIndex, .label = 12046, .menu = M::view, .modes = all, .handler = &F::viewIndex},
+        {.id = C::maintainList, .label = 12047, .menu = M::view, .modes = maint, .handler = &F::viewMaintainList},
         {.id = C::releaseNotes, .label = 12048, .menu = M::view, .modes = all, .handler = &F::viewReleaseNotes},
         {.id = C::updateLog, .label = 12049, .menu = M::view, .modes = all, .enabled = &F::hasUpdateLog,
          .handler = &F::viewUpdateLog},

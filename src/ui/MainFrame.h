@@ -12,6 +12,7 @@
 #include "changes/EntryEditing.h"
 #include "library/BookshelfRecord.h"
 #include "library/LibraryEvents.h"
+#include "ui/BookList.h"
 #include "ui/CommandActions.h"
 #include "ui/LibraryView.h"
 
@@ -32,6 +33,7 @@ class QTreeView;
 namespace libraxis {
 
 class BookshelfBar;
+class LibrarySearchHost;
 class QtUserInterface;
 
 class MainFrame final : public QMainWindow, public StartupWindow, public LibraryObserver {
@@ -194,6 +196,14 @@ private:
     void undoEditCmd();
     template <typename Edit>
     void runEdit(Edit edit);
+    // Finding documents (MainFrameFinding.cpp).
+    void findBook();
+    void viewIndex();
+    void viewMaintainList();
+    void searchCmd();
+    // The book list window over every active bookshelf: the entries `select`
+    // accepts; opening one opens it when `opens` and `select` still accepts it.
+    void showBookList(unsigned long titleId, const BookSelection& select, bool opens);
     void openFavorite(FavoriteBookRecord* favorite);
     // The favorites themselves, after the commands of the Favorites menu.
     void fillFavoritesMenu(QMenu& menu);
@@ -224,6 +234,10 @@ private:
     WindowState windowState_;
     // The bookshelf as it was before the last edit of the session, for Undo.
     EditHistory editHistory_;
+    // The last find's text and options, kept for the run.
+    FindBookFields findOptions_;
+    // What the search component asks of the program; made on the first search.
+    std::unique_ptr<LibrarySearchHost> searchHost_;
 
     int navigationBar_ = 1;
     bool closed_ = false;

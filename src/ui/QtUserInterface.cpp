@@ -4,6 +4,7 @@
 
 #include "common/ResourceTexts.h"
 #include "ui/AnnotationDialogs.h"
+#include "ui/BookListDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/InstallationDialogs.h"
 #include "ui/MaintenanceDialogs.h"
@@ -328,6 +329,11 @@ std::optional<ViewPreferences> QtUserInterface::editPreferences(const Preference
     std::unique_ptr<PreferencesDlg> dialog = request.offerFilter
                                                  ? std::make_unique<PreferencesServiceDlg>(owner_, request.values)
                                                  : std::make_unique<PreferencesDlg>(owner_, request.values);
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog->values();
+}
+
 std::optional<EntryFormValues> QtUserInterface::editEntry(const EntryFormRequest& request)
 {
     waitUntilSplashClosed();
@@ -386,6 +392,20 @@ void QtUserInterface::selectBooks(const BookSelectRequest& request)
 {
     waitUntilSplashClosed();
     BookSelectDlg dialog(owner_, request);
+    dialog.exec();
+}
+
+std::optional<FindBookFields> QtUserInterface::askFindBook(const FindBookFields& preset)
+{
+    FindBookDlg dialog(owner_, preset);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.fields();
+}
+
+void QtUserInterface::showBookList(const BookListRequest& request)
+{
+    ViewAllBooksDlg dialog(owner_, request);
     dialog.exec();
 }
 

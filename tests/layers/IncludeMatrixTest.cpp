@@ -277,7 +277,7 @@ std::vector<std::vector<std::string>> cmakeCalls(const std::string& text, std::s
 // What the build lets each folder include: the folders of the libraries its
 // target links, directly or through them (a folder's library is
 // libraxis_<folder>; a folder with a CMakeLists.txt of its own names its
-// program there).
+// program or plug-in there).
 IncludeMatrix builtMatrix()
 {
     std::map<std::string, std::string> folderOfTarget;
@@ -296,6 +296,10 @@ IncludeMatrix builtMatrix()
         }
         for (const auto& call : cmakeCalls(text, "add_executable"))
             folderOfTarget[call.at(0)] = folderOfFile;
+        // A plug-in built in a folder of its own (the search component).
+        if (!folderOfFile.empty())
+            for (const auto& call : cmakeCalls(text, "add_library"))
+                folderOfTarget[call.at(0)] = folderOfFile;
         for (const auto& call : cmakeCalls(text, "target_link_libraries"))
             for (std::size_t i = 1; i < call.size(); ++i)
                 if (call[i].rfind("libraxis_", 0) == 0)

@@ -42,6 +42,31 @@ public:
     std::optional<ContainerPathAnswer> askContainerPath() override;
     std::optional<std::string> askOpenFileName(const OpenFileRequest& request) override;
     void selectBooks(const BookSelectRequest& request) override;
+    std::optional<FindBookFields> askFindBook(const FindBookFields& preset) override
+    {
+        findBookPresets.push_back(preset);
+        if (findBookAnswers.empty())
+            return std::nullopt;
+        std::optional<FindBookFields> answer = findBookAnswers.front();
+        findBookAnswers.pop_front();
+        return answer;
+    }
+    // Each book list window opens these rows in order, then closes.
+    void showBookList(const BookListRequest& request) override
+    {
+        bookLists.push_back(request);
+        if (bookListOpens.empty())
+            return;
+        const std::vector<std::size_t> rows = bookListOpens.front();
+        bookListOpens.pop_front();
+        for (const std::size_t row : rows)
+            if (request.open && row < request.rows.size())
+                request.open(row);
+    }
+    std::deque<std::optional<FindBookFields>> findBookAnswers;
+    std::vector<FindBookFields> findBookPresets;
+    std::deque<std::vector<std::size_t>> bookListOpens;
+    std::vector<BookListRequest> bookLists;
 
     // Answers, taken in order.
     std::deque<MessageResult> messageAnswers;

@@ -55,7 +55,7 @@ TEST_F(MainWindow, ShowsTheCategoriesTreeAndContentsOfTheChosenBookshelf)
     frame->updateMenuItems();
     EXPECT_TRUE(frame->menuAction(31024)->isEnabled());
     EXPECT_FALSE(frame->menuAction(31064)); // mode user has no release command
-    EXPECT_FALSE(frame->menuAction(31049)->isEnabled()); // no find window yet
+    EXPECT_TRUE(frame->menuAction(31049)->isEnabled()); // Find Book
 
     // The category whose entries are all deleted shows nothing.
     frame->categoryTabs()->setCurrentIndex(1);
