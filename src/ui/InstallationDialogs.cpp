@@ -95,6 +95,9 @@ NewReleaseProcessingDlg::NewReleaseProcessingDlg(QWidget* owner, const ReleaseCo
     auto* newForm = new QFormLayout(newRelease);
     newForm->addRow(tr("Name:"), namedLabel(newRelease, "newName", request.newName));
     newForm->addRow(tr("Date:"), dateLabel(newRelease, "newDate", request.newDate));
+    // Shown when the installation checks signatures: who signed the medium, or that nobody did.
+    if (!request.signature.empty())
+        newForm->addRow(tr("Signature:"), namedLabel(newRelease, "signature", request.signature));
     layout->addWidget(newRelease);
 
     // Every release the installation applies, in order.
