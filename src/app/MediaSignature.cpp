@@ -47,6 +47,10 @@ std::optional<std::array<unsigned char, N>> fromBase64(std::string_view text)
                           sodium_base64_VARIANT_ORIGINAL) != 0 ||
         length != N || end != text.data() + text.size())
         return std::nullopt;
+    // One spelling only (the signed bytes have one form): what does not
+    // encode back to the same text is refused, whatever the decoder let pass.
+    if (base64(bytes.data(), bytes.size()) != text)
+        return std::nullopt;
     return bytes;
 }
 

@@ -199,6 +199,11 @@ TEST_F(MediaSignatureTest, KeyFilesReadBackAndASecretKeyMustHoldItsOwnPublicHalf
     EXPECT_THAT(error, HasSubstr("do not belong together"));
     EXPECT_FALSE(parsePublicKeyFile(secretKeyFileText(pair.secretKey), publicKey, error));
     EXPECT_FALSE(parsePublicKeyText(publicKeyText(pair.publicKey) + "A"));
+    // Only the one spelling the writer gives a key is read (bytes outside
+    // base64 that a decoder might let pass are refused).
+    std::string spelled = publicKeyText(pair.publicKey);
+    spelled.replace(10, 2, "\xbf\x90");
+    EXPECT_FALSE(parsePublicKeyText(spelled));
 }
 
 } // namespace

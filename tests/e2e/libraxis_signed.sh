@@ -165,5 +165,5 @@ LIBRAXIS_HOME="$fx/install" expect 1 "" -- apply "$work/r2.lif"
 grep -q "was not installed: changed: r2.lif" "$work/stderr" || fail "changed change file: $(cat "$work/stderr")"
 [ ! -e "$fx/install/data/ABC0200.log" ] || fail "the refused change file was applied"
 cp "$fx/cd/new/R2FULL.LIF" "$work/r2.lif"
-LIBRAXIS_HOME="$fx/install" expect 0 "$(printf 'commands 1\nskipped 0\nrejected 0\nfailed 0\napplied 1')" -- apply "$work/r2.lif"
+LIBRAXIS_HOME="$fx/install" expect 0 "$(printf 'commands 2\nskipped 0\nrejected 0\nfailed 0\napplied 2')" -- apply "$work/r2.lif"
 finish
