@@ -96,8 +96,11 @@ NewReleaseProcessingDlg::NewReleaseProcessingDlg(QWidget* owner, const ReleaseCo
     newForm->addRow(tr("Name:"), namedLabel(newRelease, "newName", request.newName));
     newForm->addRow(tr("Date:"), dateLabel(newRelease, "newDate", request.newDate));
     // Shown when the installation checks signatures: who signed the medium, or that nobody did.
-    if (!request.signature.empty())
-        newForm->addRow(tr("Signature:"), namedLabel(newRelease, "signature", request.signature));
+    if (!request.signature.empty()) {
+        QLabel* signature = namedLabel(newRelease, "signature", request.signature);
+        signature->setWordWrap(true); // a list of changed files must not widen the window past the screen
+        newForm->addRow(tr("Signature:"), signature);
+    }
     layout->addWidget(newRelease);
 
     // Every release the installation applies, in order.
