@@ -206,6 +206,18 @@ std::string PackageInstaller::signatureWarning(const std::string& nativePath) co
     return known == signatureVerdicts_.end() ? std::string() : known->second.warning;
 }
 
+std::string PackageInstaller::signerOfPackage(const SignatureCheck& signatures, const std::string& changeFileName) const
+{
+    // The archive's verdict when it was checked on unpacking; a change file
+    // without an archive is signed on its own.
+    const std::string archive =
+        platform::resolveCaseInsensitive(packageDirectory_ + packageBaseOf(changeFileName) + ".LCP");
+    const auto known = signatureVerdicts_.find(archive);
+    if (known != signatureVerdicts_.end())
+        return known->second.signer;
+    return signatures.signerOf(exists(archive) ? archive : workDirectory_ + changeFileName);
+}
+
 void PackageInstaller::unpackChangeFile(const std::string& archive, const std::string& member,
                                         std::vector<std::string>* unpacked)
 {
@@ -394,6 +406,7 @@ void PackageInstaller::newPackageCmd()
     for (const std::string& archive : filesMatching(packageDirectory_, "*." + LoadStringA(10003)))
         unpackChangeFile(archive, changeMemberOf(archive, "LIF"), nullptr);
 
+    const SignatureCheck signatures(app_.settings);
     std::vector<std::string> changeFiles;
     ListRequest choice;
     choice.title = LoadStringA(10396);
@@ -405,6 +418,8 @@ void PackageInstaller::newPackageCmd()
         changeFiles.push_back(name);
         choice.rows.push_back(header.releaseID + '\t' + header.releaseDate + '\t' + header.releaseDescription + '\t' +
                               header.minVIDLevel);
+        if (signatures.enabled()) // who signed the package, as the release confirmation shows it
+            choice.rows.back() += '\t' + signerOfPackage(signatures, name);
     }
     if (changeFiles.empty()) {
         // Nothing to choose from: say what is needed rather than show an empty list.

@@ -61,6 +61,8 @@ private:
     // warning shown then.
     bool signatureAccepted(const std::string& nativePath, bool isArchive);
     std::string signatureWarning(const std::string& nativePath) const;
+    // The signature column of the package choice.
+    std::string signerOfPackage(const SignatureCheck& signatures, const std::string& changeFileName) const;
     void unpackChangeFile(const std::string& archive, const std::string& member, std::vector<std::string>* unpacked);
     void saveEverything();
     bool interactive() const;

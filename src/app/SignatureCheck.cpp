@@ -65,19 +65,29 @@ std::string SignatureCheck::logLine(const std::string& warning)
     return line + '\n';
 }
 
+std::string SignatureCheck::signerText(const SignatureReport& report) const
+{
+    if (report.valid())
+        return fill(signedByText, report.signerName);
+    return report.state == SignatureReport::State::unsigned_ ? LoadStringA(unsignedText)
+                                                             : fill(notCorrectlySignedText, report.problem());
+}
+
+std::string SignatureCheck::signerOf(const std::string& target) const
+{
+    return policy_ == SignaturePolicy::off ? std::string() : signerText(verifyTarget(target, &trusted_));
+}
+
 SignatureVerdict SignatureCheck::check(const std::string& target, const std::string& what, UserInterface& ui) const
 {
     SignatureVerdict verdict;
     if (policy_ == SignaturePolicy::off)
         return verdict;
     const SignatureReport report = verifyTarget(target, &trusted_);
-    if (report.valid()) {
-        verdict.signer = fill(signedByText, report.signerName);
+    verdict.signer = signerText(report);
+    if (report.valid())
         return verdict;
-    }
     const std::string problem = report.problem();
-    verdict.signer = report.state == SignatureReport::State::unsigned_ ? LoadStringA(unsignedText)
-                                                                       : fill(notCorrectlySignedText, problem);
     if (policy_ == SignaturePolicy::require) {
         verdict.proceed = false;
         const std::string text = replaceProgramMacro(fill(refusedText, what, problem));

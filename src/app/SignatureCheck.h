@@ -46,6 +46,9 @@ public:
     // messages ("The release medium /media/cdrom"). A refusal (require) is
     // shown as an error, a warning (warn) as a warning.
     SignatureVerdict check(const std::string& target, const std::string& what, UserInterface& ui) const;
+    // Who signed the medium or file, as the verdict's `signer` says it, without
+    // showing anything (for lists of what may be installed).
+    std::string signerOf(const std::string& target) const;
 
     // The texts that name what is checked.
     static std::string mediumName(const std::string& path);
@@ -57,6 +60,8 @@ public:
     static std::string logLine(const std::string& warning);
 
 private:
+    std::string signerText(const SignatureReport& report) const;
+
     SignaturePolicy policy_;
     std::vector<TrustedKey> trusted_;
 };

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -307,7 +308,13 @@ TEST_F(SignedInstallationTest, UnderRequireAChangeFileWithoutItsArchiveNeedsASig
     setup.ui.listAnswers.push_back(ListAnswer{{0, 1}, false});
     setup.installer.newPackageCmd();
     ASSERT_EQ(setup.ui.lists.size(), 1u);
-    EXPECT_EQ(setup.ui.lists[0].rows.size(), 2u);
+    // The choice says who signed each package.
+    std::vector<std::string> rows = setup.ui.lists[0].rows;
+    std::sort(rows.begin(), rows.end());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_THAT(rows[0], ::testing::StartsWith("PKG1\t"));
+    EXPECT_THAT(rows[0], ::testing::EndsWith("\tSigned by Acme Docs"));
+    EXPECT_THAT(rows[1], ::testing::EndsWith("\tUnsigned"));
     EXPECT_THAT(readFile(setup.dir / "data/PKG1.log"), HasSubstr("applied PKG1"));
     EXPECT_FALSE(std::filesystem::exists(setup.dir / "data/PKG7.log"));
     EXPECT_THAT(setup.ui.messageIds(), ::testing::Contains(refusedText));
