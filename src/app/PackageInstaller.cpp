@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/InstallationSupport.h"
+#include "app/SignatureCheck.h"
 #include "changes/ChangeInfoMgr.h"
 #include "changes/CommandProcessor.h"
 #include "text/CaseInsensitive.h"
@@ -186,9 +187,43 @@ bool PackageInstaller::isApplicable(const std::string& minVIDLevel) const
     return false;
 }
 
+bool PackageInstaller::signatureAccepted(const std::string& nativePath, bool isArchive)
+{
+    const SignatureCheck signatures(app_.settings);
+    if (!signatures.enabled())
+        return true;
+    const auto known = signatureVerdicts_.find(nativePath);
+    if (known != signatureVerdicts_.end())
+        return known->second.proceed;
+    const std::string what =
+        isArchive ? SignatureCheck::archiveName(nativePath) : SignatureCheck::changeFileName(nativePath);
+    return signatureVerdicts_.emplace(nativePath, signatures.check(nativePath, what, app_.ui())).first->second.proceed;
+}
+
+std::string PackageInstaller::signatureWarning(const std::string& nativePath) const
+{
+    const auto known = signatureVerdicts_.find(nativePath);
+    return known == signatureVerdicts_.end() ? std::string() : known->second.warning;
+}
+
+std::string PackageInstaller::signerOfPackage(const SignatureCheck& signatures, const std::string& changeFileName) const
+{
+    // The archive's verdict when it was checked on unpacking; a change file
+    // without an archive is signed on its own.
+    const std::string archive =
+        platform::resolveCaseInsensitive(packageDirectory_ + packageBaseOf(changeFileName) + ".LCP");
+    const auto known = signatureVerdicts_.find(archive);
+    if (known != signatureVerdicts_.end())
+        return known->second.signer;
+    return signatures.signerOf(exists(archive) ? archive : workDirectory_ + changeFileName);
+}
+
 void PackageInstaller::unpackChangeFile(const std::string& archive, const std::string& member,
                                         std::vector<std::string>* unpacked)
 {
+    // An archive is checked before anything of it is unpacked.
+    if (!signatureAccepted(platform::resolveCaseInsensitive(packageDirectory_ + archive), true))
+        return;
     LXSCompressedFile package;
     if (const ErrorCodes opened = package.Open((packageDirectory_ + archive).c_str(), 1); opened != NoError) {
         messageBox(app_.ui(), opened, MessageStyle::warning());
@@ -223,7 +258,13 @@ bool PackageInstaller::applyPackage(const std::string& changeFileName, const std
     UserInterface& ui = app_.ui();
     const std::string base = packageBaseOf(changeFileName);
     const std::string archive = platform::resolveCaseInsensitive(packageDirectory_ + base + ".LCP");
+    const std::string changeFile = workDirectory_ + changeFileName;
+    const bool checked = SignatureCheck(app_.settings).enabled();
+    std::string signatureSource; // what the signature check covered
     if (exists(archive)) {
+        if (!signatureAccepted(archive, true))
+            return false;
+        signatureSource = archive;
         LXSCompressedFile package;
         if (const ErrorCodes opened = package.Open(archive.c_str(), 1); opened != NoError) {
             messageBox(ui, opened, MessageStyle::warning());
@@ -233,9 +274,14 @@ bool PackageInstaller::applyPackage(const std::string& changeFileName, const std
         }
     } else {
         messageBox(ui, 10104ul, MessageStyle::warning());
+        // A change file without its archive needs a signature of its own.
+        if (checked && exists(changeFile)) {
+            if (!signatureAccepted(changeFile, false))
+                return false;
+            signatureSource = changeFile;
+        }
     }
 
-    const std::string changeFile = workDirectory_ + changeFileName;
     if (!exists(changeFile)) {
         ui.showMessage({messageBoxTitle(), replace(LoadStringA(10013), "%s", upper(changeFile)), MessageStyle::error(),
                         10013});
@@ -258,6 +304,8 @@ bool PackageInstaller::applyPackage(const std::string& changeFileName, const std
     if (!run.stoppedBySaves())
         inProgress.ended();
     app_.interruptedInstallation.reset(); // carried on, or stopped again and recorded anew
+    if (const std::string warning = signatureWarning(signatureSource); !warning.empty())
+        log << SignatureCheck::logLine(warning);
     // Saved whole at the end, by the rule of every save (a link is followed, a
     // device written through), so a failed save leaves the previous log.
     platform::fileSystem().writeFileAtomically(logPath, log.str());
@@ -282,6 +330,7 @@ void PackageInstaller::saveEverything()
 bool PackageInstaller::packageUpdateCmd(const std::string& listFile)
 {
     counters_ = {};
+    signatureVerdicts_.clear();
     if (!interactive())
         quitRequested_ = true;
     bool previousOK = false;
@@ -342,6 +391,7 @@ bool PackageInstaller::packageUpdateCmd(const std::string& listFile)
 void PackageInstaller::newPackageCmd()
 {
     counters_ = {};
+    signatureVerdicts_.clear();
     bool previousOK = false;
     if (!commonChecks(previousOK))
         return;
@@ -356,6 +406,7 @@ void PackageInstaller::newPackageCmd()
     for (const std::string& archive : filesMatching(packageDirectory_, "*." + LoadStringA(10003)))
         unpackChangeFile(archive, changeMemberOf(archive, "LIF"), nullptr);
 
+    const SignatureCheck signatures(app_.settings);
     std::vector<std::string> changeFiles;
     ListRequest choice;
     choice.title = LoadStringA(10396);
@@ -367,6 +418,8 @@ void PackageInstaller::newPackageCmd()
         changeFiles.push_back(name);
         choice.rows.push_back(header.releaseID + '\t' + header.releaseDate + '\t' + header.releaseDescription + '\t' +
                               header.minVIDLevel);
+        if (signatures.enabled()) // who signed the package, as the release confirmation shows it
+            choice.rows.back() += '\t' + signerOfPackage(signatures, name);
     }
     if (changeFiles.empty()) {
         // Nothing to choose from: say what is needed rather than show an empty list.

@@ -4,9 +4,11 @@
 // finalizes. Interactively (the user confirms the directories and picks the
 // change files) or from a package update list without asking.
 
+#include "app/SignatureCheck.h"
 #include "changes/ChangeFileRun.h"
 #include "release/ReleaseFile.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +56,13 @@ private:
     bool onTheMedium(const std::string& directory) const;
     bool applyPackage(const std::string& changeFileName, const std::string& releaseID, std::string& logPath);
     bool readHeader(const std::string& changeFile, ChangeInfoMgr& header);
+    // Whether the archive (or a change file without one) may be used by the
+    // signature policy; checked once per file and command, a refusal or
+    // warning shown then.
+    bool signatureAccepted(const std::string& nativePath, bool isArchive);
+    std::string signatureWarning(const std::string& nativePath) const;
+    // The signature column of the package choice.
+    std::string signerOfPackage(const SignatureCheck& signatures, const std::string& changeFileName) const;
     void unpackChangeFile(const std::string& archive, const std::string& member, std::vector<std::string>* unpacked);
     void saveEverything();
     bool interactive() const;
@@ -64,6 +73,7 @@ private:
     ChangeRunCounters counters_;
     std::string packageDirectory_; // native, ends with "/"
     std::string workDirectory_;
+    std::map<std::string, SignatureVerdict> signatureVerdicts_; // by native path, for one command
     bool quitRequested_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/InstallationSupport.h"
 #include "app/Scrambler.h"
+#include "app/SignatureCheck.h"
 #include "changes/CommandProcessor.h"
 #include "common/Branding.h"
 #include "text/CaseInsensitive.h"
@@ -133,7 +134,17 @@ bool ReleaseInstaller::newReleaseCmd()
     counters_ = {};
     const bool windowed = interactive();
     bool installedAll = false;
+    signatureWarning_.clear();
     try {
+        // The medium is checked before anything is taken from it or changed.
+        const SignatureCheck signatures(app_.settings);
+        std::string checkedMedium;
+        SignatureVerdict signature;
+        const std::string drive = app_.paths.getCDRomDrive();
+        if (signatures.enabled() && !drive.empty()) {
+            checkedMedium = nativePath(drive);
+            signature = checkMedium(signatures, checkedMedium);
+        }
         provideIdentityFile();
         const std::optional<std::string> description = releaseDescriptionPath();
         if (description) {
@@ -142,6 +153,12 @@ bool ReleaseInstaller::newReleaseCmd()
             native = platform::resolveCaseInsensitive(native);
             std::string releaseDirectory, fileName;
             SplitPathName(native, releaseDirectory, fileName, 1);
+            if (signatures.enabled() && (checkedMedium.empty() || !platform::isPathWithin(native, checkedMedium))) {
+                // A release description elsewhere (entered in maintenance mode)
+                // lies in "<medium>/new/": that medium is checked instead.
+                checkedMedium = std::filesystem::path(native).parent_path().parent_path().string();
+                signature = checkMedium(signatures, checkedMedium);
+            }
             if ((!isCdRomFile(native) || waitForLabel(native))) {
                 if (!exists(native))
                     fail(10005ul);
@@ -191,6 +208,7 @@ bool ReleaseInstaller::newReleaseCmd()
                         const std::string notes = nativePath(app_.paths.getCDRomDrive() + "\\" + LoadStringA(10107));
                         if (exists(notes))
                             request.releaseNotesPath = notes;
+                        request.signature = signature.signer;
                         const std::optional<std::string> status = app_.ui().confirmRelease(request);
                         confirmed = status.has_value();
                         if (status)
@@ -211,6 +229,15 @@ bool ReleaseInstaller::newReleaseCmd()
     if (!windowed)
         quitRequested_ = true;
     return installedAll;
+}
+
+SignatureVerdict ReleaseInstaller::checkMedium(const SignatureCheck& signatures, const std::string& medium)
+{
+    SignatureVerdict verdict = signatures.check(medium, SignatureCheck::mediumName(medium), app_.ui());
+    if (!verdict.proceed)
+        throw Stop{};
+    signatureWarning_ = verdict.warning;
+    return verdict;
 }
 
 void ReleaseInstaller::provideIdentityFile()
@@ -378,6 +405,8 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
             if (!run.stoppedBySaves())
                 inProgress.ended();
             app_.interruptedInstallation.reset(); // carried on, or stopped again and recorded anew
+            if (!signatureWarning_.empty())
+                log << SignatureCheck::logLine(signatureWarning_);
             // Saved whole at the end, by the rule of every save (a link is followed, a
             // device written through), so a failed save leaves the previous log.
             platform::fileSystem().writeFileAtomically(logPath, log.str());

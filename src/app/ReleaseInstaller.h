@@ -17,6 +17,8 @@ namespace libraxis {
 
 class Application;
 class CommandProcessor;
+class SignatureCheck;
+struct SignatureVerdict;
 
 // The three version fields cut from a version line or release ID by
 // character position (from 1), padded with blanks: C = 1-3, B = 5-6, A = 8-9.
@@ -65,6 +67,9 @@ private:
     [[noreturn]] void fail(unsigned long textId);
     [[noreturn]] void fail(ErrorCodes code);
 
+    // Checks the medium's signature by the installation's policy; a refused
+    // medium ends the command (the refusal was shown).
+    SignatureVerdict checkMedium(const SignatureCheck& signatures, const std::string& medium);
     void provideIdentityFile();
     std::optional<std::string> releaseDescriptionPath();
     bool waitForLabel(const std::string& nativePath);
@@ -89,6 +94,7 @@ private:
     ChangeRunCounters counters_;
     ReleaseFile installed_;
     std::string versionLine_;
+    std::string signatureWarning_; // for the update logs, when the medium is installed in spite of its signature
     bool quitRequested_ = false;
 };
 

@@ -69,6 +69,21 @@ void SettingsFile::readHeaderLine(std::string_view line, Mode& mode)
         searchIndexes.add(index.release());
         break;
     }
+    case 'T': case 't':
+        if (istartsWith(line, "TRUSTKEY=")) {
+            std::string_view rest = valueOf(line);
+            TrustedKeyLine key;
+            key.name = nextField(rest);
+            key.key = nextField(rest);
+            trustedKeys.push_back(std::move(key));
+        }
+        break;
+    case 'V': case 'v':
+        if (istartsWith(line, "VERIFY=")) {
+            signaturePolicySet = 1;
+            signaturePolicy = valueOf(line);
+        }
+        break;
     default:
         break;
     }
@@ -77,6 +92,9 @@ void SettingsFile::readHeaderLine(std::string_view line, Mode& mode)
 ErrorCodes SettingsFile::read(std::string_view file, Mode& mode, BookshelfManager& library)
 {
     damage = {};
+    signaturePolicy.clear();
+    signaturePolicySet = 0;
+    trustedKeys.clear();
     std::string converted;
     const std::string_view text = withLineFeeds(file, converted);
     TextScanner in(text);
@@ -135,6 +153,10 @@ std::string SettingsFile::write(const BookshelfManager& library, const std::stri
         out += "MODE=" + modeText + endOfLine;
     for (const SearchIndexFileRecord* index : searchIndexes)
         out += "SEARCH=" + index->path + "|" + index->name + "|" + (index->enabled ? "T" : "F") + "|" + endOfLine;
+    if (signaturePolicySet)
+        out += "VERIFY=" + signaturePolicy + endOfLine;
+    for (const TrustedKeyLine& key : trustedKeys)
+        out += "TRUSTKEY=" + key.name + "|" + key.key + "|" + endOfLine;
     out += "[Categories]";
     out += endOfLine;
     library.writeConfigFile(out, static_cast<int>(settingsVersion));

@@ -6,6 +6,8 @@
 //   INIT=<splash text>
 //   MODE=<mode text>
 //   SEARCH=<path>|<name>|T|         one per PDF search index (T/F: enabled)
+//   VERIFY=<off|warn|require>       how installers treat media and packages by their signatures
+//   TRUSTKEY=<name>|<public key>|   one per trusted signing key (Ed25519, base64)
 //   [Categories]
 //   <the library section>
 //
@@ -27,6 +29,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace libraxis {
 
@@ -50,6 +53,15 @@ public:
     Mode settingsMode = Mode::user;
     int modeSet = 0;
     PtrList<SearchIndexFileRecord> searchIndexes;
+    // The signature policy as written (empty: not set, which is "off") and
+    // the trusted keys as written; app/SignatureCheck gives them meaning.
+    struct TrustedKeyLine {
+        std::string name;
+        std::string key;
+    };
+    std::string signaturePolicy;
+    int signaturePolicySet = 0;
+    std::vector<TrustedKeyLine> trustedKeys;
     unsigned settingsVersion = currentVersion;
     FileDamage damage;
 

@@ -120,6 +120,9 @@ struct ReleaseConfirmationRequest {
     std::string releaseNotesPath; // native; empty when the medium has none
     ReleaseLine installed;     // the identity file's current release; empty ID when none
     std::vector<ReleaseLine> chain; // every release the installation applies, in order
+    // Who signed the medium ("Signed by ..."), or that it is unsigned or not
+    // correctly signed; empty when the installation does not check signatures.
+    std::string signature;
 };
 
 // The summary after releases or packages were applied.

@@ -4,10 +4,13 @@
 // (its name is the change file's release ID + ".log"); the run's counters are
 // printed at the end, one "name count" line each. Exit status 0 when the run
 // succeeded; 1 otherwise, with an "error CODE: TEXT" line on standard error
-// (707 when the run itself failed: the update log says why).
+// (707 when the run itself failed: the update log says why). When the
+// installation checks signatures, the change file is checked against
+// "<CHANGEFILE>.lxsig" before anything is changed.
 
 #include "app/Application.h"
 #include "app/NonInteractiveUserInterface.h"
+#include "app/SignatureCheck.h"
 #include "changes/ChangeFileRun.h"
 #include "changes/CommandProcessor.h"
 #include "changes/InstallationRun.h"
@@ -55,7 +58,8 @@ struct ApplyOutcome {
 };
 
 // Runs one change file and writes its update log.
-ApplyOutcome applyChangeFile(Application& app, ChangeInfoMgr& changes, const std::string& changeFile, bool preliminary)
+ApplyOutcome applyChangeFile(Application& app, ChangeInfoMgr& changes, const std::string& changeFile, bool preliminary,
+                             const std::string& signatureWarning = {})
 {
     InstallationInProgress inProgress(app.installationRecordPath(),
                                       {InstallationRecord::Kind::ChangeFile, absoluteChangeFile(changeFile),
@@ -67,6 +71,8 @@ ApplyOutcome applyChangeFile(Application& app, ChangeInfoMgr& changes, const std
     outcome.result = run.processPackage(changes, changeFile, app.vid, outcome.counters, log, preliminary ? 0 : 1);
     if (!run.stoppedBySaves())
         inProgress.ended();
+    if (!signatureWarning.empty())
+        log << SignatureCheck::logLine(signatureWarning);
     const std::string logPath = app.paths.nativePath(updateLogFileName(app.paths.getDataPath(), changes.releaseID));
     outcome.logWritten = platform::fileSystem().writeFileAtomically(logPath, log.str()) == 0;
     outcome.logPath = logPath;
@@ -121,6 +127,12 @@ int applyCommand(const Args& args)
     app.access.setMode(preliminary ? Mode::package : Mode::unattended, ui, app.notifier);
     app.access.setProcessingMode(preliminary ? AccessControl::PackageProcessing : AccessControl::ReleaseProcessing);
 
+    // Checked before anything changes (a missing identity file is written below).
+    const SignatureVerdict signature =
+        SignatureCheck(app.settings).check(changeFile, SignatureCheck::changeFileName(changeFile), ui);
+    if (!signature.proceed)
+        return exitFailed;
+
     const std::string vidPath = app.getVidFileName();
     if (const ErrorCodes read = app.vid.read(vidPath); read == FileNotFound) {
         if (const ErrorCodes written = app.vid.write(vidPath); IsError(written))
@@ -136,7 +148,7 @@ int applyCommand(const Args& args)
     bool carriedOn = true;
     if (app.interruptedInstallation)
         carriedOn = carryOnStoppedInstallation(app, changeFile, preliminary);
-    const ApplyOutcome outcome = applyChangeFile(app, changes, changeFile, preliminary);
+    const ApplyOutcome outcome = applyChangeFile(app, changes, changeFile, preliminary, signature.warning);
     app.interruptedInstallation.reset();
 
     const ChangeRunCounters& counters = outcome.counters;

@@ -95,6 +95,12 @@ NewReleaseProcessingDlg::NewReleaseProcessingDlg(QWidget* owner, const ReleaseCo
     auto* newForm = new QFormLayout(newRelease);
     newForm->addRow(toQString(LoadStringA(12701)), namedLabel(newRelease, "newName", request.newName));
     newForm->addRow(toQString(LoadStringA(12702)), dateLabel(newRelease, "newDate", request.newDate));
+    // Shown when the installation checks signatures: who signed the medium, or that nobody did.
+    if (!request.signature.empty()) {
+        QLabel* signature = namedLabel(newRelease, "signature", request.signature);
+        signature->setWordWrap(true); // a list of changed files must not widen the window past the screen
+        newForm->addRow(toQString(LoadStringA(12736)), signature);
+    }
     layout->addWidget(newRelease);
 
     // Every release the installation applies, in order.

@@ -1,0 +1,102 @@
+#include "app/SignatureCheck.h"
+
+#include "text/CaseInsensitive.h"
+#include "common/Macros.h"
+#include "common/ResourceTexts.h"
+
+namespace libraxis {
+
+namespace {
+
+constexpr unsigned long refusedText = 12600;
+constexpr unsigned long warnedText = 12601;
+constexpr unsigned long signedByText = 12602;
+constexpr unsigned long unsignedText = 12603;
+constexpr unsigned long notCorrectlySignedText = 12604;
+constexpr unsigned long mediumText = 12605;
+constexpr unsigned long archiveText = 12606;
+constexpr unsigned long changeFileText = 12607;
+
+std::string fill(unsigned long id, const std::string& first, const std::string& second = {})
+{
+    std::string text = LoadStringA(id);
+    if (text.find("%s1") != std::string::npos) {
+        text = replace(text, "%s1", first);
+        return replace(text, "%s2", second);
+    }
+    return replace(text, "%s", first);
+}
+
+} // namespace
+
+SignaturePolicy signaturePolicyOf(const SettingsFile& settings)
+{
+    if (!settings.signaturePolicySet || settings.signaturePolicy.empty() || iequals(settings.signaturePolicy, "off"))
+        return SignaturePolicy::off;
+    if (iequals(settings.signaturePolicy, "warn"))
+        return SignaturePolicy::warn;
+    return SignaturePolicy::require;
+}
+
+std::vector<TrustedKey> trustedKeysOf(const SettingsFile& settings)
+{
+    std::vector<TrustedKey> keys;
+    for (const SettingsFile::TrustedKeyLine& line : settings.trustedKeys)
+        if (const std::optional<PublicKey> key = parsePublicKeyText(line.key))
+            keys.push_back({line.name, *key});
+    return keys;
+}
+
+SignatureCheck::SignatureCheck(const SettingsFile& settings)
+    : policy_(signaturePolicyOf(settings)), trusted_(trustedKeysOf(settings))
+{
+}
+
+std::string SignatureCheck::mediumName(const std::string& path) { return fill(mediumText, path); }
+std::string SignatureCheck::archiveName(const std::string& path) { return fill(archiveText, path); }
+std::string SignatureCheck::changeFileName(const std::string& path) { return fill(changeFileText, path); }
+
+std::string SignatureCheck::logLine(const std::string& warning)
+{
+    std::string line = "\tSignature\t" + warning;
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return line + '\n';
+}
+
+std::string SignatureCheck::signerText(const SignatureReport& report) const
+{
+    if (report.valid())
+        return fill(signedByText, report.signerName);
+    return report.state == SignatureReport::State::unsigned_ ? LoadStringA(unsignedText)
+                                                             : fill(notCorrectlySignedText, report.problem());
+}
+
+std::string SignatureCheck::signerOf(const std::string& target) const
+{
+    return policy_ == SignaturePolicy::off ? std::string() : signerText(verifyTarget(target, &trusted_));
+}
+
+SignatureVerdict SignatureCheck::check(const std::string& target, const std::string& what, UserInterface& ui) const
+{
+    SignatureVerdict verdict;
+    if (policy_ == SignaturePolicy::off)
+        return verdict;
+    const SignatureReport report = verifyTarget(target, &trusted_);
+    verdict.signer = signerText(report);
+    if (report.valid())
+        return verdict;
+    const std::string problem = report.problem();
+    if (policy_ == SignaturePolicy::require) {
+        verdict.proceed = false;
+        const std::string text = replaceProgramMacro(fill(refusedText, what, problem));
+        ui.showMessage({messageBoxTitle(), text, MessageStyle::error(), refusedText});
+        return verdict;
+    }
+    verdict.warning = replaceProgramMacro(fill(warnedText, what, problem));
+    ui.showMessage({messageBoxTitle(), verdict.warning, MessageStyle::warning(), warnedText});
+    return verdict;
+}
+
+} // namespace libraxis

@@ -1,0 +1,69 @@
+#pragma once
+// What the installers do with the signatures of what they install, by the
+// settings file's signature policy (VERIFY=) and trusted keys (TRUSTKEY=):
+//   off      nothing is checked (the default; media and packages install as
+//            they always did)
+//   warn     a medium or file that is unsigned or not signed as it is now by a
+//            trusted key is reported, and installed
+//   require  it is refused before anything is changed
+// A policy the program does not know counts as require: an administrator who
+// wrote one wanted signatures checked.
+
+#include "app/MediaSignature.h"
+#include "app/SettingsFile.h"
+#include "port/UserInterface.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace libraxis {
+
+enum class SignaturePolicy { off, warn, require };
+
+SignaturePolicy signaturePolicyOf(const SettingsFile& settings);
+// The trusted keys of the settings file; lines whose key is not a valid public key are left out.
+std::vector<TrustedKey> trustedKeysOf(const SettingsFile& settings);
+
+// What the check of one medium or file decided.
+struct SignatureVerdict {
+    bool proceed = true;
+    // For the confirmation window: who signed it, or that it is unsigned or
+    // not correctly signed; empty when the policy is off.
+    std::string signer;
+    // Under warn, for the update log; empty otherwise.
+    std::string warning;
+};
+
+class SignatureCheck {
+public:
+    explicit SignatureCheck(const SettingsFile& settings);
+
+    SignaturePolicy policy() const { return policy_; }
+    bool enabled() const { return policy_ != SignaturePolicy::off; }
+
+    // Checks the medium (a directory) or file; `what` names it in the
+    // messages ("The release medium /media/cdrom"). A refusal (require) is
+    // shown as an error, a warning (warn) as a warning.
+    SignatureVerdict check(const std::string& target, const std::string& what, UserInterface& ui) const;
+    // Who signed the medium or file, as the verdict's `signer` says it, without
+    // showing anything (for lists of what may be installed).
+    std::string signerOf(const std::string& target) const;
+
+    // The texts that name what is checked.
+    static std::string mediumName(const std::string& path);
+    static std::string archiveName(const std::string& path);
+    static std::string changeFileName(const std::string& path);
+
+    // The line an update log gets for a warning: a row without a change
+    // identifier whose reason is "Signature".
+    static std::string logLine(const std::string& warning);
+
+private:
+    std::string signerText(const SignatureReport& report) const;
+
+    SignaturePolicy policy_;
+    std::vector<TrustedKey> trusted_;
+};
+
+} // namespace libraxis
