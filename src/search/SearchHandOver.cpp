@@ -2,6 +2,7 @@
 
 #include "platform/ProgramLocation.h"
 
+#include <QFileInfo>
 #include <QLibrary>
 
 #include <cstring>
@@ -17,12 +18,21 @@ std::string searchContextText(const SearchContext& context)
            (context.pdfSearchIndexes ? "1" : "0");
 }
 
+#ifndef LIBRAXIS_PLUGIN_DIRECTORY
+#define LIBRAXIS_PLUGIN_DIRECTORY "../lib/libraxis"
+#endif
+
 std::string searchComponentPath(const std::string& programDirectory)
 {
     std::string path = programDirectory;
     if (!path.empty() && path.back() != '/')
         path += '/';
-    return path + "liblxsearch.so";
+    // Beside the program in its build tree; in the program's plug-in directory once installed.
+    const std::string beside = path + "liblxsearch.so";
+    const std::string installed = path + LIBRAXIS_PLUGIN_DIRECTORY "/liblxsearch.so";
+    return QFileInfo::exists(QString::fromStdString(beside)) || !QFileInfo::exists(QString::fromStdString(installed))
+               ? beside
+               : installed;
 }
 
 bool runSearchComponent(const std::string& componentPath, void* window, const std::string& contextText)

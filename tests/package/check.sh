@@ -27,6 +27,8 @@ for file in /usr/share/applications/libraxis.desktop /usr/share/metainfo/io.gith
   /usr/share/libraxis/translations/de.txt /usr/share/bash-completion/completions/lxstool; do
   [ -s "$file" ] || fail "not installed: $file"
 done
+ls /usr/lib/*/libraxis/liblxsearch.so /usr/lib/libraxis/liblxsearch.so 2>/dev/null | grep -q . ||
+  fail "the search component is not installed"
 man -w lxstool >/dev/null 2>&1 && man -w libraxis >/dev/null 2>&1 || fail "man pages not found"
 MANWIDTH=80 man -P cat lxstool 2>"$work/man.err" | grep -q "lxstool COMMAND" || fail "man lxstool: $(cat "$work/man.err")"
 # The shared MIME database knows the package archives.
