@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 namespace libraxis {
@@ -619,6 +620,148 @@ int EntryEditor::runBookSelection(bool recover)
     // Books brought back were saved one by one; marks are saved when the window closes.
     if (!recover && !saveShown())
         return 0;
+    return 1;
+}
+
+int EntryEditor::copyBookCmd(DBRecord* selected)
+{
+    BookshelfRecord* shown = shelf();
+    if (!shown)
+        return 0;
+    // The books beside the selected one, or inside the selected group.
+    std::vector<DBRecord*> entries;
+    auto* group = dynamic_cast<GroupRecord*>(selected);
+    if (!group && selected)
+        group = selected->parentGroup;
+    if (group) {
+        for (DBRecord* entry : group->members)
+            if (showActiveBooks(*entry, levelMatches))
+                entries.push_back(entry);
+    } else {
+        for (DBRecord* entry : shown->records)
+            if (showActiveBooks(*entry, levelMatches))
+                entries.push_back(entry);
+    }
+    BookSelectRequest request;
+    request.title = LoadStringA(12451);
+    request.actionLabel = LoadStringA(12452);
+    request.helpId = 2016;
+    request.multipleSelection = true;
+    const BookshelfManager& library = processor_.context().library;
+    for (const DBRecord* entry : entries) {
+        BookRow row;
+        row.title = entry->title;
+        row.description = entry->description;
+        row.fileName = entry->fileName;
+        row.isGroup = entry->isGroup();
+        if (const ContainedFile* file = containedFile(entry)) {
+            row.documentNumber = file->pubNumber;
+            if (const FileContainerRecord* container = library.getContainer(shown, file->containerIndex))
+                row.directory = container->containerPath();
+        }
+        row.category = std::to_string(entry->category);
+        request.rows.push_back(row);
+    }
+    request.passesFilter = [&](std::size_t row, int filter) {
+        const DBRecord* entry = entries.at(row);
+        return showActiveBooks(*entry, levelMatches) && levelMatchesFilter(entry->securityLevel, filter);
+    };
+    int moved = 0;
+    request.act = [&](std::size_t row) {
+        const int result = copyABook(entries.at(row));
+        moved += result;
+        return result;
+    };
+    ui().selectBooks(request);
+    if (!moved)
+        return 0;
+    return saveShown();
+}
+
+int EntryEditor::copyABook(DBRecord* entry)
+{
+    BookshelfRecord* shown = shelf();
+    if (!entry || !shown)
+        return 0;
+    auto* book = dynamic_cast<BookRecord*>(entry);
+    if (!book) {
+        messageBox(ui(), formatMessage(11042, entry->fileName), MessageStyle::warning());
+        return 0;
+    }
+    if (book->compressed) {
+        messageBox(ui(), formatMessage(11043, entry->fileName), MessageStyle::warning());
+        return 0;
+    }
+    BookshelfManager& library = processor_.context().library;
+    const InstallationPaths& paths = processor_.context().paths;
+    const FileContainerRecord* from = library.getContainer(shown, book->containerIndex);
+    if (!from || from->recordType != FileContainerRecord::directory)
+        return 0;
+    const std::string source = paths.nativePath(from->containerPath() + book->fileName);
+    if (!exists(source)) {
+        messageBox(ui(), formatMessage(10299, source), MessageStyle::warning());
+        return 0;
+    }
+
+    // The window offers the data directory first, then every directory of the bookshelf.
+    const std::string dataDirectory = "$+HOME.\\data\\";
+    CopyBookRequest request;
+    request.book = book->title + " (" + book->fileName + ")";
+    request.source = paths.nativePath(from->containerPath());
+    std::vector<std::string> stored{dataDirectory};
+    request.directories.push_back(paths.nativePath(dataDirectory));
+    for (const FileContainerRecord* container : shown->containers)
+        if (container->recordType == FileContainerRecord::directory &&
+            std::find(stored.begin(), stored.end(), container->containerPath()) == stored.end()) {
+            stored.push_back(container->containerPath());
+            request.directories.push_back(paths.nativePath(container->containerPath()));
+        }
+    const std::optional<std::string> chosen = ui().askCopyBookTarget(request);
+    if (!chosen || chosen->empty())
+        return 0;
+
+    // A directory the window offered keeps its stored form (with its macros);
+    // one typed in is stored as typed, with the library's separators.
+    std::string target;
+    for (std::size_t i = 0; i < request.directories.size(); ++i)
+        if (withTrailingBackslash(request.directories[i]) == withTrailingBackslash(*chosen))
+            target = stored[i];
+    if (target.empty()) {
+        target = *chosen;
+        std::replace(target.begin(), target.end(), '/', '\\');
+        target = withTrailingBackslash(target);
+    }
+    const std::string destination = paths.nativePath(target + book->fileName);
+    if (destination == source)
+        return 1; // already there
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(destination).parent_path(), error);
+    if (platform::fileSystem().copyFile(source, destination) != 0) {
+        messageBox(ui(), formatMessage(10281, source, destination), MessageStyle::error());
+        return 1;
+    }
+    int index = library.findDirectoryId(shown, target);
+    if (index == -1) {
+        auto* record = new DirectoryRecord(-1, target);
+        index = library.addContainerRecord(shown, record, processor_.context().internalProcessing() ? 1 : 0);
+        if (index == -1) {
+            delete record;
+            std::remove(destination.c_str());
+            return 1;
+        }
+        processor_.settingsChanged();
+    }
+    // Undo puts entries back, not files: after a move it would point the book
+    // at the file just removed, so the move ends what Undo can take back.
+    history_.forget();
+    book->containerIndex = index;
+    if (!saveShown())
+        return 1;
+    processor_.context().notifier.entryChanged(*shown, *book);
+    if (!isCdRomFile(from->containerPath()) && isLocalFile(source)) {
+        platform::fileSystem().setReadOnly(source, false);
+        std::remove(source.c_str());
+    }
     return 1;
 }
 

@@ -67,6 +67,14 @@ public:
     // active books to mark deleted, deleted entries to bring back.
     int deleteBookCmd();
     int recoverBookCmd();
+    // The book selection window over the books around `selected` (the
+    // bookshelf's top level, a group's members): each book acted on moves to
+    // another directory (copyABook). The shown bookshelf is saved afterwards.
+    int copyBookCmd(DBRecord* selected);
+    // Moves one book's file to a directory chosen in the copy-book window and
+    // points the book at that directory's container (created when missing);
+    // the old file goes when it was on a local disk. 1 when the window was shown.
+    int copyABook(DBRecord* book);
 
     // The work on one entry.
     int deleteRecord(DBRecord* entry);

@@ -360,6 +360,14 @@ struct BookSelectRequest {
     std::function<int(std::size_t row)> act;
 };
 
+// The copy-book window: the book ("Title (file name)"), the directory it is
+// in, and the directories to offer; the directory chosen or typed in.
+struct CopyBookRequest {
+    std::string book;
+    std::string source;
+    std::vector<std::string> directories;
+};
+
 // The find-a-book window: the text and the options, kept by the main window
 // for the run. `keywords` is kept with the others but takes no part in the match.
 struct FindBookFields {
@@ -473,6 +481,8 @@ public:
     virtual std::optional<std::string> askOpenFileName(const OpenFileRequest&) { return std::nullopt; }
     // The book selection window, until the user closes it.
     virtual void selectBooks(const BookSelectRequest&) {}
+    // The copy-book window: the target directory on OK (never empty); nothing on Cancel.
+    virtual std::optional<std::string> askCopyBookTarget(const CopyBookRequest&) { return std::nullopt; }
     // Finding a book: the fields as confirmed with OK; nothing on Cancel.
     virtual std::optional<FindBookFields> askFindBook(const FindBookFields&) { return std::nullopt; }
     // The book list window, until the user closes it.

@@ -313,6 +313,45 @@ std::string ArchiveOrDirectoryEntryDlg::getEntry() const { return fromQString(pa
 
 ContainerPathAnswer ArchiveOrDirectoryEntryDlg::answer() const { return {directory_->isChecked(), getEntry()}; }
 
+// ---- the copy-book window ------------------------------------------------------
+
+CopyBookDlg::CopyBookDlg(QWidget* owner, const CopyBookRequest& request)
+    : QDialog(owner), directories_(new QComboBox(this))
+{
+    setObjectName("copyBook");
+    setWindowTitle(programTitle(LoadStringA(12453)));
+    auto* book = new QLabel(toQString(request.book), this);
+    book->setObjectName("book");
+    auto* source = new QLabel(toQString(request.source), this);
+    source->setObjectName("source");
+    source->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    directories_->setObjectName("directories");
+    directories_->setEditable(true);
+    directories_->setInsertPolicy(QComboBox::NoInsert);
+    for (const std::string& directory : request.directories)
+        directories_->addItem(toQString(directory));
+    auto* form = new QFormLayout;
+    form->addRow(text(12454), book);
+    form->addRow(text(12455), source);
+    auto* label = new QLabel(text(12456), this);
+    label->setBuddy(directories_);
+    form->addRow(label, directories_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    const auto enableOk = [this, ok] { ok->setEnabled(!directories_->currentText().trimmed().isEmpty()); };
+    connect(directories_, &QComboBox::currentTextChanged, this, enableOk);
+    enableOk();
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    setMinimumWidth(fontMetrics().averageCharWidth() * 70);
+    directories_->setFocus();
+}
+
+std::string CopyBookDlg::target() const { return fromQString(directories_->currentText().trimmed()); }
+
 // ---- the book selection window ------------------------------------------------
 
 namespace {

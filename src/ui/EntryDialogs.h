@@ -118,6 +118,18 @@ private:
     QLineEdit* path_;
 };
 
+// The copy-book window: which book, where its file is, and a box of
+// directories (editable) to move it to; OK only with a directory named.
+class CopyBookDlg final : public QDialog {
+public:
+    CopyBookDlg(QWidget* owner, const CopyBookRequest& request);
+    std::string target() const;
+    QComboBox* directoryBox() const { return directories_; }
+
+private:
+    QComboBox* directories_;
+};
+
 // The rows of the book selection window that pass its filter, in its sort order.
 class BookRowModel final : public QAbstractTableModel {
 public:

@@ -209,6 +209,8 @@ std::vector<WindowCommand> MainFrame::commandTable()
          .handler = &F::deleteBookCmd},
         {.id = C::recoverBook, .label = 12418, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
          .handler = &F::recoverBookCmd},
+        {.id = C::copyBook, .label = 12457, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+         .handler = &F::copyBookCmd},
         {.id = C::undoEdit, .label = 12414, .menu = M::book, .modes = maint, .shortcut = "Ctrl+Z",
          .icon = "edit-undo", .enabled = &F::canUndoEdit, .handler = &F::undoEditCmd},
         {.id = C::maintain, .label = 12028, .menu = M::book, .modes = maint, .places = entryMenus,
@@ -533,6 +535,11 @@ void MainFrame::deleteBookCmd()
 void MainFrame::recoverBookCmd()
 {
     runEdit([](EntryEditor& editor) { editor.recoverBookCmd(); });
+}
+
+void MainFrame::copyBookCmd()
+{
+    runEdit([this](EntryEditor& editor) { editor.copyBookCmd(selectedTreeEntry()); });
 }
 
 void MainFrame::undoEditCmd()

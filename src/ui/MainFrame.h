@@ -194,6 +194,7 @@ private:
     void deleteBookCmd();
     void recoverBookCmd();
     void undoEditCmd();
+    void copyBookCmd();
     template <typename Edit>
     void runEdit(Edit edit);
     // Finding documents (MainFrameFinding.cpp).

@@ -395,6 +395,15 @@ void QtUserInterface::selectBooks(const BookSelectRequest& request)
     dialog.exec();
 }
 
+std::optional<std::string> QtUserInterface::askCopyBookTarget(const CopyBookRequest& request)
+{
+    waitUntilSplashClosed();
+    CopyBookDlg dialog(owner_, request);
+    if (dialog.exec() != QDialog::Accepted || dialog.target().empty())
+        return std::nullopt;
+    return dialog.target();
+}
+
 std::optional<FindBookFields> QtUserInterface::askFindBook(const FindBookFields& preset)
 {
     FindBookDlg dialog(owner_, preset);

@@ -48,6 +48,7 @@ public:
     std::optional<ContainerPathAnswer> askContainerPath() override;
     std::optional<std::string> askOpenFileName(const OpenFileRequest& request) override;
     void selectBooks(const BookSelectRequest& request) override;
+    std::optional<std::string> askCopyBookTarget(const CopyBookRequest& request) override;
     std::optional<FindBookFields> askFindBook(const FindBookFields& preset) override;
     void showBookList(const BookListRequest& request) override;
 

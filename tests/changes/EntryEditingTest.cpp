@@ -355,5 +355,84 @@ TEST_F(EntryEditing, UndoPutsBackTheBookshelfAsItWasBeforeTheLastEdit)
     EXPECT_NE(original, afterChange);
 }
 
+TEST_F(EntryEditing, MovingABookCopiesItsFileToTheChosenDirectoryAndPointsTheBookThere)
+{
+    DBRecord* guide = manuals->findBook("guide.inf");
+    ASSERT_NE(guide, nullptr);
+    // The data directory is offered first; choosing it reuses its container.
+    ui.bookSelectScripts.push_back({0});
+    ui.copyBookAnswers.push_back((dir / "data") + "/");
+    EXPECT_EQ(editor.copyBookCmd(guide), 1);
+
+    ASSERT_EQ(ui.bookSelectWindows.size(), 1u);
+    const BookSelectRequest& selection = ui.bookSelectWindows[0].request;
+    EXPECT_EQ(selection.title, "Copy");
+    ASSERT_EQ(selection.rows.size(), 1u); // the members of the book's group
+    EXPECT_EQ(selection.rows[0].fileName, "guide.inf");
+    ASSERT_EQ(ui.copyBookRequests.size(), 1u);
+    const CopyBookRequest& window = ui.copyBookRequests[0];
+    EXPECT_EQ(window.book, "Guide (guide.inf)");
+    ASSERT_EQ(window.directories.size(), 2u); // data, books; never the archive
+    EXPECT_EQ(std::filesystem::path(window.directories[0]), std::filesystem::path((dir / "data") + "/"));
+
+    EXPECT_EQ(readFile(dir / "data/guide.inf"), "guide");
+    EXPECT_FALSE(std::filesystem::exists(dir / "books/guide.inf"));
+    auto disk = onDisk("manuals.lbs");
+    EXPECT_EQ(dynamic_cast<BookRecord*>(disk->findRecord(2))->containerIndex, 3);
+    EXPECT_EQ(manuals->containers.count(), 3u);
+    EXPECT_FALSE(editor.canUndo()); // a moved file cannot be put back by Undo
+}
+
+TEST_F(EntryEditing, MovingABookToANewDirectoryMakesItsContainer)
+{
+    ui.bookSelectScripts.push_back({1}); // the top level: ref.pdf, local.inf
+    ui.copyBookAnswers.push_back((dir / "moved"));
+    EXPECT_EQ(editor.copyBookCmd(nullptr), 1);
+    EXPECT_EQ(readFile(dir / "moved/local.inf"), "local copy");
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/local.inf"));
+    const auto* book = dynamic_cast<BookRecord*>(onDisk("manuals.lbs")->findRecord(6));
+    const FileContainerRecord* container = app.library.getContainer(manuals, book->containerIndex);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->recordType, FileContainerRecord::directory);
+    std::string expected = (dir / "moved") + "\\";
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(container->containerPath(), expected);
+}
+
+TEST_F(EntryEditing, ABookThatCannotMoveKeepsItsPlace)
+{
+    struct Case {
+        const char* name;
+        const char* fileName;
+        bool removeFile;
+        std::optional<std::string> answer;
+        const char* message; // what the one message says; none when null
+    };
+    const Case cases[] = {
+        {"a program", "tool", false, "x", "tool is not a book"},
+        {"a book in an archive", "ref.pdf", false, "x", nullptr},
+        {"a book without its file", "local.inf", true, "x", "data/local.inf was not found"},
+        {"cancelled", "local.inf", false, std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        ui.copyBookRequests.clear();
+        ui.copyBookAnswers = {c.answer};
+        if (c.removeFile)
+            std::filesystem::remove(dir / "data/local.inf");
+        const std::string before = dataFile();
+        DBRecord* entry = manuals->findRecord(c.fileName == std::string("tool") ? 4 : manuals->findBook(c.fileName)->entryNumber);
+        EXPECT_EQ(editor.copyABook(entry), 0);
+        ASSERT_EQ(ui.messages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_NE(ui.messages[0].text.find(c.message), std::string::npos) << ui.messages[0].text;
+        }
+        EXPECT_EQ(dataFile(), before);
+        if (c.removeFile)
+            writeFile(dir / "data/local.inf", "local copy");
+    }
+}
+
 } // namespace
 } // namespace libraxis::test

@@ -321,7 +321,7 @@ TEST_P(LibraryIndexerTest, TheWindowRunShowsEachBookAndStopsWithCancel)
     EXPECT_EQ(stopped->indexed, 0u);
     ASSERT_EQ(cancelling.messages.size(), 1u);
     EXPECT_THAT(cancelling.messages[0].text,
-                ::testing::StartsWith("Indexing was stopped. The 0 books read until then are kept;"));
+                ::testing::StartsWith("Indexing was stopped. What was read until then (0 books) is kept;"));
     EXPECT_EQ(index().indexed, 2u);
 }
 

@@ -212,4 +212,10 @@ void ScriptedUserInterface::selectBooks(const BookSelectRequest& request)
     bookSelectWindows.push_back(std::move(window));
 }
 
+std::optional<std::string> ScriptedUserInterface::askCopyBookTarget(const CopyBookRequest& request)
+{
+    copyBookRequests.push_back(request);
+    return take(copyBookAnswers, std::optional<std::string>());
+}
+
 } // namespace libraxis

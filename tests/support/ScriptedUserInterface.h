@@ -42,6 +42,7 @@ public:
     std::optional<ContainerPathAnswer> askContainerPath() override;
     std::optional<std::string> askOpenFileName(const OpenFileRequest& request) override;
     void selectBooks(const BookSelectRequest& request) override;
+    std::optional<std::string> askCopyBookTarget(const CopyBookRequest& request) override;
     std::optional<FindBookFields> askFindBook(const FindBookFields& preset) override
     {
         findBookPresets.push_back(preset);
@@ -101,6 +102,7 @@ public:
     // Each book selection window presses its action on these rows (by
     // their number in the request), one press each; then it is closed.
     std::deque<std::vector<std::size_t>> bookSelectScripts;
+    std::deque<std::optional<std::string>> copyBookAnswers;
     // The progress window reports "cancelled" from this step count on (never when 0).
     unsigned cancelProgressAfterSteps = 0;
 
@@ -144,6 +146,7 @@ public:
         std::vector<int> results; // of each press
     };
     std::vector<BookSelectWindow> bookSelectWindows;
+    std::vector<CopyBookRequest> copyBookRequests;
 
     // The ids of the numbered texts shown in message boxes, in order.
     std::vector<unsigned long> messageIds() const;

@@ -240,6 +240,27 @@ TEST(EntryDialogs, TheNewContainerWindowGivesArchiveOrDirectoryAndPath)
     EXPECT_FALSE(ui.askContainerPath());
 }
 
+TEST(EntryDialogs, TheCopyBookWindowOffersTheDirectoriesAndTakesOnlyANamedOne)
+{
+    QtUserInterface ui;
+    const CopyBookRequest request{"Guide (guide.inf)", "/lib/books/", {"/lib/data/", "/lib/books/"}};
+    whenModalShows([](QWidget* modal) {
+        auto* dialog = dynamic_cast<CopyBookDlg*>(modal);
+        ASSERT_TRUE(dialog);
+        QPushButton* ok = modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        EXPECT_EQ(dialog->directoryBox()->count(), 2);
+        EXPECT_EQ(dialog->directoryBox()->currentText(), "/lib/data/");
+        dialog->directoryBox()->setEditText("  ");
+        EXPECT_FALSE(ok->isEnabled());
+        dialog->directoryBox()->setEditText("/lib/new");
+        EXPECT_TRUE(ok->isEnabled());
+        ok->click();
+    });
+    EXPECT_EQ(ui.askCopyBookTarget(request), std::optional<std::string>("/lib/new"));
+    whenModalShows([](QWidget* modal) { modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); });
+    EXPECT_EQ(ui.askCopyBookTarget(request), std::nullopt);
+}
+
 class BookSelection : public ::testing::Test {
 protected:
     BookSelection()
