@@ -559,6 +559,24 @@ int EntryEditor::recoverFromCD(DBRecord* entry)
     return 1;
 }
 
+BookRow EntryEditor::bookRowOf(const DBRecord& entry) const
+{
+    BookRow row;
+    row.title = entry.title;
+    row.description = entry.description;
+    row.fileName = entry.fileName;
+    row.isGroup = entry.isGroup();
+    if (hasFileType(entry))
+        row.fileType = std::string(MapFileTypeToString(fileTypeOf(entry)));
+    if (const ContainedFile* file = containedFile(&entry)) {
+        row.documentNumber = file->pubNumber;
+        if (const FileContainerRecord* container = processor_.context().library.getContainer(shelf(), file->containerIndex))
+            row.directory = container->containerPath();
+    }
+    row.category = std::to_string(entry.category);
+    return row;
+}
+
 int EntryEditor::runBookSelection(bool recover)
 {
     BookshelfRecord* shown = shelf();
@@ -575,23 +593,8 @@ int EntryEditor::runBookSelection(bool recover)
     request.helpId = recover ? 2020 : 2018;
     request.multipleSelection = true;
     request.removeAfterAction = true;
-    const BookshelfManager& library = processor_.context().library;
-    for (const DBRecord* entry : entries) {
-        BookRow row;
-        row.title = entry->title;
-        row.description = entry->description;
-        row.fileName = entry->fileName;
-        row.isGroup = entry->isGroup();
-        if (hasFileType(*entry))
-            row.fileType = std::string(MapFileTypeToString(fileTypeOf(*entry)));
-        if (const ContainedFile* file = containedFile(entry)) {
-            row.documentNumber = file->pubNumber;
-            if (const FileContainerRecord* container = library.getContainer(shown, file->containerIndex))
-                row.directory = container->containerPath();
-        }
-        row.category = std::to_string(entry->category);
-        request.rows.push_back(row);
-    }
+    for (const DBRecord* entry : entries)
+        request.rows.push_back(bookRowOf(*entry));
     request.passesFilter = [&, recover](std::size_t row, int filter) {
         const DBRecord* entry = entries.at(row);
         const bool accepted = recover ? showDeleted(*entry, levelMatches) : showActiveBooks(*entry, levelMatches);
@@ -647,21 +650,8 @@ int EntryEditor::copyBookCmd(DBRecord* selected)
     request.actionLabel = LoadStringA(12452);
     request.helpId = 2016;
     request.multipleSelection = true;
-    const BookshelfManager& library = processor_.context().library;
-    for (const DBRecord* entry : entries) {
-        BookRow row;
-        row.title = entry->title;
-        row.description = entry->description;
-        row.fileName = entry->fileName;
-        row.isGroup = entry->isGroup();
-        if (const ContainedFile* file = containedFile(entry)) {
-            row.documentNumber = file->pubNumber;
-            if (const FileContainerRecord* container = library.getContainer(shown, file->containerIndex))
-                row.directory = container->containerPath();
-        }
-        row.category = std::to_string(entry->category);
-        request.rows.push_back(row);
-    }
+    for (const DBRecord* entry : entries)
+        request.rows.push_back(bookRowOf(*entry));
     request.passesFilter = [&](std::size_t row, int filter) {
         const DBRecord* entry = entries.at(row);
         return showActiveBooks(*entry, levelMatches) && levelMatchesFilter(entry->securityLevel, filter);

@@ -97,6 +97,8 @@ private:
     int addGroup(const EntryFormValues& values, unsigned category, int parentNumber);
     int saveShown();
     int runBookSelection(bool recover);
+    // A row of the book selection window for an entry of the shown bookshelf.
+    BookRow bookRowOf(const DBRecord& entry) const;
     // The buttons of the entry windows.
     std::optional<BrowsedFile> browse(int directory);
     std::optional<ChoiceRow> newDirectory();
