@@ -390,7 +390,8 @@ TEST_F(EntryEditing, MovingABookToANewDirectoryMakesItsContainer)
     EXPECT_EQ(editor.copyBookCmd(nullptr), 1);
     EXPECT_EQ(readFile(dir / "moved/local.inf"), "local copy");
     EXPECT_FALSE(std::filesystem::exists(dir / "data/local.inf"));
-    const auto* book = dynamic_cast<BookRecord*>(onDisk("manuals.lbs")->findRecord(6));
+    const auto disk = onDisk("manuals.lbs");
+    const auto* book = dynamic_cast<BookRecord*>(disk->findRecord(6));
     const FileContainerRecord* container = app.library.getContainer(manuals, book->containerIndex);
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->recordType, FileContainerRecord::directory);
