@@ -16,7 +16,7 @@ packages=(
   xdg-utils shared-mime-info
   strace # stops lxstool at chosen system calls in the interrupted-install checks
   qt6-translations-l10n # Qt's own dialog texts in the user's language
-  desktop-file-utils appstream libxml2-utils lintian dpkg-dev man-db # packaging and its checks
+  desktop-file-utils appstream libxml2-utils lintian dpkg-dev file man-db # packaging and its checks
 )
 
 missing=()

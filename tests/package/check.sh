@@ -29,8 +29,11 @@ for file in /usr/share/applications/libraxis.desktop /usr/share/metainfo/io.gith
 done
 ls /usr/lib/*/libraxis/liblxsearch.so /usr/lib/libraxis/liblxsearch.so 2>/dev/null | grep -q . ||
   fail "the search component is not installed"
-man -w lxstool >/dev/null 2>&1 && man -w libraxis >/dev/null 2>&1 || fail "man pages not found"
-MANWIDTH=80 man -P cat lxstool 2>"$work/man.err" | grep -q "lxstool COMMAND" || fail "man lxstool: $(cat "$work/man.err")"
+# A minimal system may tell dpkg to leave man pages out; then there are none to read.
+if ! grep -rqs 'path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/; then
+  man -w lxstool >/dev/null 2>&1 && man -w libraxis >/dev/null 2>&1 || fail "man pages not found"
+  MANWIDTH=80 man -P cat lxstool 2>"$work/man.err" | grep -q "lxstool COMMAND" || fail "man lxstool: $(cat "$work/man.err")"
+fi
 # The shared MIME database knows the package archives.
 grep -q "application/x-libraxis-package" /usr/share/mime/globs2 || fail "the file types were not registered"
 
