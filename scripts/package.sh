@@ -11,6 +11,6 @@ dir=${1:-$root/build-package}
 rm -f "$dir"/libraxis_*.deb
 (cd "$dir" && cpack -G DEB >&2)
 package=$(ls "$dir"/libraxis_*.deb)
-# lintian refuses nothing by default; errors fail the build, warnings are shown.
-lintian --fail-on error --suppress-tags running-with-root-privileges "$package" >&2
+# Errors fail the build; warnings are shown.
+lintian --fail-on error "$package" >&2
 echo "$package"
