@@ -27,8 +27,8 @@ for file in /usr/share/applications/libraxis.desktop /usr/share/metainfo/io.gith
   /usr/share/libraxis/translations/de.txt /usr/share/bash-completion/completions/lxstool; do
   [ -s "$file" ] || fail "not installed: $file"
 done
-ls /usr/lib/*/libraxis/liblxsearch.so /usr/lib/libraxis/liblxsearch.so 2>/dev/null | grep -q . ||
-  fail "the search component is not installed"
+component=$(ls /usr/lib/*/libraxis/liblxsearch.so /usr/lib/libraxis/liblxsearch.so 2>/dev/null || true)
+[ -n "$component" ] || fail "the search component is not installed"
 # A minimal system may tell dpkg to leave man pages out; then there are none to read.
 if ! grep -rqs 'path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/; then
   man -w lxstool >/dev/null 2>&1 && man -w libraxis >/dev/null 2>&1 || fail "man pages not found"
