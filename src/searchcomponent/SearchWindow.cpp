@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,7 +50,7 @@ QStandardItem* numberItem(long long number)
 
 SearchWindow::SearchWindow(QWidget* parent, SearchHost& host, std::string contextText)
     : QDialog(parent), host_(host), context_(std::move(contextText)), pattern_(new QLineEdit), scope_(new QComboBox),
-      results_(new QTreeView), status_(new QLabel), model_(new QStandardItemModel(this)), typing_(new QTimer(this))
+      results_(new QTreeView), status_(new QLabel), tryAgain_(new QPushButton), model_(new QStandardItemModel(this)), typing_(new QTimer(this))
 {
     setObjectName("searchWindow");
     setWindowTitle(text(12220));
@@ -76,6 +77,11 @@ SearchWindow::SearchWindow(QWidget* parent, SearchHost& host, std::string contex
     status_->setObjectName("status");
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    tryAgain_->setObjectName("tryAgain");
+    tryAgain_->setText(text(12238));
+    tryAgain_->setAutoDefault(false);
+    tryAgain_->hide();
+    connect(tryAgain_, &QPushButton::clicked, this, [this] { tryAgain(); });
 
     auto* form = new QFormLayout;
     form->addRow(text(12221), pattern_);
@@ -87,7 +93,10 @@ SearchWindow::SearchWindow(QWidget* parent, SearchHost& host, std::string contex
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(results_, 1);
-    layout->addWidget(status_);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(status_, 1);
+    statusRow->addWidget(tryAgain_, 0, Qt::AlignTop);
+    layout->addLayout(statusRow);
     layout->addWidget(buttons);
     resize(760, 480);
 
@@ -95,10 +104,7 @@ SearchWindow::SearchWindow(QWidget* parent, SearchHost& host, std::string contex
     typing_->setInterval(150);
     connect(typing_, &QTimer::timeout, this, [this] { searchNow(); });
     connect(pattern_, &QLineEdit::textChanged, this, [this] { typing_->start(); });
-    connect(scope_, &QComboBox::currentIndexChanged, this, [this] {
-        lastSearch_.clear();
-        searchNow();
-    });
+    connect(scope_, &QComboBox::currentIndexChanged, this, [this] { tryAgain(); });
     connect(results_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openRow(index); });
     showStatus(text(12232), false);
 }
@@ -111,9 +117,19 @@ void SearchWindow::showStatus(const QString& message, bool isError)
     status_->setStyleSheet(isError ? QStringLiteral("color: #b00020;") : QString());
 }
 
+void SearchWindow::tryAgain()
+{
+    databaseFailed_ = false;
+    tryAgain_->hide();
+    lastSearch_.clear();
+    searchNow();
+}
+
 void SearchWindow::searchNow()
 {
     typing_->stop();
+    if (databaseFailed_)
+        return;
     const QString typed = pattern_->text().trimmed();
     const std::string pattern = typed.toStdString();
     const int scope = scope_->currentData().isValid() ? scope_->currentData().toInt() : int(SearchScope::library);
@@ -141,7 +157,8 @@ void SearchWindow::showAnswer(const SearchAnswer& answer)
         message.replace(message.indexOf(QLatin1String("%s")), 2, fromProgram(answer.error));
         message.replace(message.indexOf(QLatin1String("%s")), 2, fromProgram(answer.whatToCheck));
         showStatus(message, true);
-        lastSearch_.clear(); // the next keystroke tries again
+        databaseFailed_ = true;
+        tryAgain_->show();
         return;
     }
     results_->setSortingEnabled(false);

@@ -15,6 +15,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStandardItemModel;
 class QTimer;
 class QTreeView;
@@ -30,7 +31,11 @@ public:
     SearchWindow(QWidget* parent, SearchHost& host, std::string contextText);
 
     // Runs the search for the field's text at once (typing runs it after a short pause).
+    // After a database error it does nothing until the user tries again: a
+    // server that is down would stall the window at every pause in typing.
     void searchNow();
+    // Tries the database again with the field's text (the Try Again button).
+    void tryAgain();
     // Opens what the row stands for: a place, or a book's first place.
     void openRow(const QModelIndex& index);
 
@@ -38,6 +43,7 @@ public:
     QComboBox* scopeBox() const { return scope_; }
     QTreeView* results() const { return results_; }
     QLabel* status() const { return status_; }
+    QPushButton* tryAgainButton() const { return tryAgain_; }
     QStandardItemModel* model() const { return model_; }
 
     // The roles of the result rows: the place's number in places_ (-1 on a book row).
@@ -57,10 +63,12 @@ private:
     QComboBox* scope_;
     QTreeView* results_;
     QLabel* status_;
+    QPushButton* tryAgain_;
     QStandardItemModel* model_;
     QTimer* typing_;
     std::vector<SearchPlace> places_;
     std::string lastSearch_;
+    bool databaseFailed_ = false;
 };
 
 } // namespace libraxis

@@ -4,6 +4,7 @@
 #include "library/BookshelfManager.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace libraxis {
 
@@ -180,11 +181,41 @@ std::string labelText(const DBRecord& entry, int iconTitleType)
     return entry.title;
 }
 
+namespace {
+
+// Whether the top level and every group list their members in the order of
+// the data file (an entry added before another breaks it until the bookshelf
+// is read again). One pass, with a table of groups rather than of entries.
+bool membersFollowFileOrder(const BookshelfRecord& shelf)
+{
+    std::unordered_map<const GroupRecord*, std::uint32_t> seen; // members met so far; null: the top level
+    const GroupRecord* group = nullptr;
+    std::uint32_t* cursor = &seen[nullptr];
+    for (const DBRecord* entry : shelf.allRecords) {
+        if (entry->parentGroup != group) {
+            group = entry->parentGroup;
+            cursor = &seen[group];
+        }
+        const PtrList<DBRecord>& siblings = group ? group->members : shelf.records;
+        if (siblings.getAt(*cursor) != entry)
+            return false;
+        ++*cursor;
+    }
+    for (const auto& [listed, count] : seen)
+        if (count != (listed ? listed->members : shelf.records).count())
+            return false;
+    return true;
+}
+
+} // namespace
+
 EntryComparator::EntryComparator(int type, const BookshelfRecord* shelf, const BookshelfManager& library,
                                  const MacroPaths* paths)
     : type_(type), library_(library), paths_(paths)
 {
-    if (type_ == compareNone && shelf) {
+    // In file order already: nothing to sort, and no table of every entry's place.
+    if (type_ == compareNone && shelf && !membersFollowFileOrder(*shelf)) {
+        positions_.reserve(qsizetype(shelf->allRecords.count()));
         int position = 0;
         for (const DBRecord* entry : shelf->allRecords)
             positions_.emplace(entry, position++);
@@ -195,11 +226,7 @@ int EntryComparator::compare(const DBRecord* a, const DBRecord* b) const
 {
     switch (type_) {
     case compareNone: {
-        const auto first = positions_.find(a);
-        const auto second = positions_.find(b);
-        const int pa = first == positions_.end() ? 0 : first->second;
-        const int pb = second == positions_.end() ? 0 : second->second;
-        return pa - pb;
+        return positions_.isEmpty() ? 0 : positions_.value(a, 0) - positions_.value(b, 0);
     }
     case compareDescriptions:
         return compareBytes(a->description, b->description);

@@ -6,9 +6,10 @@
 #include "common/Constants.h"
 #include "common/Macros.h"
 
+#include <QHash>
+
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 namespace libraxis {
 
@@ -82,7 +83,10 @@ std::string securityLevelText(SecurityLevel level);
 std::string labelText(const DBRecord& entry, int iconTitleType);
 
 // The sort order of both views; negative, zero or positive as in strcmp.
-// Texts compare byte-wise, so upper case sorts before lower case.
+// Texts compare byte-wise, so upper case sorts before lower case. No sort
+// (compareNone) is the order of the data file; when every list of the
+// bookshelf already follows it, all entries compare equal and a stable sort
+// leaves them as listed.
 class EntryComparator {
 public:
     EntryComparator(int type, const BookshelfRecord* shelf, const BookshelfManager& library,
@@ -95,7 +99,9 @@ private:
     int type_;
     const BookshelfManager& library_;
     const MacroPaths* paths_;
-    std::unordered_map<const DBRecord*, int> positions_;
+    // Qt's hash keeps its entries in blocks, not one allocation per entry:
+    // a comparator is made for every fill of a bookshelf of any size.
+    QHash<const DBRecord*, int> positions_;
 };
 
 } // namespace libraxis

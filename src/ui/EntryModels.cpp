@@ -146,8 +146,6 @@ void EntryTreeModel::fill(const PtrList<DBRecord>& roots, const OwnRules& ownRul
 
     beginResetModel();
     nodes_.clear();
-    lookup_.clear();
-    lookupValid_ = false;
     firstTop_ = 0;
     topCount_ = 0;
 
@@ -156,9 +154,11 @@ void EntryTreeModel::fill(const PtrList<DBRecord>& roots, const OwnRules& ownRul
     // is not empty. The members are known before their group is decided, so
     // a group's rule costs nothing extra however deep the nesting.
     auto place = [&](std::vector<Shown>& shown) {
-        if (order)
-            std::stable_sort(shown.begin(), shown.end(),
-                             [order](const Shown& a, const Shown& b) { return order->compare(a.entry, b.entry) < 0; });
+        // Most levels are in order already (file order is the default):
+        // checking costs one comparison per entry, sorting a dozen.
+        const auto before = [order](const Shown& a, const Shown& b) { return order->compare(a.entry, b.entry) < 0; };
+        if (order && !std::is_sorted(shown.begin(), shown.end(), before))
+            std::stable_sort(shown.begin(), shown.end(), before);
         const int first = int(nodes_.size());
         for (int row = 0; row < int(shown.size()); ++row) {
             const Shown& entry = shown[row];
@@ -203,32 +203,37 @@ void EntryTreeModel::clear()
 {
     beginResetModel();
     nodes_.clear();
-    lookup_.clear();
-    lookupValid_ = false;
     firstTop_ = 0;
     topCount_ = 0;
     endResetModel();
 }
 
-void EntryTreeModel::rebuildLookup() const
-{
-    lookup_.clear();
-    lookup_.reserve(nodes_.size());
-    for (int number = 0; number < int(nodes_.size()); ++number)
-        lookup_.emplace(nodes_[std::size_t(number)].entry, number);
-    lookupValid_ = true;
-}
-
 QModelIndex EntryTreeModel::indexOf(const DBRecord* entry) const
 {
-    if (!entry)
+    // Down from the top level along the entry's groups: the rows of a few
+    // levels are looked at, where a table of every node would have to be
+    // made again after each fill of a large bookshelf.
+    std::vector<const DBRecord*> groups;
+    for (const DBRecord* at = entry; at && groups.size() <= nodes_.size(); at = at->parentGroup)
+        groups.push_back(at);
+    int first = firstTop_;
+    int count = topCount_;
+    int found = -1;
+    for (auto at = groups.rbegin(); at != groups.rend(); ++at) {
+        found = -1;
+        for (int number = first; number < first + count; ++number)
+            if (nodes_[std::size_t(number)].entry == *at) {
+                found = number;
+                break;
+            }
+        if (found < 0)
+            return {};
+        first = nodes_[std::size_t(found)].firstChild;
+        count = nodes_[std::size_t(found)].childCount;
+    }
+    if (found < 0)
         return {};
-    if (!lookupValid_)
-        rebuildLookup();
-    const auto found = lookup_.find(entry);
-    if (found == lookup_.end())
-        return {};
-    return createIndex(nodes_[std::size_t(found->second)].row, 0, quintptr(found->second));
+    return createIndex(nodes_[std::size_t(found)].row, 0, quintptr(found));
 }
 
 std::vector<DBRecord*> EntryTreeModel::shownMembers(const DBRecord* group) const
@@ -310,7 +315,13 @@ QVariant EntryTreeModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags EntryTreeModel::flags(const QModelIndex& index) const
 {
-    return nodeOf(index) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    const Node* node = nodeOf(index);
+    if (!node)
+        return Qt::NoItemFlags;
+    // Said of every object without members, so that the tree view neither
+    // asks for their children nor keeps an expanded mark for each of them
+    // when it opens everything (the quick filter over a large bookshelf).
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (node->childCount == 0 ? Qt::ItemNeverHasChildren : Qt::NoItemFlags);
 }
 
 // ---- the contents -----------------------------------------------------------
@@ -388,7 +399,7 @@ QVariant EntryListModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
 
 } // namespace libraxis

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -102,15 +101,11 @@ private:
     };
 
     const Node* nodeOf(const QModelIndex& index) const;
-    void rebuildLookup() const;
 
     const EntryLook& look_;
     std::vector<Node> nodes_;
     int firstTop_ = 0;
     int topCount_ = 0;
-    // Made on the first look-up after a fill: a fill alone does not need it.
-    mutable std::unordered_map<const DBRecord*, int> lookup_;
-    mutable bool lookupValid_ = false;
 };
 
 // The contents view: one row per entry, one column per detail field.

@@ -124,6 +124,23 @@ TEST_F(Ordering, TitlesCompareByteWiseAndNoneKeepsTheFileOrder)
     EXPECT_EQ(sortedBy(compareNone), (std::vector<std::string>{"apple", "Zebra", "\xc3\xa9t\xc3\xa9", "Apple"}));
 }
 
+TEST_F(Ordering, NoneFollowsTheFileEvenWhereTheListsDoNot)
+{
+    BookRecord* first = add<BookRecord>("first");
+    add<BookRecord>("second");
+    auto* inserted = new BookRecord(shelf);
+    inserted->title = "inserted";
+    shelf->addRecord(inserted, first); // listed first, written last
+    const EntryComparator order(compareNone, shelf, library, nullptr);
+    std::vector<DBRecord*> listed(shelf->records.begin(), shelf->records.end());
+    ASSERT_EQ(listed.front(), inserted);
+    std::stable_sort(listed.begin(), listed.end(), order);
+    std::vector<std::string> titles;
+    for (const DBRecord* entry : listed)
+        titles.push_back(entry->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"first", "second", "inserted"}));
+}
+
 TEST_F(Ordering, LevelsAndDocumentNumbersOrderTheirOwnWay)
 {
     add<BookRecord>("service", SecurityLevel::service)->pubNumber = "A-2";

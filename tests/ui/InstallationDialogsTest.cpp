@@ -21,10 +21,24 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace libraxis {
 namespace {
+
+// A release confirmation from one release to the next, its status OK.
+ReleaseConfirmationRequest releaseChange(std::string currentName, std::string currentDate, std::string newName,
+                                         std::string newDate)
+{
+    ReleaseConfirmationRequest request;
+    request.currentName = std::move(currentName);
+    request.currentDate = std::move(currentDate);
+    request.newName = std::move(newName);
+    request.newDate = std::move(newDate);
+    request.status = "OK";
+    return request;
+}
 
 using test::whenModalShows;
 
@@ -53,7 +67,9 @@ struct GuardedWindow {
 const GuardedWindow guardedWindows[] = {
     {"release confirmation",
      [](QtUserInterface& ui, bool previousOK, const std::string& status) {
-         ReleaseConfirmationRequest request{"Release 1", "01/02/25", "Release 2", "01/02/26", status, previousOK, ""};
+         ReleaseConfirmationRequest request = releaseChange("Release 1", "01/02/25", "Release 2", "01/02/26");
+         request.status = status;
+         request.previousOK = previousOK;
          return ui.confirmRelease(request);
      },
      false},
@@ -132,14 +148,14 @@ TEST(InstallationDialogs, OkWaitsForAResetAfterAnInstallationThatDidNotEndWell)
 
 TEST(InstallationDialogs, ReleaseConfirmationShowsBothReleases)
 {
-    const ReleaseConfirmationRequest known{"Base 3.1", "03/01/25", "Base 3.2", "09/01/25", "OK", true, ""};
+    const ReleaseConfirmationRequest known = releaseChange("Base 3.1", "03/01/25", "Base 3.2", "09/01/25");
     NewReleaseProcessingDlg dialog(nullptr, known);
     EXPECT_EQ(labelText(&dialog, "newName"), "Base 3.2");
     EXPECT_EQ(labelText(&dialog, "newDate"), "09/01/25");
     EXPECT_EQ(labelText(&dialog, "currentName"), "Base 3.1");
     EXPECT_EQ(labelText(&dialog, "currentDate"), "03/01/25");
 
-    const ReleaseConfirmationRequest first{"", "", "Base 1.0", "01/01/24", "OK", true, ""};
+    const ReleaseConfirmationRequest first = releaseChange("", "", "Base 1.0", "01/01/24");
     NewReleaseProcessingDlg firstRelease(nullptr, first);
     EXPECT_EQ(labelText(&firstRelease, "currentName"), "");
     EXPECT_EQ(labelText(&firstRelease, "currentDate"), "");
@@ -150,7 +166,7 @@ TEST(InstallationDialogs, ReleaseConfirmationListsTheChainInTheLocalesDates)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    ReleaseConfirmationRequest request{"Release 1", "2026-01-01", "Release 2", "2026-06-01", "OK", true, ""};
+    ReleaseConfirmationRequest request = releaseChange("Release 1", "2026-01-01", "Release 2", "2026-06-01");
     request.installed = {"ABC0100", "Release 1", "2026-01-01"};
     request.chain = {{"ABC0200", "Release 2", "2026-06-01"}, {"ABC0300", "Release 3", "not a date"}};
     NewReleaseProcessingDlg dialog(nullptr, request);
@@ -180,7 +196,8 @@ TEST(InstallationDialogs, ReleaseNotesAreOfferedOnlyWhenTheFileExists)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::vector<std::string> shown;
-        ReleaseConfirmationRequest request{"", "", "Base 1.0", "01/01/24", "OK", true, c.path};
+        ReleaseConfirmationRequest request = releaseChange("", "", "Base 1.0", "01/01/24");
+        request.releaseNotesPath = c.path;
         NewReleaseProcessingDlg dialog(nullptr, request, [&](const std::string& path) {
             shown.push_back(path);
             return true;
@@ -198,8 +215,9 @@ TEST(InstallationDialogs, ReleaseNotesWithoutAViewerGiveAWarning)
     test::TempDir dir;
     const std::string notes = dir / "README.TXT";
     test::writeFile(notes, "What is new\n");
-    NewReleaseProcessingDlg dialog(nullptr, {"", "", "Base 1.0", "01/01/24", "OK", true, notes},
-                                   [](const std::string&) { return false; });
+    ReleaseConfirmationRequest request = releaseChange("", "", "Base 1.0", "01/01/24");
+    request.releaseNotesPath = notes;
+    NewReleaseProcessingDlg dialog(nullptr, request, [](const std::string&) { return false; });
     std::string warning;
     whenModalShows([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -383,6 +401,22 @@ TEST(InstallationDialogs, InstalledReleasesShowOneRowPerReleaseUnderTheirHeading
     EXPECT_EQ(headings, (std::vector<std::string>{LoadStringA(10354), LoadStringA(10355), LoadStringA(10356)}));
     EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"ABC0100", "Release one", "20260101"},
                                                             {"XYZ0200", "Unknown", "20260301"}}));
+}
+
+// Shown only when the installation checks signatures, wrapped so that a long
+// list of changed files keeps the window on the screen.
+TEST(InstallationDialogs, ReleaseConfirmationNamesWhoSignedTheMediumOnlyWhenSignaturesAreChecked)
+{
+    ReleaseConfirmationRequest request = releaseChange("Release 1", "2026-01-01", "Release 2", "2026-06-01");
+    NewReleaseProcessingDlg unchecked(nullptr, request);
+    EXPECT_EQ(unchecked.findChild<QLabel*>("signature"), nullptr);
+
+    request.signature = "Signed by Acme Docs";
+    NewReleaseProcessingDlg checked(nullptr, request);
+    auto* label = checked.findChild<QLabel*>("signature");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), "Signed by Acme Docs");
+    EXPECT_TRUE(label->wordWrap());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -145,10 +146,19 @@ TEST(SearchWindow, ADatabaseErrorIsShownWithWhatToCheckAndNoBookshelfScopeWithou
     EXPECT_EQ(window.model()->rowCount(), 0);
     EXPECT_TRUE(window.status()->text().contains("could not connect to server"));
     EXPECT_TRUE(window.status()->text().contains("check the server"));
-    // Once the database is back, the same word is searched again.
-    host.failure.clear();
+    EXPECT_FALSE(window.tryAgainButton()->isHidden());
+    // Typing on does not ask the database again while it failed ...
+    window.patternField()->setText("valves");
     window.searchNow();
-    EXPECT_EQ(host.asked.size(), 2u);
+    EXPECT_EQ(host.asked.size(), 1u);
+    EXPECT_TRUE(window.status()->text().contains("could not connect to server"));
+    // ... until the user tries again, with the text typed by then.
+    host.failure.clear();
+    QTest::mouseClick(window.tryAgainButton(), Qt::LeftButton);
+    ASSERT_EQ(host.asked.size(), 2u);
+    EXPECT_EQ(host.asked.back(), "valves*@2");
+    EXPECT_TRUE(window.tryAgainButton()->isHidden());
+    EXPECT_FALSE(window.status()->text().contains("could not connect to server"));
 }
 
 TEST(SearchComponent, TheBuiltComponentOpensItsWindowOverTheHostOfTheWindowItIsHanded)
