@@ -22,7 +22,6 @@ namespace libraxis {
 namespace {
 
 using test::SearchEngine;
-using test::SearchTestDatabase;
 using test::writeFile;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -42,18 +41,13 @@ struct Place {
 // index does not read and a PDF whose file is missing. "Service" (number 2)
 // has one text book. The release media brought the string "pump" with a
 // place in the PDF before the index ran.
-class LibraryIndexerTest : public ::testing::TestWithParam<SearchEngine> {
+class LibraryIndexerTest : public test::SearchDatabaseTest {
 protected:
     void SetUp() override
     {
-        database = std::make_unique<SearchTestDatabase>(GetParam());
-        if (!database->unavailable().empty()) {
-            if (GetParam() == SearchEngine::PostgreSql && std::getenv("LIBRAXIS_TEST_ODBC_DSN"))
-                FAIL() << database->unavailable();
-            GTEST_SKIP() << database->unavailable();
-        }
-        store = std::make_unique<SearchstringsDatastore>(database->source());
-        store->connect();
+        SearchDatabaseTest::SetUp();
+        if (ended())
+            return;
         paths.setAppBasePath(dir / "app");
         library.setMacroPaths(&paths.macroPaths());
         manuals = shelf(1, "Manuals");
@@ -172,8 +166,6 @@ protected:
         return count;
     }
 
-    std::unique_ptr<SearchTestDatabase> database;
-    std::unique_ptr<SearchstringsDatastore> store;
     test::TempDir dir;
     InstallationPaths paths;
     BookshelfManager library;

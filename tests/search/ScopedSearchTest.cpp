@@ -14,7 +14,6 @@ namespace libraxis {
 namespace {
 
 using test::SearchEngine;
-using test::SearchTestDatabase;
 
 TEST(SearchContextText, IsReadBackIntoItsFieldsAndRefusedWhenMalformed)
 {
@@ -96,18 +95,13 @@ TEST(SearchScopeRules, NothingAboveTheUsersLevelOrOutsideTheFilterShows)
     EXPECT_FALSE(isBookInScope(noShelf, SearchScope::bookshelf, elsewhere));
 }
 
-class ScopedSearchTest : public ::testing::TestWithParam<SearchEngine> {
+class ScopedSearchTest : public test::SearchDatabaseTest {
 protected:
     void SetUp() override
     {
-        database = std::make_unique<SearchTestDatabase>(GetParam());
-        if (!database->unavailable().empty()) {
-            if (GetParam() == SearchEngine::PostgreSql && std::getenv("LIBRAXIS_TEST_ODBC_DSN"))
-                FAIL() << database->unavailable();
-            GTEST_SKIP() << database->unavailable();
-        }
-        store = std::make_unique<SearchstringsDatastore>(database->source());
-        store->connect();
+        SearchDatabaseTest::SetUp();
+        if (ended())
+            return;
         // Bookshelf 1 "Manuals": book 1 for everyone, book 2 for service; bookshelf 2 "Tools": book 1.
         books[{1, 1}] = SearchBook{"Manuals", "Manual shelf", "Pump guide", SecurityLevel::ga, 1, false};
         books[{1, 2}] = SearchBook{"Manuals", "Manual shelf", "Pump service", SecurityLevel::service, 1, false};
@@ -162,8 +156,6 @@ protected:
         return places;
     }
 
-    std::unique_ptr<SearchTestDatabase> database;
-    std::unique_ptr<SearchstringsDatastore> store;
     std::map<std::pair<long long, long long>, SearchBook> books;
 };
 

@@ -21,31 +21,11 @@ namespace libraxis {
 namespace {
 
 using test::SearchEngine;
-using test::SearchTestDatabase;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-class SearchTablesTest : public ::testing::TestWithParam<SearchEngine> {
+class SearchTablesTest : public test::SearchDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        database = std::make_unique<SearchTestDatabase>(GetParam());
-        if (!database->unavailable().empty()) {
-            // Once the test server has been started, not reaching it is a failure.
-            if (GetParam() == SearchEngine::PostgreSql && std::getenv("LIBRAXIS_TEST_ODBC_DSN"))
-                FAIL() << database->unavailable();
-            GTEST_SKIP() << database->unavailable();
-        }
-        store = std::make_unique<SearchstringsDatastore>(database->source());
-        store->connect();
-    }
-
-    void TearDown() override
-    {
-        store.reset();
-        database.reset();
-    }
-
     void addString(long long id, const std::string& name, long long count)
     {
         Searchstrings row(SearchstringsDataId(id), store.get());
@@ -72,8 +52,6 @@ protected:
         return places.count();
     }
 
-    std::unique_ptr<SearchTestDatabase> database;
-    std::unique_ptr<SearchstringsDatastore> store;
 };
 
 TEST_P(SearchTablesTest, NamesLongerThanFiftyCharactersAreStoredCutAndReported)

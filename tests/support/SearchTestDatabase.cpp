@@ -82,4 +82,16 @@ bool SearchTestDatabase::runOnServer(const std::string& statement)
     return done;
 }
 
+void SearchDatabaseTest::SetUp()
+{
+    database = std::make_unique<SearchTestDatabase>(GetParam());
+    if (!database->unavailable().empty()) {
+        if (GetParam() == SearchEngine::PostgreSql && std::getenv("LIBRAXIS_TEST_ODBC_DSN"))
+            FAIL() << database->unavailable();
+        GTEST_SKIP() << database->unavailable();
+    }
+    store = std::make_unique<SearchstringsDatastore>(database->source());
+    store->connect();
+}
+
 } // namespace libraxis::test

@@ -6,8 +6,10 @@
 // libpq's session options, and drops it at the end.
 
 #include "search/SearchDataSource.h"
+#include "search/SearchstringsDatastore.h"
 #include "support/TestSupport.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,6 +40,19 @@ private:
     std::string unavailable_;
     std::string schema_;
     std::optional<ScopedEnv> serverOptions_;
+};
+
+// A test run on each engine with a store connected to its own database. It is
+// skipped where the engine cannot be used, and fails where the PostgreSQL test
+// server was started (LIBRAXIS_TEST_ODBC_DSN is set) but cannot be reached.
+// A fixture's own SetUp calls this one first and returns when the test ended.
+class SearchDatabaseTest : public ::testing::TestWithParam<SearchEngine> {
+protected:
+    void SetUp() override;
+    bool ended() const { return IsSkipped() || HasFatalFailure(); }
+
+    std::unique_ptr<SearchTestDatabase> database;
+    std::unique_ptr<SearchstringsDatastore> store; // destroyed before its database
 };
 
 } // namespace libraxis::test
