@@ -285,4 +285,12 @@ std::string ChangeInfoMgr::normalized() const
     return out;
 }
 
+ErrorCodes ChangeInfoMgr::writeNormalized(const std::string& fileName) const
+{
+    const std::string path = platform::toNativePath(fileName);
+    if (path.empty() || platform::fileSystem().writeFileAtomically(path, normalized()) != 0)
+        return LifWriteError;
+    return NoError;
+}
+
 } // namespace libraxis

@@ -40,6 +40,9 @@ public:
 
     // The file in the current format: signature, header, every command's line.
     std::string normalized() const;
+    // Replaces `fileName` atomically with normalized(); 0, or 502 when it
+    // cannot be written.
+    ErrorCodes writeNormalized(const std::string& fileName) const;
 
     std::string releaseID;
     std::string releaseDate;
