@@ -20,6 +20,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -191,6 +194,51 @@ void readAndWriteLines(const std::string& path, const std::string& target)
         out << line << '\n';
 }
 
+// Run with these two variables set, the benchmark program is the floor of
+// the rewrite as a program of its own, beside `lxstool lif normalize`.
+constexpr const char* floorInputVariable = "LXS_LIF_BENCH_FLOOR_IN";
+constexpr const char* floorOutputVariable = "LXS_LIF_BENCH_FLOOR_OUT";
+
+const bool runAsFloorProgram = [] {
+    const char* input = std::getenv(floorInputVariable);
+    const char* output = std::getenv(floorOutputVariable);
+    if (!input || !output)
+        return false;
+    readAndWriteLines(input, output);
+    std::_Exit(0);
+}();
+
+extern "C" char** environ;
+
+// Runs a program to its end; its CPU time (user and system) and wall-clock
+// time go to `side`. False when it could not be run or failed.
+bool runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+                Side& side)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable; ++variable)
+        envp.push_back(*variable);
+    for (const std::string& variable : extraEnvironment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    const double wallStart = wallSeconds();
+    pid_t child = 0;
+    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child)
+        return false;
+    side.wall += wallSeconds() - wallStart;
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    side.cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void readChangeFile(const std::string& path, int commands, benchmark::State& state)
 {
     ChangeInfoMgr changes;
@@ -204,7 +252,7 @@ void readChangeFile(const std::string& path, int commands, benchmark::State& sta
 void normalizeChangeFile(const std::string& path, const std::string& target, benchmark::State& state)
 {
     ChangeInfoMgr changes;
-    if (changes.read(path) != NoError || changes.writeNormalized(target) != NoError)
+    if (changes.normalizeFile(path, target) != NoError)
         state.SkipWithError("normalize failed");
 }
 
@@ -237,6 +285,34 @@ void BM_ChangeFileRoundTrip(benchmark::State& state)
     }
     reportPair(state, floor, code);
 }
+
+#ifdef LIBRAXIS_LXSTOOL
+// `lxstool lif normalize IN OUT` as a program, against the floor of the
+// rewrite as a program (this one, in its floor role): what a user or script
+// waits for, with the start of the program and every page it touches for the
+// first time. LXS_LIF_BENCH_LXSTOOL names another lxstool to measure (an
+// older build, say) instead of the one built beside the benchmark.
+void BM_ChangeFileToolRoundTrip(benchmark::State& state)
+{
+    const int commands = static_cast<int>(state.range(0));
+    const std::string& path = files().changeFile(commands);
+    const std::string floorTarget = files().output("floor-program.lif");
+    const std::string target = files().output("tool.lif");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const char* otherTool = std::getenv("LXS_LIF_BENCH_LXSTOOL");
+    const std::string tool = otherTool && *otherTool ? otherTool : LIBRAXIS_LXSTOOL;
+    Side floor, code;
+    for (auto _ : state) {
+        if (!runProgram({self}, {std::string(floorInputVariable) + "=" + path,
+                                 std::string(floorOutputVariable) + "=" + floorTarget},
+                        floor) ||
+            !runProgram({tool, "lif", "normalize", path, target}, {}, code))
+            state.SkipWithError("a program failed");
+    }
+    reportPair(state, floor, code);
+}
+BENCHMARK(BM_ChangeFileToolRoundTrip)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 // Formatting every command of a file read once as version-9 lines (the text
 // the rewrite writes).

@@ -26,9 +26,7 @@ int lifCommand(const Args& args)
     }
     if (args.size() == 3 && args[0] == "normalize") {
         ChangeInfoMgr changes;
-        if (const ErrorCodes result = changes.read(args[1]); IsError(result))
-            return reportError(result);
-        if (const ErrorCodes result = changes.writeNormalized(args[2]); IsError(result))
+        if (const ErrorCodes result = changes.normalizeFile(args[1], args[2]); IsError(result))
             return reportError(result);
         return exitOk;
     }
