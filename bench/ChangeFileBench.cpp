@@ -326,23 +326,32 @@ void BM_ChangeFileNormalize(benchmark::State& state)
 }
 
 // What twice the commands cost: 200,000 against 100,000, for the read and for
-// the whole rewrite, in the same iterations.
+// the whole rewrite, in the same iterations; the floors' own growth beside
+// them shows what the machine adds (caches, page faults, the disk).
 void BM_ChangeFileGrowth(benchmark::State& state)
 {
     const std::string& small = files().changeFile(100000);
     const std::string& large = files().changeFile(200000);
     const std::string target = files().output("growth.lif");
+    const std::string floorTarget = files().output("growth-floor.lif");
     Side readSmall, readLarge, rewriteSmall, rewriteLarge;
+    Side floorReadSmall, floorReadLarge, floorRewriteSmall, floorRewriteLarge;
     for (auto _ : state) {
         readSmall.measure([&] { readChangeFile(small, 100000, state); });
         readLarge.measure([&] { readChangeFile(large, 200000, state); });
         rewriteSmall.measure([&] { normalizeChangeFile(small, target, state); });
         rewriteLarge.measure([&] { normalizeChangeFile(large, target, state); });
+        floorReadSmall.measure([&] { benchmark::DoNotOptimize(readLines(small).size()); });
+        floorReadLarge.measure([&] { benchmark::DoNotOptimize(readLines(large).size()); });
+        floorRewriteSmall.measure([&] { readAndWriteLines(small, floorTarget); });
+        floorRewriteLarge.measure([&] { readAndWriteLines(large, floorTarget); });
     }
     state.counters["read_growth_cpu"] = readLarge.cpu / readSmall.cpu;
     state.counters["read_growth_wall"] = readLarge.wall / readSmall.wall;
     state.counters["round_trip_growth_cpu"] = rewriteLarge.cpu / rewriteSmall.cpu;
     state.counters["round_trip_growth_wall"] = rewriteLarge.wall / rewriteSmall.wall;
+    state.counters["floor_read_growth_cpu"] = floorReadLarge.cpu / floorReadSmall.cpu;
+    state.counters["floor_round_trip_growth_cpu"] = floorRewriteLarge.cpu / floorRewriteSmall.cpu;
 }
 
 BENCHMARK(BM_ChangeFileRead)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);

@@ -234,7 +234,7 @@ TEST(ChangeInfoFile, NormalizesAFileIntoAnotherOnlyWhenTheSourceReads)
     };
     for (const auto& c : refused) {
         ChangeInfoMgr changes;
-        const std::string target = c.code == LifWriteError ? dir / "none" / "out.lif" : dir / "kept.lif";
+        const std::string target = c.code == LifWriteError ? dir / "none/out.lif" : dir / "kept.lif";
         EXPECT_EQ(changes.normalizeFile(c.source, target), c.code) << c.source;
         EXPECT_EQ(test::readFile(dir / "kept.lif"), "kept");
     }
