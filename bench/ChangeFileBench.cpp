@@ -1,6 +1,10 @@
-// Reading a generated change-information file of commands of every kind, next
-// to the I/O floor measured in the same run: reading the same file line by
-// line with std::getline.
+// Reading and rewriting generated change-information files of commands of
+// every kind, each next to its I/O floor measured in the same iterations:
+// reading the same file line by line with std::getline (and, for the rewrite,
+// writing the lines back to a file). Each paired benchmark reports the CPU
+// times of both sides and their ratio as counters, so that one run on any
+// machine shows the ratios the reader and writer are held to; the growth
+// benchmark shows what 200,000 commands cost against 100,000.
 
 #include "changes/ChangeInfoMgr.h"
 #include "platform/FileSystem.h"
@@ -8,11 +12,17 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -89,71 +99,264 @@ std::string generateChangeFile(int commands)
     return out;
 }
 
-// The generated file lives in a directory of its own, removed at exit.
-class GeneratedFile {
+// The generated files live in a directory of their own, removed at exit.
+class GeneratedFiles {
 public:
-    GeneratedFile()
+    GeneratedFiles()
     {
         std::string dir = platform::temporaryDirectory() + "lxs-lif-bench-XXXXXX";
         if (!::mkdtemp(dir.data()))
             std::abort();
         directory_ = dir;
-        path_ = dir + "/generated.lif";
-        std::ofstream(path_, std::ios::binary) << generateChangeFile(100000);
     }
-    ~GeneratedFile()
+    ~GeneratedFiles()
     {
         std::error_code ignored;
         std::filesystem::remove_all(directory_, ignored);
     }
-    const std::string& path() const { return path_; }
+    const std::string& changeFile(int commands)
+    {
+        std::string& path = files_[commands];
+        if (path.empty()) {
+            path = directory_ + "/generated-" + std::to_string(commands) + ".lif";
+            std::ofstream(path, std::ios::binary) << generateChangeFile(commands);
+        }
+        return path;
+    }
+    std::string output(std::string_view name) const { return directory_ + "/" + std::string(name); }
 
 private:
     std::string directory_;
-    std::string path_;
+    std::map<int, std::string> files_;
 };
 
-const std::string& changeFile()
+GeneratedFiles& files()
 {
-    static const GeneratedFile file;
-    return file.path();
+    static GeneratedFiles generated;
+    return generated;
 }
 
-void BM_ChangeFileFloorRead(benchmark::State& state)
+double cpuSeconds()
 {
-    const std::string& path = changeFile();
-    for (auto _ : state) {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(in, line))
-            lines.push_back(line);
-        benchmark::DoNotOptimize(lines.size());
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU and wall-clock seconds of one side of a paired benchmark, summed over
+// its iterations.
+struct Side {
+    double cpu = 0;
+    double wall = 0;
+
+    template <typename Work>
+    void measure(Work&& work)
+    {
+        const double cpuStart = cpuSeconds();
+        const double wallStart = wallSeconds();
+        work();
+        cpu += cpuSeconds() - cpuStart;
+        wall += wallSeconds() - wallStart;
     }
+};
+
+void reportPair(benchmark::State& state, const Side& floor, const Side& code)
+{
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_cpu_ms"] = 1e3 * floor.cpu / n;
+    state.counters["code_cpu_ms"] = 1e3 * code.cpu / n;
+    state.counters["ratio_cpu"] = code.cpu / floor.cpu;
+    state.counters["ratio_wall"] = code.wall / floor.wall;
 }
 
+// The floor of reading: every line into a string of its own.
+std::vector<std::string> readLines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// The floor of rewriting: the lines read, then written to a new file.
+void readAndWriteLines(const std::string& path, const std::string& target)
+{
+    const std::vector<std::string> lines = readLines(path);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines)
+        out << line << '\n';
+}
+
+// Run with these two variables set, the benchmark program is the floor of
+// the rewrite as a program of its own, beside `lxstool lif normalize`.
+constexpr const char* floorInputVariable = "LXS_LIF_BENCH_FLOOR_IN";
+constexpr const char* floorOutputVariable = "LXS_LIF_BENCH_FLOOR_OUT";
+
+const bool runAsFloorProgram = [] {
+    const char* input = std::getenv(floorInputVariable);
+    const char* output = std::getenv(floorOutputVariable);
+    if (!input || !output)
+        return false;
+    readAndWriteLines(input, output);
+    std::_Exit(0);
+}();
+
+extern "C" char** environ;
+
+// Runs a program to its end; its CPU time (user and system) and wall-clock
+// time go to `side`. False when it could not be run or failed.
+bool runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+                Side& side)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable; ++variable)
+        envp.push_back(*variable);
+    for (const std::string& variable : extraEnvironment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    const double wallStart = wallSeconds();
+    pid_t child = 0;
+    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child)
+        return false;
+    side.wall += wallSeconds() - wallStart;
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    side.cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void readChangeFile(const std::string& path, int commands, benchmark::State& state)
+{
+    ChangeInfoMgr changes;
+    if (changes.read(path) != NoError || changes.commands.count() != static_cast<unsigned>(commands))
+        state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(changes.commands.count());
+}
+
+// What `lxstool lif normalize IN OUT` does: read, parse, format, and replace
+// the output atomically (written to a new file, flushed to disk, renamed).
+void normalizeChangeFile(const std::string& path, const std::string& target, benchmark::State& state)
+{
+    ChangeInfoMgr changes;
+    if (changes.normalizeFile(path, target) != NoError)
+        state.SkipWithError("normalize failed");
+}
+
+// ChangeInfoMgr::read (file read, commands made, then destroyed) against
+// std::getline of every line.
 void BM_ChangeFileRead(benchmark::State& state)
 {
-    const std::string& path = changeFile();
+    const int commands = static_cast<int>(state.range(0));
+    const std::string& path = files().changeFile(commands);
+    Side floor, code;
     for (auto _ : state) {
-        ChangeInfoMgr changes;
-        if (changes.read(path) != NoError || changes.commands.count() != 100000)
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(changes.commands.count());
+        floor.measure([&] { benchmark::DoNotOptimize(readLines(path).size()); });
+        code.measure([&] { readChangeFile(path, commands, state); });
     }
+    reportPair(state, floor, code);
 }
 
+// The whole rewrite, as `lxstool lif normalize` does it, against reading the
+// lines with std::getline and writing them back to a file.
+void BM_ChangeFileRoundTrip(benchmark::State& state)
+{
+    const int commands = static_cast<int>(state.range(0));
+    const std::string& path = files().changeFile(commands);
+    const std::string floorTarget = files().output("floor.lif");
+    const std::string target = files().output("normalized.lif");
+    Side floor, code;
+    for (auto _ : state) {
+        floor.measure([&] { readAndWriteLines(path, floorTarget); });
+        code.measure([&] { normalizeChangeFile(path, target, state); });
+    }
+    reportPair(state, floor, code);
+}
+
+#ifdef LIBRAXIS_LXSTOOL
+// `lxstool lif normalize IN OUT` as a program, against the floor of the
+// rewrite as a program (this one, in its floor role): what a user or script
+// waits for, with the start of the program and every page it touches for the
+// first time. LXS_LIF_BENCH_LXSTOOL names another lxstool to measure (an
+// older build, say) instead of the one built beside the benchmark.
+void BM_ChangeFileToolRoundTrip(benchmark::State& state)
+{
+    const int commands = static_cast<int>(state.range(0));
+    const std::string& path = files().changeFile(commands);
+    const std::string floorTarget = files().output("floor-program.lif");
+    const std::string target = files().output("tool.lif");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const char* otherTool = std::getenv("LXS_LIF_BENCH_LXSTOOL");
+    const std::string tool = otherTool && *otherTool ? otherTool : LIBRAXIS_LXSTOOL;
+    Side floor, code;
+    for (auto _ : state) {
+        if (!runProgram({self}, {std::string(floorInputVariable) + "=" + path,
+                                 std::string(floorOutputVariable) + "=" + floorTarget},
+                        floor) ||
+            !runProgram({tool, "lif", "normalize", path, target}, {}, code))
+            state.SkipWithError("a program failed");
+    }
+    reportPair(state, floor, code);
+}
+BENCHMARK(BM_ChangeFileToolRoundTrip)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+// Formatting every command of a file read once as version-9 lines (the text
+// the rewrite writes).
 void BM_ChangeFileNormalize(benchmark::State& state)
 {
     ChangeInfoMgr changes;
-    if (changes.read(changeFile()) != NoError)
+    if (changes.read(files().changeFile(static_cast<int>(state.range(0)))) != NoError)
         state.SkipWithError("read failed");
     for (auto _ : state)
         benchmark::DoNotOptimize(changes.normalized().size());
 }
 
-BENCHMARK(BM_ChangeFileFloorRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangeFileRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangeFileNormalize)->Unit(benchmark::kMillisecond);
+// What twice the commands cost: 200,000 against 100,000, for the read and for
+// the whole rewrite, in the same iterations; the floors' own growth beside
+// them shows what the machine adds (caches, page faults, the disk).
+void BM_ChangeFileGrowth(benchmark::State& state)
+{
+    const std::string& small = files().changeFile(100000);
+    const std::string& large = files().changeFile(200000);
+    const std::string target = files().output("growth.lif");
+    const std::string floorTarget = files().output("growth-floor.lif");
+    Side readSmall, readLarge, rewriteSmall, rewriteLarge;
+    Side floorReadSmall, floorReadLarge, floorRewriteSmall, floorRewriteLarge;
+    for (auto _ : state) {
+        readSmall.measure([&] { readChangeFile(small, 100000, state); });
+        readLarge.measure([&] { readChangeFile(large, 200000, state); });
+        rewriteSmall.measure([&] { normalizeChangeFile(small, target, state); });
+        rewriteLarge.measure([&] { normalizeChangeFile(large, target, state); });
+        floorReadSmall.measure([&] { benchmark::DoNotOptimize(readLines(small).size()); });
+        floorReadLarge.measure([&] { benchmark::DoNotOptimize(readLines(large).size()); });
+        floorRewriteSmall.measure([&] { readAndWriteLines(small, floorTarget); });
+        floorRewriteLarge.measure([&] { readAndWriteLines(large, floorTarget); });
+    }
+    state.counters["read_growth_cpu"] = readLarge.cpu / readSmall.cpu;
+    state.counters["read_growth_wall"] = readLarge.wall / readSmall.wall;
+    state.counters["round_trip_growth_cpu"] = rewriteLarge.cpu / rewriteSmall.cpu;
+    state.counters["round_trip_growth_wall"] = rewriteLarge.wall / rewriteSmall.wall;
+    state.counters["floor_read_growth_cpu"] = floorReadLarge.cpu / floorReadSmall.cpu;
+    state.counters["floor_round_trip_growth_cpu"] = floorRewriteLarge.cpu / floorRewriteSmall.cpu;
+}
+
+BENCHMARK(BM_ChangeFileRead)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeFileRoundTrip)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeFileNormalize)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeFileGrowth)->Unit(benchmark::kMillisecond);
 
 } // namespace

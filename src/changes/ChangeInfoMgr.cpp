@@ -176,27 +176,47 @@ ChangeInfoMgr::ChangeInfoMgr()
     commands.init(5);
 }
 
-ErrorCodes ChangeInfoMgr::read(const std::string& fileName)
+ErrorCodes ChangeInfoMgr::readFile(const std::string& fileName, std::string& content)
 {
-    std::string content;
     const std::string path = platform::toNativePath(fileName);
     if (path.empty() || platform::readWholeFile(path, content, fileSizeLimit::changeFile) != 0)
         return LifSignatureError;
+    return NoError;
+}
+
+ErrorCodes ChangeInfoMgr::read(const std::string& fileName)
+{
+    std::string content;
+    if (const ErrorCodes result = readFile(fileName, content); result != NoError)
+        return result;
     return readFromText(content);
 }
 
 ErrorCodes ChangeInfoMgr::readHeaderOnly(const std::string& fileName)
 {
     std::string content;
-    const std::string path = platform::toNativePath(fileName);
-    if (path.empty() || platform::readWholeFile(path, content, fileSizeLimit::changeFile) != 0)
-        return LifSignatureError;
+    if (const ErrorCodes result = readFile(fileName, content); result != NoError)
+        return result;
     TextScanner in(content);
     return readHeader(in);
 }
 
+ErrorCodes ChangeInfoMgr::normalizeFile(const std::string& source, const std::string& target)
+{
+    std::string text;
+    ErrorCodes result = readFile(source, text);
+    if (result == NoError)
+        result = readFromText(text);
+    if (result != NoError)
+        return result;
+    text.clear(); // keeps its memory
+    appendNormalized(text);
+    return write(target, text);
+}
+
 ErrorCodes ChangeInfoMgr::readFromText(std::string_view text)
 {
+    sourceBytes_ = text.size();
     TextScanner in(text);
     const ErrorCodes header = readHeader(in);
     if (header != NoError)
@@ -229,6 +249,7 @@ void ChangeInfoMgr::readCommands(TextScanner& in)
 {
     // A negative version reads like a very new one: every field is present.
     const unsigned version = static_cast<unsigned>(fileVersion);
+    const CommandBlocks blocks;
     for (;;) {
         const int c = in.peek();
         if (c < 0) {
@@ -274,7 +295,19 @@ void ChangeInfoMgr::reset()
 
 std::string ChangeInfoMgr::normalized() const
 {
-    std::string out = "lifdatafileversion 9\n";
+    std::string out;
+    appendNormalized(out);
+    return out;
+}
+
+void ChangeInfoMgr::appendNormalized(std::string& out) const
+{
+    // About as long as the text read: the output is built without being
+    // copied to larger buffers on the way (once at most, for the fields an
+    // older version lacked), and in the text's own buffer when normalizeFile
+    // hands that over.
+    out.reserve(out.size() + sourceBytes_);
+    out += "lifdatafileversion 9\n";
     for (const std::string* field : {&releaseID, &releaseDate, &minVIDLevel, &releaseDescription}) {
         out += *field;
         out += endOfField;
@@ -282,7 +315,19 @@ std::string ChangeInfoMgr::normalized() const
     out += endOfLine;
     for (const LIFCommands* command : commands)
         command->write(out);
-    return out;
+}
+
+ErrorCodes ChangeInfoMgr::writeNormalized(const std::string& fileName) const
+{
+    return write(fileName, normalized());
+}
+
+ErrorCodes ChangeInfoMgr::write(const std::string& fileName, std::string_view text) const
+{
+    const std::string path = platform::toNativePath(fileName);
+    if (path.empty() || platform::fileSystem().writeFileAtomically(path, text) != 0)
+        return LifWriteError;
+    return NoError;
 }
 
 } // namespace libraxis

@@ -40,6 +40,14 @@ public:
 
     // The file in the current format: signature, header, every command's line.
     std::string normalized() const;
+    // Replaces `fileName` atomically with normalized(); 0, or 502 when it
+    // cannot be written.
+    ErrorCodes writeNormalized(const std::string& fileName) const;
+    // Reads `source` as read() does and, when that succeeds, replaces `target`
+    // with the normalized file (`lxstool lif normalize`). The text read is
+    // no longer needed once the commands are made: its memory takes the
+    // output, which saves touching as much memory again.
+    ErrorCodes normalizeFile(const std::string& source, const std::string& target);
 
     std::string releaseID;
     std::string releaseDate;
@@ -50,7 +58,13 @@ public:
     PtrList<LIFCommands> commands;
 
 private:
+    static ErrorCodes readFile(const std::string& fileName, std::string& content);
     void readCommands(TextScanner& in);
+    void appendNormalized(std::string& out) const;
+    ErrorCodes write(const std::string& fileName, std::string_view text) const;
+
+    std::size_t sourceBytes_ = 0; // of the text last read
+
 };
 
 // The command a keyword at the scanner's position names, with the keyword

@@ -8,6 +8,7 @@
 // conversions or the version a field first appears in. `display` gives the
 // one-line description that logs and lists show.
 
+#include "changes/CommandMemory.h"
 #include "common/Constants.h"
 #include "text/TextScanner.h"
 
@@ -90,6 +91,11 @@ public:
     LIFCommands(const LIFCommands&) = default;
     LIFCommands& operator=(const LIFCommands&) = default;
     virtual ~LIFCommands() = default;
+
+    // A change file makes commands by the hundred thousand: they are placed
+    // in blocks while a file is read (see changes/CommandMemory.h).
+    static void* operator new(std::size_t size) { return allocateCommand(size); }
+    static void operator delete(void* object) noexcept { releaseCommand(object); }
 
     // Reads the rest of one command line (its keyword is already consumed)
     // and returns 1, or 0 when the scanner failed before the end of its data.

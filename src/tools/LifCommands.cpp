@@ -1,8 +1,6 @@
 // lxstool lif: print a change-information file, or rewrite it in the current format.
 
 #include "changes/ChangeInfoMgr.h"
-#include "platform/FileSystem.h"
-#include "platform/NativePath.h"
 #include "tools/Commands.h"
 
 #include <iostream>
@@ -28,11 +26,8 @@ int lifCommand(const Args& args)
     }
     if (args.size() == 3 && args[0] == "normalize") {
         ChangeInfoMgr changes;
-        if (const ErrorCodes result = changes.read(args[1]); IsError(result))
+        if (const ErrorCodes result = changes.normalizeFile(args[1], args[2]); IsError(result))
             return reportError(result);
-        const std::string target = platform::toNativePath(args[2]);
-        if (target.empty() || platform::fileSystem().writeFileAtomically(target, changes.normalized()) != 0)
-            return reportError(LifWriteError);
         return exitOk;
     }
     return usageError(usage);

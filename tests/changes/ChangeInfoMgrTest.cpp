@@ -207,6 +207,39 @@ TEST(ChangeInfoFile, NormalizesOlderFilesToTheCurrentVersion)
                                     "File Copy C||a|b|r|0\n");
 }
 
+// The rewrite of lxstool lif normalize: the output is what normalized() gives;
+// a source that cannot be read, or is damaged, leaves the target as it was.
+TEST(ChangeInfoFile, NormalizesAFileIntoAnotherOnlyWhenTheSourceReads)
+{
+    test::TempDir dir;
+    const std::string older = "lifdatafileversion 2\nR|D||Desc|\nAdd Group L|S|C||0|ga|T|d|r|5|4|\nFile Copy C||a|b|r|\n";
+    writeFile(dir / "older.lif", older);
+    ChangeInfoMgr expected;
+    ASSERT_EQ(expected.readFromText(older), NoError);
+
+    ChangeInfoMgr rewrite;
+    ASSERT_EQ(rewrite.normalizeFile(dir / "older.lif", dir / "out.lif"), NoError);
+    EXPECT_EQ(test::readFile(dir / "out.lif"), expected.normalized());
+    EXPECT_EQ(rewrite.commands.count(), 2u);
+
+    writeFile(dir / "kept.lif", "kept");
+    writeFile(dir / "newer.lif", "lifdatafileversion 10\nR|D||Desc|\n");
+    const struct {
+        std::string source;
+        ErrorCodes code;
+    } refused[] = {
+        {dir / "missing.lif", LifSignatureError},
+        {dir / "newer.lif", LifVersionError},
+        {dir / "older.lif", LifWriteError}, // the target's directory does not exist
+    };
+    for (const auto& c : refused) {
+        ChangeInfoMgr changes;
+        const std::string target = c.code == LifWriteError ? dir / "none/out.lif" : dir / "kept.lif";
+        EXPECT_EQ(changes.normalizeFile(c.source, target), c.code) << c.source;
+        EXPECT_EQ(test::readFile(dir / "kept.lif"), "kept");
+    }
+}
+
 TEST(ChangeInfoFile, NormalizingTwiceChangesNothingMore)
 {
     // Lines ending in several carriage returns (a file converted to CRLF twice).

@@ -1,0 +1,121 @@
+#include "changes/CommandMemory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace libraxis {
+
+// Every object is preceded by one slot that names its block, or holds null
+// for an object taken from the heap by itself; the slot keeps the object
+// aligned as operator new would.
+struct alignas(alignof(std::max_align_t)) CommandBlocks::Block {
+    explicit Block(std::size_t bytes) : capacity(bytes - sizeof(Block)) {}
+
+    // The objects alive in the block, plus one while a scope still fills it.
+    std::atomic<std::size_t> holds{1};
+    std::size_t used = 0;
+    const std::size_t capacity;
+};
+
+namespace {
+
+constexpr std::size_t slot = alignof(std::max_align_t);
+constexpr std::size_t firstBlockBytes = 64 * 1024;
+// A huge page on x86-64 and most 64-bit ARM systems; the largest block.
+constexpr std::size_t largestBlockBytes = 2 * 1024 * 1024;
+// Larger objects would waste much of a small block's tail: they come from the heap.
+constexpr std::size_t largestInBlock = firstBlockBytes / 16;
+
+thread_local CommandBlocks* openScope = nullptr;
+
+constexpr std::size_t roundedUp(std::size_t size)
+{
+    return (size + slot - 1) / slot * slot;
+}
+
+CommandBlocks::Block* newBlock(std::size_t bytes)
+{
+    void* memory = std::aligned_alloc(bytes == largestBlockBytes ? largestBlockBytes : slot, bytes);
+    if (!memory)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    // One page fault instead of 512 for the block; only a hint, so a refusal changes nothing.
+    if (bytes == largestBlockBytes)
+        ::madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    return new (memory) CommandBlocks::Block(bytes);
+}
+
+void drop(CommandBlocks::Block* block) noexcept
+{
+    if (block->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~Block();
+        std::free(block);
+    }
+}
+
+char* startOf(CommandBlocks::Block* block)
+{
+    return reinterpret_cast<char*>(block) + sizeof(CommandBlocks::Block);
+}
+
+} // namespace
+
+CommandBlocks::CommandBlocks() : nextBlockBytes_(firstBlockBytes), outer_(openScope)
+{
+    openScope = this;
+}
+
+CommandBlocks::~CommandBlocks()
+{
+    openScope = outer_;
+    if (current_)
+        drop(current_);
+}
+
+void* CommandBlocks::allocate(std::size_t size)
+{
+    if (size > largestInBlock)
+        return nullptr;
+    const std::size_t needed = slot + roundedUp(size);
+    if (!current_ || current_->capacity - current_->used < needed) {
+        Block* fresh = newBlock(nextBlockBytes_);
+        if (nextBlockBytes_ < largestBlockBytes)
+            nextBlockBytes_ *= 2;
+        if (current_)
+            drop(current_);
+        current_ = fresh;
+    }
+    char* at = startOf(current_) + current_->used;
+    current_->used += needed;
+    current_->holds.fetch_add(1, std::memory_order_relaxed);
+    *reinterpret_cast<Block**>(at) = current_;
+    return at + slot;
+}
+
+void* allocateCommand(std::size_t size)
+{
+    if (openScope)
+        if (void* memory = openScope->allocate(size))
+            return memory;
+    char* at = static_cast<char*>(::operator new(slot + size));
+    *reinterpret_cast<CommandBlocks::Block**>(at) = nullptr;
+    return at + slot;
+}
+
+void releaseCommand(void* object) noexcept
+{
+    if (!object)
+        return;
+    char* at = static_cast<char*>(object) - slot;
+    CommandBlocks::Block* block = *reinterpret_cast<CommandBlocks::Block**>(at);
+    if (block)
+        drop(block);
+    else
+        ::operator delete(at);
+}
+
+} // namespace libraxis
