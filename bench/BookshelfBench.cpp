@@ -9,13 +9,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <malloc.h>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -103,6 +111,13 @@ std::vector<std::string> readLines(const std::string& path)
     return lines;
 }
 
+void writeLines(const std::vector<std::string>& lines, const std::string& path)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines)
+        file << line << '\n';
+}
+
 void BM_FloorRead(benchmark::State& state)
 {
     const std::string& path = bookshelfFile(static_cast<int>(state.range(0)));
@@ -115,11 +130,8 @@ void BM_FloorWrite(benchmark::State& state)
     const std::string& path = bookshelfFile(static_cast<int>(state.range(0)));
     const auto lines = readLines(path);
     const std::string out = path + ".floor";
-    for (auto _ : state) {
-        std::ofstream file(out, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines)
-            file << line << '\n';
-    }
+    for (auto _ : state)
+        writeLines(lines, out);
 }
 
 void BM_Load(benchmark::State& state)
@@ -156,13 +168,15 @@ long residentKiB()
     return 0;
 }
 
+std::size_t heapInUse();
+
 // Resident memory a loaded bookshelf takes, reported as a counter. The load
 // runs in a forked child, so memory the benchmark kept from earlier runs (or
 // glibc's tunables) cannot hide it.
 void BM_LoadedMemory(benchmark::State& state)
 {
     const std::string& path = bookshelfFile(static_cast<int>(state.range(0)));
-    long growth = 0;
+    long growth[2] = {0, 0}; // resident KiB, heap bytes
     for (auto _ : state) {
         int pipeFds[2];
         if (::pipe(pipeFds) != 0)
@@ -170,20 +184,149 @@ void BM_LoadedMemory(benchmark::State& state)
         const pid_t child = ::fork();
         if (child == 0) {
             const long before = residentKiB();
+            const std::size_t heapBefore = heapInUse();
             auto* shelf = new BookshelfRecord;
             shelf->dataFileName = path;
             shelf->load();
-            const long grown = residentKiB() - before;
-            (void)!::write(pipeFds[1], &grown, sizeof grown);
+            const long grown[2] = {residentKiB() - before, static_cast<long>(heapInUse() - heapBefore)};
+            (void)!::write(pipeFds[1], grown, sizeof grown);
             ::_exit(0);
         }
         ::close(pipeFds[1]);
-        if (::read(pipeFds[0], &growth, sizeof growth) != static_cast<ssize_t>(sizeof growth))
+        if (::read(pipeFds[0], growth, sizeof growth) != static_cast<ssize_t>(sizeof growth))
             state.SkipWithError("no answer from the child");
         ::close(pipeFds[0]);
         ::waitpid(child, nullptr, 0);
     }
-    state.counters["resident_MiB"] = static_cast<double>(growth) / 1024.0;
+    state.counters["resident_MiB"] = static_cast<double>(growth[0]) / 1024.0;
+    state.counters["heap_MiB"] = static_cast<double>(growth[1]) / (1024.0 * 1024.0);
+}
+
+// Bytes the heap hands out at the moment, chunk headers included.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// CPU time (user and system) and wall-clock time of one operation, in seconds.
+struct Cost {
+    double cpu = 0;
+    double wall = 0;
+};
+
+double processCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+template <typename Operation>
+Cost costOf(Operation operation)
+{
+    const double cpuBefore = processCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    operation();
+    return {processCpuSeconds() - cpuBefore,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count()};
+}
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// `lxstool bookshelf normalize IN OUT` as a process of its own: the whole
+// command, start-up and exit included. The CPU time is the child's.
+bool normalizeWithLxstool(const std::string& in, const std::string& out, Cost& cost)
+{
+    const std::string program = LIBRAXIS_LXSTOOL;
+    std::vector<std::string> args{program, "bookshelf", "normalize", in, out};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const auto wallBefore = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(child, &status, 0, &usage) != child)
+        return false;
+    cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    cost.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The ratios the bookshelf goals are stated in, measured side by side: each
+// round times every operation once, in turn, so that a change in the
+// machine's load falls on the floors and the code alike; each figure is the
+// median over the rounds. Counters (CPU time unless named "wall"):
+//   load_per_read_floor, save_per_write_floor  BookshelfRecord load and save
+//       (atomic, flushed) of 100,000 entries against reading the file with
+//       std::getline and writing those lines back
+//   normalize_per_floor  `lxstool bookshelf normalize` (a process of its
+//       own) against reading and writing the lines
+//   load_200k_per_100k, save_200k_per_100k  the cost of twice the entries
+//   heap_MiB  heap a loaded 100,000-entry bookshelf holds (BM_LoadedMemory
+//       gives its resident memory)
+void BM_BookshelfRatios(benchmark::State& state)
+{
+    constexpr int rounds = 7;
+    const std::string& path100 = bookshelfFile(100000);
+    const std::string& path200 = bookshelfFile(200000);
+    std::map<std::string, std::vector<double>> costs;
+    auto record = [&costs](const std::string& name, const Cost& cost) {
+        costs[name].push_back(cost.cpu);
+        costs[name + "_wall"].push_back(cost.wall);
+    };
+    double heapMiB = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            for (const std::string* path : {&path100, &path200}) {
+                const std::string size = path == &path100 ? "100k" : "200k";
+                std::vector<std::string> lines;
+                record("floor_read_" + size, costOf([&] { lines = readLines(*path); }));
+                record("floor_write_" + size, costOf([&] { writeLines(lines, *path + ".floor"); }));
+                lines = {};
+                BookshelfRecord shelf;
+                shelf.dataFileName = *path;
+                const std::size_t heapBefore = heapInUse();
+                record("load_" + size, costOf([&] {
+                           if (shelf.load() != NoError)
+                               state.SkipWithError("load failed");
+                       }));
+                if (path == &path100)
+                    heapMiB = static_cast<double>(heapInUse() - heapBefore) / (1024.0 * 1024.0);
+                shelf.dataFileName = *path + ".saved";
+                record("save_" + size, costOf([&] {
+                           if (shelf.save() != NoError)
+                               state.SkipWithError("save failed");
+                       }));
+            }
+            Cost normalize;
+            if (!normalizeWithLxstool(path100, path100 + ".normalized", normalize))
+                state.SkipWithError("lxstool bookshelf normalize failed");
+            record("normalize_100k", normalize);
+        }
+    }
+    const auto m = [&costs](const std::string& name) { return median(costs[name]); };
+    for (const std::string suffix : {"", "_wall"}) {
+        state.counters["load_per_read_floor" + suffix] = m("load_100k" + suffix) / m("floor_read_100k" + suffix);
+        state.counters["save_per_write_floor" + suffix] = m("save_100k" + suffix) / m("floor_write_100k" + suffix);
+        state.counters["normalize_per_floor" + suffix] =
+            m("normalize_100k" + suffix) / (m("floor_read_100k" + suffix) + m("floor_write_100k" + suffix));
+        state.counters["load_200k_per_100k" + suffix] = m("load_200k" + suffix) / m("load_100k" + suffix);
+        state.counters["save_200k_per_100k" + suffix] = m("save_200k" + suffix) / m("save_100k" + suffix);
+    }
+    for (const char* name : {"floor_read_100k", "floor_write_100k", "load_100k", "save_100k", "normalize_100k"})
+        state.counters[std::string(name) + "_ms"] = m(name) * 1000.0;
+    state.counters["heap_MiB"] = heapMiB;
 }
 
 std::string generateLibrarySection(int shelves, int containers)
@@ -239,6 +382,7 @@ BENCHMARK(BM_FloorRead)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::k
 BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorWrite)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookshelfRatios)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadedMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibrarySectionFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibrarySectionReadWrite)->Unit(benchmark::kMillisecond);

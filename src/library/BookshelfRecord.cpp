@@ -82,6 +82,14 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
     if (fileVersion < static_cast<int>(LBS_GROUPS_LINKS_ETC_VERSION))
         return OldVersionError;
     const unsigned lineVersion = static_cast<unsigned>(fileVersion);
+    // The long texts of all entries go into shared blocks instead of an
+    // allocation each.
+    TextBlockWriter texts;
+    textBlocks_ = &texts;
+    struct StopUsing {
+        TextBlockWriter*& writer;
+        ~StopUsing() { writer = nullptr; }
+    } stopUsingAtReturn{textBlocks_};
     GroupRecord* openGroup = nullptr;
     DBRecord* previous = nullptr;
     // A book whose line says it is a link, until its link line follows. When
@@ -194,13 +202,14 @@ ErrorCodes BookshelfRecord::load()
 {
     if (loaded)
         return NoError;
-    std::string content;
+    // The file's bytes are needed only while the entries are read from them.
+    platform::FileBuffer content;
     const std::string path = dataFilePath();
     if (path.empty() || platform::readWholeFile(path, content, fileSizeLimit::bookshelfData) != 0) {
         deleteAll();
         return LbsSignatureError;
     }
-    const ErrorCodes result = loadFromText(content);
+    const ErrorCodes result = loadFromText(content.view());
     damage_.path = path;
     if (result == NoError)
         loaded = 1;

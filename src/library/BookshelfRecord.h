@@ -60,6 +60,9 @@ public:
     ErrorCodes writeAllRecords(std::string& out) const;
     // Loads from text in memory, as `load` does from the file.
     ErrorCodes loadFromText(std::string_view text);
+    // Where the entries being read put their long texts while `readAllRecords`
+    // runs; null otherwise.
+    TextBlockWriter* textBlocks() const { return textBlocks_; }
 
     // The entry tree.
     void addRecord(DBRecord* entry);
@@ -133,6 +136,7 @@ private:
     DBRecord* findFirst(Predicate predicate) const;
 
     const MacroPaths* macroPaths_ = nullptr;
+    TextBlockWriter* textBlocks_ = nullptr;
     FileDamage damage_;
     static unsigned long _highestCmdId;
 };

@@ -16,7 +16,7 @@ namespace {
 template <typename Entry>
 bool readEntryLine(Entry& entry, TextScanner& in, unsigned version)
 {
-    FieldReader reader(in, version);
+    FieldReader reader(in, version, entry.bookshelf ? entry.bookshelf->textBlocks() : nullptr);
     Entry::fields(reader, entry);
     in.ignore(10, endOfLine); // the rest of the line, as much as the format allows
     return !in.failed();

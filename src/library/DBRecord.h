@@ -6,6 +6,7 @@
 
 #include "common/Constants.h"
 #include "common/PtrList.h"
+#include "library/EntryText.h"
 #include "text/TextScanner.h"
 
 #include <cstdint>
@@ -55,15 +56,15 @@ public:
 
     BookshelfRecord* bookshelf = nullptr;
     std::int32_t entryNumber = 0;
-    std::string fileName;
-    std::string title;
-    std::string description;
+    EntryText fileName;
+    EntryText title;
+    EntryText description;
     std::int8_t status = present;
     std::uint32_t icon = defaultIcon;
     std::int32_t maintain = 1;
     ProtectionType protection = 0;
     std::uint32_t category = 0;
-    std::string lastChangeID;
+    EntryText lastChangeID;
     SecurityLevel securityLevel = SecurityLevel::ga;
     RecordType recordType;
     GroupRecord* parentGroup = nullptr;
@@ -81,9 +82,9 @@ bool matchesPattern(std::string_view text, std::string_view pattern, int caseSen
 // Fields shared by the entries whose file lies in a container.
 struct ContainedFile {
     std::int32_t containerIndex = 0;
-    std::string pubNumber;
-    std::string revision;
-    std::string cdromLabel;
+    EntryText pubNumber;
+    EntryText revision;
+    EntryText cdromLabel;
     std::int32_t compressed = 0;
 };
 
@@ -105,7 +106,7 @@ public:
     FileType fileType = FileType::doc;
     std::int32_t isLink = 0;
     std::int32_t hasExtraText = 0;
-    std::string extraText;
+    EntryText extraText;
     std::int32_t linkNumber = INVALID_LINK;
 
     // The fields of the line after its tag, in order, for a reading or a writing visitor.
@@ -120,7 +121,7 @@ public:
     void writeLine(std::string& out) const override;
     char tag() const override { return 'P'; }
 
-    std::string parameters;
+    EntryText parameters;
 
     // The fields of the line after its tag, in order, for a reading or a writing visitor.
     template <typename Visitor, typename Self>
@@ -151,7 +152,7 @@ public:
     char tag() const override { return 'X'; }
 
     FileType fileType = FileType::doc;
-    std::string targetName;
+    EntryText targetName;
 
     // The fields of the line after its tag, in order, for a reading or a writing visitor.
     template <typename Visitor, typename Self>

@@ -10,18 +10,25 @@
 // version on, and always written.
 
 #include "common/Constants.h"
+#include "library/EntryText.h"
 #include "text/TextScanner.h"
 
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace libraxis {
 
 // Text before a text field that follows a number: the tab after the number.
 class FieldReader {
 public:
-    FieldReader(TextScanner& in, unsigned version) : in_(in), version_(version) {}
+    // Long texts go into the blocks of `texts` when given (a whole file's
+    // load), else each into an allocation of its own.
+    FieldReader(TextScanner& in, unsigned version, TextBlockWriter* texts = nullptr)
+        : in_(in), version_(version), texts_(texts)
+    {
+    }
 
     unsigned version() const { return version_; }
     bool present(unsigned since) const { return version_ >= since; }
@@ -87,6 +94,21 @@ public:
         skipTabAfterNumber();
         in_.readTextField(value);
     }
+    void text(EntryText& value, unsigned since = 0)
+    {
+        if (!present(since))
+            return;
+        skipTabAfterNumber();
+        std::string_view field;
+        if (!in_.readTextFieldView(field) && field.empty()) {
+            value.clear();
+            return;
+        }
+        if (texts_)
+            texts_->assign(value, field);
+        else
+            value = field;
+    }
     // Three blank-separated numbers closed by "|" (a category's colour).
     void colour(std::uint32_t& red, std::uint32_t& green, std::uint32_t& blue, unsigned since)
     {
@@ -110,6 +132,7 @@ private:
 
     TextScanner& in_;
     unsigned version_;
+    TextBlockWriter* texts_;
     bool afterNumber_ = false;
 };
 
@@ -133,7 +156,11 @@ public:
     void protection(ProtectionType value, unsigned = 0) { number(static_cast<std::uint32_t>(value)); }
     void security(SecurityLevel value, unsigned) { number(static_cast<std::uint32_t>(value)); }
     void fileType(FileType value) { number(static_cast<std::uint32_t>(value)); }
-    void text(const std::string& value, unsigned = 0) { out_ += value; out_ += endOfField; }
+    void text(std::string_view value, unsigned = 0)
+    {
+        out_ += value;
+        out_ += endOfField;
+    }
     void colour(std::uint32_t red, std::uint32_t green, std::uint32_t blue, unsigned)
     {
         appendNumber(red);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -325,6 +326,70 @@ int readWholeFile(const std::string& path, std::string& content, std::size_t max
         content.append(buffer, static_cast<std::size_t>(got));
         if (content.size() > maxBytes) {
             content.clear();
+            return EFBIG;
+        }
+    }
+}
+
+void FileBuffer::reset()
+{
+    if (data_)
+        ::munmap(data_, capacity_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+int FileBuffer::reserve(std::size_t capacity)
+{
+    void* grown = data_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
+                        : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (grown == MAP_FAILED)
+        return ENOMEM;
+    // Large pages where the system offers them: far fewer page faults to fill it.
+    ::madvise(grown, capacity, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(grown);
+    capacity_ = capacity;
+    return 0;
+}
+
+int readWholeFile(const std::string& path, FileBuffer& content, std::size_t maxBytes)
+{
+    content.reset();
+    FileDescriptor in(-1);
+    struct stat info;
+    if (int error = openRegularFile(path, in, info))
+        return error;
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+        return EFBIG;
+    // One byte more than the file's size, so that the end is seen without growing.
+    if (int error = content.reserve(static_cast<std::size_t>(info.st_size) + 1))
+        return error;
+    for (;;) {
+        if (content.size_ == content.capacity_) {
+            // The file grew while being read: never more than one byte past the limit.
+            if (content.size_ > maxBytes) {
+                content.reset();
+                return EFBIG;
+            }
+            const std::size_t wanted = content.capacity_ * 2 < maxBytes + 1 ? content.capacity_ * 2 : maxBytes + 1;
+            if (int error = content.reserve(wanted)) {
+                content.reset();
+                return error;
+            }
+        }
+        const ssize_t got = ::read(in.get(), content.data_ + content.size_, content.capacity_ - content.size_);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            content.reset();
+            return error;
+        }
+        if (got == 0)
+            return 0;
+        content.size_ += static_cast<std::size_t>(got);
+        if (content.size_ > maxBytes) {
+            content.reset();
             return EFBIG;
         }
     }

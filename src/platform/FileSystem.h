@@ -44,6 +44,31 @@ public:
 // larger than `maxBytes` (EFBIG, also when it grows past it while being read).
 int readWholeFile(const std::string& path, std::string& content, std::size_t maxBytes);
 
+// Bytes of a file in memory of their own (an anonymous mapping), given back
+// to the system as soon as the buffer goes: a large file read once for a load
+// leaves no hole in the heap behind it.
+class FileBuffer {
+public:
+    FileBuffer() = default;
+    ~FileBuffer() { reset(); }
+    FileBuffer(const FileBuffer&) = delete;
+    FileBuffer& operator=(const FileBuffer&) = delete;
+
+    std::string_view view() const { return {data_, size_}; }
+    void reset();
+
+private:
+    friend int readWholeFile(const std::string& path, FileBuffer& content, std::size_t maxBytes);
+    int reserve(std::size_t capacity);
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// readWholeFile into a FileBuffer, with the same refusals.
+int readWholeFile(const std::string& path, FileBuffer& content, std::size_t maxBytes);
+
 class SystemFileSystem final : public FileSystem {
 public:
     int copyFile(const std::string& source, const std::string& destination) override;

@@ -71,6 +71,11 @@ public:
     // characters.
     bool readTextField(std::string& out) { return readField(out, '|', 259); }
 
+    // readField without the copy: the same characters as a view of the data,
+    // with the same position afterwards and the same failures.
+    bool readFieldView(std::string_view& out, char delimiter, std::size_t maxLength);
+    bool readTextFieldView(std::string_view& out) { return readFieldView(out, '|', 259); }
+
     // The rest of the line, up to `maxLength` characters, without its line
     // end; carriage returns before the line feed are dropped.
     bool readLine(std::string& out, std::size_t maxLength);
@@ -290,6 +295,37 @@ inline bool TextScanner::readField(std::string& out, char delimiter, std::size_t
         return true;
     }
     out = std::string(data_.data() + start, limit - start);
+    pos_ = limit;
+    if (pos_ >= data_.size()) {
+        eof_ = true;
+        if (pos_ == start)
+            failed_ = true; // nothing could be taken at all
+        return !failed_;
+    }
+    // The limit was reached and the next character is not the delimiter.
+    if (data_[pos_] == delimiter) {
+        ++pos_;
+        return true;
+    }
+    failed_ = true;
+    return false;
+}
+
+inline bool TextScanner::readFieldView(std::string_view& out, char delimiter, std::size_t maxLength)
+{
+    out = {};
+    if (failed_)
+        return false;
+    const std::size_t start = pos_;
+    const std::size_t limit = data_.size() - pos_ < maxLength ? data_.size() : pos_ + maxLength;
+    const void* hit = std::memchr(data_.data() + pos_, delimiter, limit - pos_);
+    if (hit) {
+        const std::size_t found = static_cast<std::size_t>(static_cast<const char*>(hit) - data_.data());
+        out = data_.substr(start, found - start);
+        pos_ = found + 1;
+        return true;
+    }
+    out = data_.substr(start, limit - start);
     pos_ = limit;
     if (pos_ >= data_.size()) {
         eof_ = true;
