@@ -47,7 +47,7 @@ TEST(EntryText, ReadsLikeAString)
     EXPECT_EQ(joined, "dir/manual.pdf");
     const std::string fromField = name;
     EXPECT_EQ(fromField, "manual.pdf");
-    EXPECT_EQ(name.find_last_of('.'), 6u);
+    EXPECT_EQ(name.find_last_of("."), 6u);
     EXPECT_EQ(name.substr(7), "pdf");
     const std::string chosen = name.empty() ? std::string("none") : name;
     EXPECT_EQ(chosen, "manual.pdf");
