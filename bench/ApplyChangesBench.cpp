@@ -1,8 +1,9 @@
 // Applying a change file: 10,000 commands that add and replace books in a
 // bookshelf of 10,000 and of 100,000 entries, as a release run with its
 // checkpoints (a save of the bookshelf, the settings file and the identity
-// file every 25 commands). The figure to watch is the time per command and
-// how it grows with the bookshelf.
+// file as one step, at gaps that grow with the bytes a checkpoint writes).
+// The figure to watch is the time per command and how it grows with the
+// bookshelf: BM_ApplyChangeFileRatio runs both sizes and reports the ratio.
 //
 // Search Add Entry: a data file of 100,000 occurrences of 20,000 strings put
 // into the embedded search database, with a commit after each change.
@@ -17,7 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -92,42 +95,93 @@ void makeChanges(ChangeInfoMgr& changes, int entries)
     }
 }
 
+// The seconds of one run: wall clock, and the CPU time of the process.
+struct RunTimes {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double processCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Applies the change file to a new installation with a bookshelf of
+// `entries` books; only the run itself is timed. False when it did not apply
+// every command.
+bool applyChangeFile(int entries, RunTimes& times)
+{
+    const std::string home = makeInstallation(entries);
+    ChangeInfoMgr changes;
+    makeChanges(changes, entries);
+    std::ostringstream messages;
+    NonInteractiveUserInterface ui(messages);
+    auto app = std::make_unique<Application>(ui);
+    app->paths.setAppBasePath(home);
+    Mode mode = Mode::user;
+    app->loadIniFile(mode);
+    app->vid.read(app->getVidFileName());
+    app->access.setProcessingMode(AccessControl::ReleaseProcessing);
+    CommandProcessor processor(app->changeContext());
+    ChangeFileRun run(processor);
+    ChangeRunCounters counters;
+    std::ostringstream log;
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    const int result = run.processPackage(changes, "bench.lif", app->vid, counters, log, 1);
+    times.cpu = processCpuSeconds() - cpuStart;
+    times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+    app.reset();
+    std::filesystem::remove_all(home);
+    return result == 1 && counters.appliedCount == commandCount;
+}
+
 void BM_ApplyChangeFile(benchmark::State& state)
 {
     const int entries = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        state.PauseTiming();
-        const std::string home = makeInstallation(entries);
-        ChangeInfoMgr changes;
-        makeChanges(changes, entries);
-        std::ostringstream messages;
-        NonInteractiveUserInterface ui(messages);
-        auto app = std::make_unique<Application>(ui);
-        app->paths.setAppBasePath(home);
-        Mode mode = Mode::user;
-        app->loadIniFile(mode);
-        app->vid.read(app->getVidFileName());
-        app->access.setProcessingMode(AccessControl::ReleaseProcessing);
-        CommandProcessor processor(app->changeContext());
-        ChangeFileRun run(processor);
-        ChangeRunCounters counters;
-        std::ostringstream log;
-        state.ResumeTiming();
-
-        const int result = run.processPackage(changes, "bench.lif", app->vid, counters, log, 1);
-
-        state.PauseTiming();
-        if (result != 1 || counters.appliedCount != commandCount)
+        RunTimes times;
+        if (!applyChangeFile(entries, times))
             state.SkipWithError("the run did not apply every command");
-        app.reset();
-        std::filesystem::remove_all(home);
-        state.ResumeTiming();
+        state.SetIterationTime(times.wall);
     }
     state.SetItemsProcessed(state.iterations() * commandCount);
     state.counters["per_command"] = benchmark::Counter(
         static_cast<double>(state.iterations() * commandCount), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ApplyChangeFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ApplyChangeFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// Both bookshelf sizes in one run, side by side: the cost per command into
+// the large bookshelf as a multiple of that into the small one (the goal is
+// at most 1.5). CPU time is the steadier figure on a loaded machine.
+void BM_ApplyChangeFileRatio(benchmark::State& state)
+{
+    constexpr int small = 10000;
+    constexpr int large = 100000;
+    RunTimes smallTotal, largeTotal;
+    for (auto _ : state) {
+        RunTimes smallRun, largeRun;
+        if (!applyChangeFile(small, smallRun) || !applyChangeFile(large, largeRun))
+            state.SkipWithError("the run did not apply every command");
+        smallTotal.wall += smallRun.wall;
+        smallTotal.cpu += smallRun.cpu;
+        largeTotal.wall += largeRun.wall;
+        largeTotal.cpu += largeRun.cpu;
+        state.SetIterationTime(smallRun.wall + largeRun.wall);
+    }
+    const double runs = static_cast<double>(state.iterations()) * commandCount;
+    state.counters["small_cpu_us_per_command"] = smallTotal.cpu / runs * 1e6;
+    state.counters["large_cpu_us_per_command"] = largeTotal.cpu / runs * 1e6;
+    state.counters["small_wall_us_per_command"] = smallTotal.wall / runs * 1e6;
+    state.counters["large_wall_us_per_command"] = largeTotal.wall / runs * 1e6;
+    state.counters["cpu_ratio"] = smallTotal.cpu > 0 ? largeTotal.cpu / smallTotal.cpu : 0;
+    state.counters["wall_ratio"] = smallTotal.wall > 0 ? largeTotal.wall / smallTotal.wall : 0;
+}
+BENCHMARK(BM_ApplyChangeFileRatio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_SearchAddEntry(benchmark::State& state)
 {

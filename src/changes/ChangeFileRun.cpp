@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace libraxis {
 namespace {
@@ -91,6 +92,20 @@ void ChangeFileRun::writeHeader(std::ostream& log, const VidFile& vid) const
     log << '\n';
 }
 
+int ChangeFileRun::commandsBetweenCheckpoints(std::size_t bytes)
+{
+    const std::size_t gap = bytes / checkpointBytesPerCommand;
+    if (gap <= static_cast<std::size_t>(minimumCheckpointGap))
+        return minimumCheckpointGap;
+    return static_cast<int>(std::min<std::size_t>(gap, std::numeric_limits<int>::max()));
+}
+
+bool ChangeFileRun::checkpointDue(int position) const
+{
+    const int last = checkpoints_.empty() ? 0 : checkpoints_.back();
+    return position - last >= commandsBetweenCheckpoints(lastCheckpointBytes_);
+}
+
 bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
 {
     ChangeContext& context = processor_.context();
@@ -110,6 +125,7 @@ bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
         held = false;
         failure = ErrorAsString(vidResult);
     }
+    const std::size_t bytes = saves.heldBytes();
     if (held) {
         if (const int error = saves.commit(); error != 0) {
             held = false;
@@ -124,6 +140,7 @@ bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
     }
     processor_.identityFileSaved();
     checkpoints_.push_back(position);
+    lastCheckpointBytes_ = bytes;
     return true;
 }
 
@@ -171,6 +188,7 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
     ChangeContext& context = processor_.context();
     DeferredSaves deferred(processor_);
     checkpoints_.clear();
+    lastCheckpointBytes_ = 0;
     stoppedBySaves_ = false;
     writeHeader(log, vid);
 
@@ -236,7 +254,7 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
             }
         }
         vid.setStatus(status);
-        if (position % checkpointInterval == 0) {
+        if (checkpointDue(position)) {
             std::string failure;
             if (!checkpoint(vid, position, failure)) {
                 // Nothing more is applied: what follows could not be recorded.
@@ -253,7 +271,7 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
         result = 0;
         vid.setStatus("Aborted");
     }
-    if (stopped || position == 0 || position % checkpointInterval != 0) {
+    if (stopped || position == 0 || checkpoints_.empty() || checkpoints_.back() != position) {
         std::string failure;
         if (!checkpoint(vid, position, failure))
             result = 0;

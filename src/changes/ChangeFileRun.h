@@ -6,14 +6,26 @@
 // the command processor; record their change IDs in the identity file; count;
 // write one update-log line per command.
 //
-// Checkpoints: after every 25th command and at the end, the changed
-// bookshelves and the settings file are saved, and the identity file right
-// after them. The identity file on disk therefore never records a change the
-// library files do not hold, and a run that was interrupted resumes cleanly.
+// Checkpoints: the changed bookshelves and the settings file are saved, and
+// the identity file with them as one step (platform::FileTransaction), when
+// the commands since the last checkpoint reach commandsBetweenCheckpoints()
+// of the bytes that checkpoint wrote, and at the end. The identity file on
+// disk therefore never records a change the library files do not hold, and a
+// run that was interrupted resumes cleanly: the commands after the last
+// checkpoint are carried out again.
+//
+// Why the gap grows with the bytes: a checkpoint rewrites whole files, so at
+// a fixed gap its cost per command grows with the bookshelf (a 100,000-entry
+// bookshelf is 16 MB). A gap of at least one command per 64 KiB written keeps
+// what checkpoints write per command below 64 KiB whatever the size of the
+// library; at least 25 commands, so that small libraries keep the short gap.
+// The price is more commands to carry out again after an interruption (250
+// for a 16 MB bookshelf), each far cheaper than the checkpoint they spare.
 
 #include "changes/ChangeInfoMgr.h"
 #include "changes/CommandProcessor.h"
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,7 +45,12 @@ struct ChangeRunCounters {
 
 class ChangeFileRun {
 public:
-    static constexpr int checkpointInterval = 25;
+    // The shortest gap between two checkpoints, in commands.
+    static constexpr int minimumCheckpointGap = 25;
+    // What a checkpoint may write per command of its gap.
+    static constexpr std::size_t checkpointBytesPerCommand = 64 * 1024;
+    // The commands after a checkpoint that wrote `bytes` until the next one.
+    static int commandsBetweenCheckpoints(std::size_t bytes);
 
     explicit ChangeFileRun(CommandProcessor& processor) : processor_(processor) {}
 
@@ -54,10 +71,12 @@ private:
     bool requirementMet(const LIFCommands& cmd, const VidFile& vid) const;
     void finalizeBook(LIFCommands& cmd, VidFile& vid);
     bool checkpoint(VidFile& vid, int position, std::string& failure);
+    bool checkpointDue(int position) const;
     void writeHeader(std::ostream& log, const VidFile& vid) const;
 
     CommandProcessor& processor_;
     std::vector<int> checkpoints_;
+    std::size_t lastCheckpointBytes_ = 0;
     bool stoppedBySaves_ = false;
 };
 

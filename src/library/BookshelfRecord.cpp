@@ -44,6 +44,7 @@ void BookshelfRecord::deleteAll()
 {
     records.removeAll();
     allRecords.deleteAll();
+    std::vector<std::uint32_t>().swap(positionByNumber_);
     damage_ = {}; // the next load reads the file afresh
     loaded = 0;
     changed = 1;
@@ -53,6 +54,7 @@ void BookshelfRecord::removeAll()
 {
     records.removeAll();
     allRecords.removeAll();
+    std::vector<std::uint32_t>().swap(positionByNumber_);
     changed = 1;
 }
 
@@ -260,6 +262,7 @@ void BookshelfRecord::addRecord(DBRecord* entry)
         return;
     siblingsOf(entry).add(entry);
     allRecords.add(entry);
+    rememberPosition(*entry, allRecords.count() - 1);
     changed = 1;
 }
 
@@ -269,6 +272,7 @@ void BookshelfRecord::addRecord(DBRecord* entry, DBRecord* before)
         return;
     siblingsOf(entry).addBefore(entry, before);
     allRecords.add(entry);
+    rememberPosition(*entry, allRecords.count() - 1);
     changed = 1;
 }
 
@@ -278,6 +282,7 @@ void BookshelfRecord::removeRecord(DBRecord* entry)
         return;
     allRecords.removeItem(entry);
     siblingsOf(entry).removeItem(entry);
+    rebuildPositions();
     changed = 1;
 }
 
@@ -289,6 +294,7 @@ void BookshelfRecord::deleteRecord(DBRecord* entry)
     changed = 1;
     if (!entry->isGroup()) {
         allRecords.deleteItem(entry);
+        rebuildPositions();
         return;
     }
     // The group and everything below it, found without recursion (groups nest deeply).
@@ -313,6 +319,36 @@ void BookshelfRecord::deleteRecord(DBRecord* entry)
         allRecords.add(record);
     for (const DBRecord* record : doomed)
         delete record;
+    rebuildPositions();
+}
+
+void BookshelfRecord::rememberPosition(const DBRecord& entry, std::uint32_t position)
+{
+    // Entry numbers come from files: a sparse or huge one gets no hint
+    // rather than a large array.
+    const std::int64_t number = entry.entryNumber;
+    if (number < 0 || number >= 4 * static_cast<std::int64_t>(allRecords.count()) + 1024)
+        return;
+    const auto slot = static_cast<std::size_t>(number);
+    if (slot >= positionByNumber_.size())
+        positionByNumber_.resize(slot + 1, PTRLIST_NOT_FOUND);
+    if (!entryAtHint(entry.entryNumber))
+        positionByNumber_[slot] = position;
+}
+
+void BookshelfRecord::rebuildPositions()
+{
+    positionByNumber_.clear();
+    for (std::uint32_t i = 0; i < allRecords.count(); ++i)
+        rememberPosition(*allRecords.getAt(i), i);
+}
+
+DBRecord* BookshelfRecord::entryAtHint(int entryNumber) const
+{
+    if (entryNumber < 0 || static_cast<std::size_t>(entryNumber) >= positionByNumber_.size())
+        return nullptr;
+    DBRecord* entry = allRecords.getAt(positionByNumber_[static_cast<std::size_t>(entryNumber)]);
+    return entry && entry->entryNumber == entryNumber ? entry : nullptr;
 }
 
 template <typename Predicate>
@@ -326,6 +362,8 @@ DBRecord* BookshelfRecord::findFirst(Predicate predicate) const
 
 DBRecord* BookshelfRecord::findRecord(int entryNumber) const
 {
+    if (DBRecord* hinted = entryAtHint(entryNumber))
+        return hinted;
     return findFirst([entryNumber](const DBRecord& e) { return e.entryNumber == entryNumber; });
 }
 

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace libraxis {
 
@@ -134,6 +135,20 @@ private:
     void markDamaged(const TextScanner& in, std::size_t lineStart, unsigned long what);
     template <typename Predicate>
     DBRecord* findFirst(Predicate predicate) const;
+
+    // Where in allRecords the entry with a given number is, so that
+    // findRecord(int) does not walk a large bookshelf. Only a hint: it is
+    // used when the entry at that position still has the number (an entry's
+    // number is a public field and may change), and the walk decides
+    // otherwise. Kept by addRecord (an earlier entry with the same number
+    // keeps its hint, so the first one is found as by a walk), rebuilt after
+    // removals (positions move); numbers below zero or far above the entry
+    // count are not kept. One case differs from a walk: an entry renumbered to
+    // a number a later entry has is not the one found until the next removal.
+    void rememberPosition(const DBRecord& entry, std::uint32_t position);
+    void rebuildPositions();
+    DBRecord* entryAtHint(int entryNumber) const;
+    std::vector<std::uint32_t> positionByNumber_;
 
     const MacroPaths* macroPaths_ = nullptr;
     TextBlockWriter* textBlocks_ = nullptr;

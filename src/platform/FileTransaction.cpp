@@ -165,6 +165,14 @@ int FileTransaction::writeFileAtomically(const std::string& path, std::string_vi
     return 0;
 }
 
+std::size_t FileTransaction::heldBytes() const
+{
+    std::size_t bytes = 0;
+    for (const HeldFile& file : files_)
+        bytes += file.bytes.size();
+    return bytes;
+}
+
 void FileTransaction::removeStaged(std::size_t count)
 {
     for (std::size_t i = 0; i < count && i < files_.size(); ++i)

@@ -14,6 +14,7 @@
 
 #include "platform/FileSystem.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ public:
     int commit();
     // Gives the held saves up.
     void discard() { files_.clear(); }
+    // The bytes of the saves held so far (what commit() is to write).
+    std::size_t heldBytes() const;
 
 private:
     struct HeldFile {

@@ -7,6 +7,7 @@
 #include "release/VidFile.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -298,6 +299,147 @@ TEST(ChangeFileRun, AnInterruptedRunResumesToTheSameLibrary)
     ASSERT_EQ(resumed.read(broken.app.getVidFileName()), NoError);
     ASSERT_EQ(uninterrupted.read(whole.app.getVidFileName()), NoError);
     EXPECT_EQ(resumed.changeIDs().count(), uninterrupted.changeIDs().count());
+}
+
+TEST(ChangeFileRun, TheGapBetweenCheckpointsGrowsWithTheBytesTheLastOneWrote)
+{
+    constexpr std::size_t perCommand = ChangeFileRun::checkpointBytesPerCommand;
+    const struct {
+        std::size_t bytes;
+        int gap;
+    } cases[] = {
+        {0, 25},                                                // before the first checkpoint
+        {200 * 1024, 25},                                       // a small library
+        {26 * perCommand - 1, 25},                              //
+        {26 * perCommand, 26},                                  // from here on one command per 64 KiB
+        {16'000'000, 244},                                      // a bookshelf of 100,000 entries
+        {std::numeric_limits<std::size_t>::max(), std::numeric_limits<int>::max()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChangeFileRun::commandsBetweenCheckpoints(c.bytes), c.gap) << c.bytes << " bytes";
+}
+
+// Adds `count` books with long descriptions (numbers from 10000 on) to the
+// fixture's Manuals bookshelf on disk; returns the size of its data file.
+std::size_t growManuals(RunFixture& f, int count)
+{
+    BookshelfRecord* shelf = f.shelf("Manuals");
+    EXPECT_EQ(shelf->load(), NoError);
+    for (int i = 0; i < count; ++i) {
+        auto* book = new BookRecord(shelf);
+        book->entryNumber = 10000 + i;
+        book->fileName = "big" + std::to_string(i) + ".inf";
+        book->title = "A book of a large bookshelf, number " + std::to_string(i);
+        book->description = std::string(200, 'd');
+        book->containerIndex = 1;
+        shelf->addRecord(book);
+    }
+    shelf->highestEntryNumber = 10000 + count;
+    EXPECT_EQ(shelf->save(), NoError);
+    shelf->unload();
+    return readFile(f.path("data/manuals.lbs")).size();
+}
+
+TEST(ChangeFileRun, ALargeBookshelfIsCheckpointedLessOftenAndKeepsEveryChange)
+{
+    RunFixture f;
+    const std::size_t before = growManuals(f, 12000);
+    const int shortestGap = ChangeFileRun::commandsBetweenCheckpoints(before);
+    ASSERT_GT(shortestGap, 40) << "the bookshelf is large enough to stretch the gap";
+    ChangeInfoMgr changes;
+    fillChanges(changes, 200);
+    WatchingFileSystem fs;
+    EXPECT_EQ(f.run(changes, 1), 1);
+
+    ASSERT_GE(f.checkpoints.size(), 3u);
+    EXPECT_EQ(f.checkpoints.front(), 25) << "the first gap is the shortest one";
+    EXPECT_EQ(f.checkpoints.back(), 200);
+    const std::size_t after = readFile(f.path("data/manuals.lbs")).size();
+    for (std::size_t i = 1; i + 1 < f.checkpoints.size(); ++i) {
+        const int gap = f.checkpoints[i] - f.checkpoints[i - 1];
+        EXPECT_GE(gap, shortestGap);
+        EXPECT_LE(gap, ChangeFileRun::commandsBetweenCheckpoints(after + 64 * 1024));
+    }
+    EXPECT_LT(f.checkpoints.size(), 200u / 25u);
+    EXPECT_EQ(fs.shelfSaves, static_cast<int>(f.checkpoints.size()));
+    EXPECT_EQ(f.onDisk("manuals.lbs")->allRecords.count(), 6u + 12000u + 160u);
+    VidFile saved;
+    ASSERT_EQ(saved.read(f.app.getVidFileName()), NoError);
+    EXPECT_EQ(saved.changeIDs().count(), 200u);
+}
+
+// Stops the program (by an exception) when an entry with a given number is
+// added, as if the machine stopped between two checkpoints.
+class StoppingObserver final : public LibraryObserver {
+public:
+    explicit StoppingObserver(int entryNumber) : entryNumber_(entryNumber) {}
+    void entryAdded(BookshelfRecord&, DBRecord& entry) override
+    {
+        if (entry.entryNumber == entryNumber_)
+            throw std::runtime_error("stopped");
+    }
+
+private:
+    int entryNumber_;
+};
+
+TEST(ChangeFileRun, AnInterruptedRunOnALargeBookshelfResumesToTheSameLibrary)
+{
+    ChangeInfoMgr changes;
+    fillChanges(changes, 200);
+    RunFixture whole;
+    growManuals(whole, 12000);
+    EXPECT_EQ(whole.run(changes, 1), 1);
+    ASSERT_GE(whole.checkpoints.size(), 3u);
+    ASSERT_GT(whole.checkpoints[1], 41) << "command 41 comes between the first two checkpoints";
+
+    enum class Stop { betweenCheckpoints, inTheSecondCheckpoint };
+    for (const Stop stop : {Stop::betweenCheckpoints, Stop::inTheSecondCheckpoint}) {
+        SCOPED_TRACE(stop == Stop::betweenCheckpoints ? "between checkpoints" : "in the second checkpoint");
+        RunFixture broken;
+        growManuals(broken, 12000);
+        {
+            // Command 41 adds book 141 (see fillChanges): after the first
+            // checkpoint, before the second.
+            StoppingObserver stopper(141);
+            WatchingFileSystem fs;
+            if (stop == Stop::betweenCheckpoints)
+                broken.app.notifier.subscribe(stopper);
+            else
+                fs.crashAfterFirstCheckpoint = true;
+            EXPECT_THROW(broken.run(changes, 1), std::runtime_error);
+            broken.app.notifier.unsubscribe(stopper);
+        }
+        VidFile afterCrash;
+        ASSERT_EQ(afterCrash.read(broken.app.getVidFileName()), NoError);
+        EXPECT_EQ(afterCrash.changeIDs().count(), 25u) << "what the first checkpoint recorded";
+        EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 12000u + 20u) << "what the identity file records";
+
+        // A new start of the program on the same installation.
+        ScriptedUserInterface ui;
+        Application app(ui);
+        app.paths.setAppBasePath(broken.dir.path());
+        app.paths.setLocalBasePath(broken.dir.path());
+        Mode mode = Mode::user;
+        ASSERT_EQ(app.loadIniFile(mode), NoError);
+        ASSERT_EQ(app.vid.read(app.getVidFileName()), NoError);
+        CommandProcessor processor(app.changeContext());
+        ChangeRunCounters counters;
+        std::ostringstream log;
+        ChangeFileRun resumed(processor);
+        EXPECT_EQ(resumed.processPackage(changes, "test.lif", app.vid, counters, log, 1), 1);
+        EXPECT_EQ(counters.skippedCount, 25);
+        EXPECT_EQ(counters.failedCount, 0);
+        EXPECT_EQ(counters.appliedCount, 175) << "the commands after the first checkpoint, carried out again";
+
+        EXPECT_EQ(readFile(broken.path("data/manuals.lbs")), readFile(whole.path("data/manuals.lbs")));
+        EXPECT_EQ(readFile(broken.path("bin/libraxis.ini")), readFile(whole.path("bin/libraxis.ini")));
+        VidFile resumedVid, uninterrupted;
+        ASSERT_EQ(resumedVid.read(broken.app.getVidFileName()), NoError);
+        ASSERT_EQ(uninterrupted.read(whole.app.getVidFileName()), NoError);
+        EXPECT_EQ(resumedVid.changeIDs().count(), uninterrupted.changeIDs().count());
+        EXPECT_FALSE(exists(broken.app.checkpointJournalPath()));
+    }
 }
 
 TEST(ChangeFileRun, ACheckpointThatCannotSaveTheLibraryFailsTheRunAndKeepsTheIdentityFile)

@@ -4,6 +4,7 @@
 #include "library/BookshelfRecord.h"
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <string>
 
 namespace libraxis {
@@ -250,6 +251,60 @@ TEST(BookshelfTree, AddRemoveAndDeleteKeepBothListsInStep)
     shelf.deleteRecord(group); // and the member below it
     EXPECT_EQ(shelf.allRecords.count(), 1u);
     EXPECT_EQ(shelf.records.count(), 1u);
+}
+
+// findRecord by number keeps hints of where each entry is: every change of
+// the tree and of an entry's number must still find the first entry that
+// has the number, as a walk of all entries does.
+TEST(BookshelfTree, FindingByNumberFollowsAddsRemovalsAndRenumbering)
+{
+    BookshelfRecord shelf;
+    auto walk = [&shelf](int number) -> DBRecord* {
+        for (DBRecord* entry : shelf.allRecords)
+            if (entry->entryNumber == number)
+                return entry;
+        return nullptr;
+    };
+    auto book = [&shelf](int number, GroupRecord* parent = nullptr) {
+        auto* entry = new BookRecord(&shelf);
+        entry->entryNumber = number;
+        entry->parentGroup = parent;
+        return entry;
+    };
+    auto* group = new GroupRecord(&shelf);
+    group->entryNumber = 1;
+    shelf.addRecord(group);
+    for (int number = 2; number <= 40; ++number)
+        shelf.addRecord(book(number, number % 3 == 0 ? group : nullptr));
+    auto* twin = book(7); // a second entry numbered 7 (a file may hold one)
+    shelf.addRecord(twin);
+    auto* huge = book(2'000'000'000);
+    shelf.addRecord(huge);
+
+    const struct {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"as added", [] {}},
+        {"an entry removed before others", [&] {
+             DBRecord* gone = shelf.findRecord(4);
+             shelf.removeRecord(gone);
+             delete gone;
+         }},
+        {"an entry deleted", [&] { shelf.deleteRecord(shelf.findRecord(10)); }},
+        {"the first of two with one number renumbered", [&] { walk(7)->entryNumber = 41; }},
+        {"an entry renumbered to a free number", [&] { shelf.findRecord(20)->entryNumber = 60; }},
+        {"an entry added before others", [&] { shelf.addRecord(book(61), shelf.findRecord(2)); }},
+        {"a group and its members deleted", [&] { shelf.deleteRecord(group); }},
+        {"an entry added with a number in use", [&] { shelf.addRecord(book(5)); }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        for (int number : {-1, 0, 1, 2, 3, 4, 5, 7, 10, 20, 39, 40, 41, 60, 61, 62, 2'000'000'000})
+            EXPECT_EQ(shelf.findRecord(number), walk(number)) << step.step << ", number " << number;
+    }
+    EXPECT_EQ(shelf.findRecord(7), twin) << "the second entry numbered 7 is the one left";
+    EXPECT_EQ(shelf.findRecord(2'000'000'000), huge);
 }
 
 TEST(BookshelfFile, SaveReplacesTheFileAtomically)

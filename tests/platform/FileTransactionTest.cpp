@@ -96,6 +96,22 @@ TEST_F(FileTransactionTest, AStopAtAnySaveLeavesAllOldOrAllNewAfterRecovery)
     }
 }
 
+TEST_F(FileTransactionTest, HeldBytesCountEachFileOnceWithItsLastContent)
+{
+    StoppingFileSystem inner;
+    FileTransaction transaction(journal(), inner);
+    EXPECT_EQ(transaction.heldBytes(), 0u);
+    {
+        ScopedFileSystem holding(transaction);
+        EXPECT_EQ(fileSystem().writeFileAtomically(dir / "a.lbs", std::string(1000, 'a')), 0);
+        EXPECT_EQ(fileSystem().writeFileAtomically(dir / "b.ini", "12345"), 0);
+        EXPECT_EQ(fileSystem().writeFileAtomically(dir / "a.lbs", std::string(300, 'a')), 0);
+    }
+    EXPECT_EQ(transaction.heldBytes(), 305u) << "a later save of a file replaces the earlier one";
+    transaction.discard();
+    EXPECT_EQ(transaction.heldBytes(), 0u);
+}
+
 TEST_F(FileTransactionTest, ACommittedJournalIsFinishedByTheNextRecovery)
 {
     StoppingFileSystem inner;
