@@ -9,12 +9,16 @@
 //
 // Matches of three bytes and more are found with hash chains: every
 // position is linked to the previous position whose next three bytes hash
-// alike, and the nearest few are compared. For matches of two bytes (allowed
-// only 256 bytes back) the two latest positions of each byte pair are kept.
+// alike, and the nearest few are compared. A second chain links positions
+// whose next twelve bytes hash alike: in text made of a few words, one word
+// is repeated hundreds of times in the window, and the nearest few starting
+// with it rarely go on with the same next words; the long chain leads
+// straight to those that do. For matches of two bytes (allowed only 256
+// bytes back) the two latest positions of each byte pair are kept.
 //
 // Input is read into a fixed window of just under 64 KiB that keeps 4096
 // bytes of history, so positions fit in 16 bits and the tables stay small
-// enough for the processor's caches. Memory use (about 180 KiB) does not
+// enough for the processor's caches. Memory use (about 205 KiB) does not
 // depend on the size of the input.
 
 #include "release/DclCodec.h"
@@ -42,7 +46,7 @@ constexpr auto kLengthCost = [] {
 // Positions are kept as 16-bit indices into the window.
 constexpr std::size_t kWindowCapacity = 65536 - 16;
 // Data is moved to the front in steps of whole dictionaries, so that the
-// position-indexed ring of chain links keeps its meaning.
+// position-indexed rings of chain links keep their meaning.
 constexpr std::size_t kSlideUnit = kMaxDictionary;
 // Match comparisons and hashing read up to 8 bytes past the data.
 constexpr std::size_t kReadSlack = 16;
@@ -53,11 +57,17 @@ constexpr std::size_t kReadSlack = 16;
 // hashed byte pair.
 constexpr unsigned kChainHashBits = 14;
 constexpr unsigned kPairHashBits = 12;
-// How many chain links the match search follows at most.
+constexpr unsigned kLongHashBits = 13;
+// The bytes the long chain hashes: about two short words.
+constexpr unsigned kLongHashLength = 12;
+// How many links of each chain the match search follows at most.
 constexpr unsigned kMaxChain = 8;
+constexpr unsigned kMaxLongChain = 8;
 // A match at least this long ends the block and is taken as it is: longer
 // matches gain little from the search and parsing at every position inside.
-constexpr unsigned kNiceLength = 12;
+// Shorter, and a match of two or three words taken at once often hides a
+// longer one starting inside it.
+constexpr unsigned kNiceLength = 18;
 // Positions parsed together; the lookahead the window needs is one block
 // plus the longest match.
 constexpr std::size_t kBlockSize = 4096;
@@ -148,6 +158,8 @@ public:
         std::memset(chainHead_, 0, sizeof chainHead_);
         std::memset(prev_, 0, sizeof prev_);
         std::memset(pairHead_, 0, sizeof pairHead_);
+        std::memset(longHead_, 0, sizeof longHead_);
+        std::memset(longPrev_, 0, sizeof longPrev_);
         std::memset(window_, 0, kReadSlack);
     }
 
@@ -163,6 +175,18 @@ private:
     static unsigned hash3(const std::uint8_t* p)
     {
         return ((load32(p) & 0xFFFFFFu) * 2654435761u) >> (32 - kChainHashBits);
+    }
+    static unsigned hashLong(const std::uint8_t* p)
+    {
+        static_assert(kLongHashLength == 12);
+        const std::uint64_t mixed = load64(p) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(load32(p + 8)) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<unsigned>(mixed >> (64 - kLongHashBits));
+    }
+    // Only positions with kLongHashLength bytes of data after them are linked.
+    void insertLong(std::size_t position, unsigned longHash)
+    {
+        longPrev_[position % kMaxDictionary] = longHead_[longHash];
+        longHead_[longHash] = static_cast<std::uint16_t>(position);
     }
     static unsigned hashPair(const std::uint8_t* p)
     {
@@ -216,6 +240,8 @@ private:
     std::uint16_t chainHead_[1u << kChainHashBits];
     std::uint16_t prev_[kMaxDictionary]; // chain link of each position, indexed modulo 4096
     std::uint16_t pairHead_[1u << kPairHashBits][2];
+    std::uint16_t longHead_[1u << kLongHashBits];
+    std::uint16_t longPrev_[kMaxDictionary]; // long chain link of each position, indexed modulo 4096
 
     // The cheapest known way to reach each position of the block: its price
     // in bits and the last step, a literal (length 1) or a match.
@@ -266,6 +292,10 @@ void Imploder::slide(std::size_t distance)
         rebase(entry);
     for (auto& entry : prev_)
         rebase(entry);
+    for (auto& entry : longHead_)
+        rebase(entry);
+    for (auto& entry : longPrev_)
+        rebase(entry);
     for (auto& bucket : pairHead_)
         for (auto& entry : bucket)
             rebase(entry);
@@ -277,8 +307,11 @@ void Imploder::insertUpTo(std::size_t position)
     // position with a match of three or more always has that.
     const std::size_t hashable = end_ >= 3 ? end_ - 3 : 0;
     const std::size_t stop = position < hashable ? position : hashable;
-    for (std::size_t i = inserted_; i < stop; ++i)
+    for (std::size_t i = inserted_; i < stop; ++i) {
         insert(i, hash3(window_ + i), hashPair(window_ + i));
+        if (end_ - i >= kLongHashLength)
+            insertLong(i, hashLong(window_ + i));
+    }
     if (stop > inserted_)
         inserted_ = stop;
 }
@@ -323,8 +356,13 @@ unsigned Imploder::findMatches(std::size_t position, unsigned& pairDistance, Mat
     unsigned bestLength = 2; // a match recorded from here on must be longer
     const unsigned chainHash = hash3(here);
     std::size_t candidate = chainHead_[chainHash];
+    const bool hasLong = available >= kLongHashLength;
+    const unsigned longHash = hasLong ? hashLong(here) : 0;
+    std::size_t longCandidate = hasLong ? longHead_[longHash] : position;
     if (available >= 4) {
         insert(position, chainHash, pair);
+        if (hasLong)
+            insertLong(position, longHash);
         inserted_ = position + 1;
     }
     for (unsigned chain = kMaxChain; chain != 0 && bestLength < limit && candidate < position && candidate >= oldest;
@@ -341,6 +379,22 @@ unsigned Imploder::findMatches(std::size_t position, unsigned& pairDistance, Mat
         if (next >= candidate)
             break;
         candidate = next;
+    }
+    // A match found here is at least as long as the short chain's best, so
+    // it is simply added as the next longer entry.
+    for (unsigned chain = kMaxLongChain;
+         chain != 0 && bestLength < limit && longCandidate < position && longCandidate >= oldest; --chain) {
+        if (window_[longCandidate + bestLength] == here[bestLength]) {
+            const unsigned length = matchLength(longCandidate, position, limit);
+            if (length > bestLength) {
+                bestLength = length;
+                longer[count++] = {length, static_cast<unsigned>(position - longCandidate)};
+            }
+        }
+        const std::size_t next = longPrev_[longCandidate % kMaxDictionary];
+        if (next >= longCandidate)
+            break;
+        longCandidate = next;
     }
     if (count != 0 && longer[0].distance <= kMaxDistanceOfLength2 &&
         (pairDistance == 0 || longer[0].distance < pairDistance))
