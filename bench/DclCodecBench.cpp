@@ -6,7 +6,10 @@
 // structured binary shaped like PDF files and 16 MiB of incompressible bytes.
 // It is cut into members of 4 KiB, 64 KiB or 8 MiB, each compressed as one
 // stream, as the package archive does. Explode decodes the streams our
-// implode made (what our archives hold), with both decoders.
+// implode made (what our archives hold), with both decoders. Besides the
+// corpus, 10,000,000 bytes of twelve words repeated in random order show
+// how the match search copes with a word repeated hundreds of times in the
+// window.
 //
 //   libraxis_bench --benchmark_filter=BM_Dcl --benchmark_counters_tabular=true
 
@@ -46,6 +49,7 @@ public:
     }
     std::string_view kind(int index) const { return kinds_[index]; }
     std::string_view all() const { return all_; }
+    std::string_view repeatedWords() const { return repeatedWords_; }
 
 private:
     Corpus()
@@ -54,6 +58,22 @@ private:
         kinds_[1] = pdfLike(24 * kMiB);
         kinds_[2] = incompressible(16 * kMiB);
         all_ = kinds_[0] + kinds_[1] + kinds_[2];
+        repeatedWords_ = repeatedWords(10'000'000);
+    }
+
+    // Twelve words, each followed by a space, in random order.
+    static std::string repeatedWords(std::size_t size)
+    {
+        std::mt19937 random(4);
+        static const char* const words[] = {"the",     "library", "of",      "documents", "and", "a",
+                                            "search",  "for",     "release", "package",   "in",  "index"};
+        std::string out;
+        while (out.size() < size) {
+            out += words[random() % std::size(words)];
+            out += ' ';
+        }
+        out.resize(size);
+        return out;
     }
 
     // Paragraphs of words from a vocabulary of 4000, common words far more
@@ -212,13 +232,18 @@ private:
 
     std::string kinds_[3];
     std::string all_;
+    std::string repeatedWords_;
 };
 
-const char* const kKindNames[] = {"text", "pdf-like", "incompressible", "corpus"};
+const char* const kKindNames[] = {"text", "pdf-like", "incompressible", "corpus", "repeated-words"};
 
 std::string_view corpusPart(int kind)
 {
-    return kind == 3 ? Corpus::instance().all() : Corpus::instance().kind(kind);
+    switch (kind) {
+    case 3: return Corpus::instance().all();
+    case 4: return Corpus::instance().repeatedWords();
+    default: return Corpus::instance().kind(kind);
+    }
 }
 
 std::vector<std::string_view> members(std::string_view data, std::size_t memberSize)
@@ -345,7 +370,7 @@ void BM_DclExplode(benchmark::State& state, ExplodeFunction decompress)
 
 void corpusArguments(benchmark::internal::Benchmark* benchmark)
 {
-    for (int kind = 0; kind < 4; ++kind)
+    for (int kind = 0; kind < 5; ++kind)
         for (const std::int64_t memberSize : {4 * 1024, 64 * 1024, 8 * 1024 * 1024})
             benchmark->Args({kind, memberSize});
     benchmark->Unit(benchmark::kMillisecond);

@@ -202,10 +202,13 @@ private:
     // Links every position before `position` into the tables.
     void insertUpTo(std::size_t position);
     // The distance of the nearest match of length 2 (0 if none) and, in
-    // `longer`, the nearest match of every greater length among the chain's
-    // first candidates: each entry is longer and farther than the one
-    // before. Returns the number of entries.
-    unsigned findMatches(std::size_t position, unsigned& pairDistance, Match* longer);
+    // `longer`, the nearest match of every greater length among the chains'
+    // first candidates: each entry is longer than the one before. Returns
+    // the number of entries. `covered` is how many bytes from `position` a
+    // match found earlier in the block already reaches: matches much
+    // shorter than that are not looked for, and when it reaches past the
+    // long chain's hash, only the long chain is searched.
+    unsigned findMatches(std::size_t position, unsigned covered, unsigned& pairDistance, Match* longer);
     unsigned matchLength(std::size_t earlier, std::size_t position, unsigned limit) const;
 
     // Codes window_[start, start + n) for some n > 0 and returns n.
@@ -330,7 +333,7 @@ unsigned Imploder::matchLength(std::size_t earlier, std::size_t position, unsign
     return limit;
 }
 
-unsigned Imploder::findMatches(std::size_t position, unsigned& pairDistance, Match* longer)
+unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned& pairDistance, Match* longer)
 {
     pairDistance = 0;
     const std::size_t available = end_ - position;
@@ -341,7 +344,11 @@ unsigned Imploder::findMatches(std::size_t position, unsigned& pairDistance, Mat
 
     const std::uint8_t* const here = window_ + position;
     const unsigned pair = hashPair(here);
+    const bool hasLong = available >= kLongHashLength;
+    const bool longOnly = hasLong && covered + 1 >= kLongHashLength;
     for (const std::size_t pairCandidate : pairHead_[pair]) {
+        if (longOnly)
+            break; // a match of two bytes cannot help inside a long match
         if (pairCandidate < position && position - pairCandidate <= kMaxDistanceOfLength2 &&
             load32(window_ + pairCandidate) << 16 == load32(here) << 16) {
             pairDistance = static_cast<unsigned>(position - pairCandidate);
@@ -353,10 +360,11 @@ unsigned Imploder::findMatches(std::size_t position, unsigned& pairDistance, Mat
 
     const std::size_t oldest = position > dictionarySize_ ? position - dictionarySize_ : 0;
     unsigned count = 0;
-    unsigned bestLength = 2; // a match recorded from here on must be longer
+    // A match recorded from here on must be longer. Matches that end well
+    // inside the covered stretch would only compete with the covering one.
+    unsigned bestLength = longOnly ? covered : covered > 8 ? covered - 4 : 2;
     const unsigned chainHash = hash3(here);
-    std::size_t candidate = chainHead_[chainHash];
-    const bool hasLong = available >= kLongHashLength;
+    std::size_t candidate = longOnly ? position : chainHead_[chainHash];
     const unsigned longHash = hasLong ? hashLong(here) : 0;
     std::size_t longCandidate = hasLong ? longHead_[longHash] : position;
     if (available >= 4) {
@@ -432,11 +440,14 @@ std::size_t Imploder::codeBlock(std::size_t start)
     };
 
     Match taken; // a long match that ends the block
+    std::size_t coveredUntil = 0;
     for (std::size_t i = 0; i < blockLength; ++i) {
         const std::size_t position = start + i;
         const std::uint32_t price = arrivals_[i].price;
         unsigned pairDistance = 0;
-        const unsigned count = findMatches(position, pairDistance, matches_);
+        const unsigned count = findMatches(position, coveredUntil > i ? unsigned(coveredUntil - i) : 0u, pairDistance, matches_);
+        if (count != 0 && i + matches_[count - 1].length > coveredUntil)
+            coveredUntil = i + matches_[count - 1].length;
         if (count != 0 && matches_[count - 1].length >= kNiceLength) {
             taken = matches_[count - 1];
             blockLength = i;
