@@ -373,8 +373,17 @@ unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned&
             insertLong(position, longHash);
         inserted_ = position + 1;
     }
-    for (unsigned chain = kMaxChain; chain != 0 && bestLength < limit && candidate < position && candidate >= oldest;
-         --chain) {
+    // Every position that matches three bytes or more is on the short chain,
+    // newest first. When the short chain is followed to its end, the long
+    // chain cannot lead anywhere new; otherwise the long chain's candidates
+    // at or after the last one the short chain compared are known already.
+    bool shortChainEnded = !longOnly;
+    std::size_t compared = position; // the oldest candidate the short chain compared
+    for (unsigned chain = kMaxChain; bestLength < limit && candidate < position && candidate >= oldest; --chain) {
+        if (chain == 0) {
+            shortChainEnded = false;
+            break;
+        }
         // The byte just past the best length decides most candidates at once.
         if (window_[candidate + bestLength] == here[bestLength]) {
             const unsigned length = matchLength(candidate, position, limit);
@@ -383,16 +392,19 @@ unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned&
                 longer[count++] = {length, static_cast<unsigned>(position - candidate)};
             }
         }
+        compared = candidate;
         const std::size_t next = prev_[candidate % kMaxDictionary];
         if (next >= candidate)
             break;
         candidate = next;
     }
+    if (shortChainEnded)
+        longCandidate = position;
     // A match found here is at least as long as the short chain's best, so
     // it is simply added as the next longer entry.
     for (unsigned chain = kMaxLongChain;
          chain != 0 && bestLength < limit && longCandidate < position && longCandidate >= oldest; --chain) {
-        if (window_[longCandidate + bestLength] == here[bestLength]) {
+        if (longCandidate < compared && window_[longCandidate + bestLength] == here[bestLength]) {
             const unsigned length = matchLength(longCandidate, position, limit);
             if (length > bestLength) {
                 bestLength = length;
