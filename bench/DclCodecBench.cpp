@@ -9,7 +9,9 @@
 // implode made (what our archives hold), with both decoders. Besides the
 // corpus, 10,000,000 bytes of twelve words repeated in random order show
 // how the match search copes with a word repeated hundreds of times in the
-// window.
+// window. The libstorm rows of BM_DclImplode carry the two goals side by
+// side: libraxis_minus_this (our compressed size minus libstorm's, at most 0)
+// and libraxis_speed_over_this (our rate over libstorm's, at least 1).
 //
 //   libraxis_bench --benchmark_filter=BM_Dcl --benchmark_counters_tabular=true
 
@@ -31,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -316,6 +319,13 @@ std::size_t stormExplode(std::string_view stream, std::string& output)
 }
 #endif
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 using ImplodeFunction = std::size_t (*)(std::string_view, std::string&);
 using ExplodeFunction = std::size_t (*)(std::string_view, std::string&);
 
@@ -325,20 +335,32 @@ void BM_DclImplode(benchmark::State& state, ImplodeFunction compress)
     const auto parts = members(data, static_cast<std::size_t>(state.range(1)));
     std::string stream;
     std::size_t compressed = 0;
+    const double cpuBefore = threadCpuSeconds();
     for (auto _ : state) {
         compressed = 0;
         for (const auto member : parts)
             compressed += compress(member, stream);
     }
+    const double cpuPerPass = (threadCpuSeconds() - cpuBefore) / double(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
     state.counters["ratio_pct"] = 100.0 * double(compressed) / double(data.size());
     state.counters["compressed"] = double(compressed);
     if (compress != ourImplode) {
-        // Exact difference in bytes, which the rounded sizes do not show.
+        // Both goals in one row: the exact difference in bytes, which the
+        // rounded sizes do not show, and our speed over this one's (above 1:
+        // ours is faster), both timed in CPU seconds of this thread, ours
+        // right after this one, over as many passes (at most three).
+        const std::size_t passes = std::min<std::size_t>(state.iterations(), 3);
         std::size_t ours = 0;
-        for (const auto member : parts)
-            ours += ourImplode(member, stream);
+        const double oursBefore = threadCpuSeconds();
+        for (std::size_t pass = 0; pass < passes; ++pass) {
+            ours = 0;
+            for (const auto member : parts)
+                ours += ourImplode(member, stream);
+        }
+        const double oursPerPass = (threadCpuSeconds() - oursBefore) / double(passes);
         state.counters["libraxis_minus_this"] = double(ours) - double(compressed);
+        state.counters["libraxis_speed_over_this"] = oursPerPass > 0 ? cpuPerPass / oursPerPass : 0.0;
     }
     state.SetLabel(std::string(kKindNames[state.range(0)]) + ", members of " + std::to_string(state.range(1) / 1024) +
                    " KiB");

@@ -63,6 +63,9 @@ constexpr unsigned kLongHashLength = 12;
 // How many links of each chain the match search follows at most.
 constexpr unsigned kMaxChain = 8;
 constexpr unsigned kMaxLongChain = 8;
+// Inside a match already found, a longer one rarely lies far back: the short
+// chain is followed only this far there.
+constexpr unsigned kMaxCoveredChain = 4;
 // A match at least this long ends the block and is taken as it is: longer
 // matches gain little from the search and parsing at every position inside.
 // Shorter, and a match of two or three words taken at once often hides a
@@ -379,7 +382,8 @@ unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned&
     // at or after the last one the short chain compared are known already.
     bool shortChainEnded = !longOnly;
     std::size_t compared = position; // the oldest candidate the short chain compared
-    for (unsigned chain = kMaxChain; bestLength < limit && candidate < position && candidate >= oldest; --chain) {
+    const unsigned maxChain = covered > 8 ? kMaxCoveredChain : kMaxChain;
+    for (unsigned chain = maxChain; bestLength < limit && candidate < position && candidate >= oldest; --chain) {
         if (chain == 0) {
             shortChainEnded = false;
             break;
