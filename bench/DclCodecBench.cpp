@@ -6,7 +6,12 @@
 // structured binary shaped like PDF files and 16 MiB of incompressible bytes.
 // It is cut into members of 4 KiB, 64 KiB or 8 MiB, each compressed as one
 // stream, as the package archive does. Explode decodes the streams our
-// implode made (what our archives hold), with both decoders.
+// implode made (what our archives hold), with both decoders. Besides the
+// corpus, 10,000,000 bytes of twelve words repeated in random order show
+// how the match search copes with a word repeated hundreds of times in the
+// window. The libstorm rows of BM_DclImplode carry the two goals side by
+// side: libraxis_minus_this (our compressed size minus libstorm's, at most 0)
+// and libraxis_speed_over_this (our rate over libstorm's, at least 1).
 //
 //   libraxis_bench --benchmark_filter=BM_Dcl --benchmark_counters_tabular=true
 
@@ -28,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +52,7 @@ public:
     }
     std::string_view kind(int index) const { return kinds_[index]; }
     std::string_view all() const { return all_; }
+    std::string_view repeatedWords() const { return repeatedWords_; }
 
 private:
     Corpus()
@@ -54,6 +61,22 @@ private:
         kinds_[1] = pdfLike(24 * kMiB);
         kinds_[2] = incompressible(16 * kMiB);
         all_ = kinds_[0] + kinds_[1] + kinds_[2];
+        repeatedWords_ = repeatedWords(10'000'000);
+    }
+
+    // Twelve words, each followed by a space, in random order.
+    static std::string repeatedWords(std::size_t size)
+    {
+        std::mt19937 random(4);
+        static const char* const words[] = {"the",     "library", "of",      "documents", "and", "a",
+                                            "search",  "for",     "release", "package",   "in",  "index"};
+        std::string out;
+        while (out.size() < size) {
+            out += words[random() % std::size(words)];
+            out += ' ';
+        }
+        out.resize(size);
+        return out;
     }
 
     // Paragraphs of words from a vocabulary of 4000, common words far more
@@ -212,13 +235,18 @@ private:
 
     std::string kinds_[3];
     std::string all_;
+    std::string repeatedWords_;
 };
 
-const char* const kKindNames[] = {"text", "pdf-like", "incompressible", "corpus"};
+const char* const kKindNames[] = {"text", "pdf-like", "incompressible", "corpus", "repeated-words"};
 
 std::string_view corpusPart(int kind)
 {
-    return kind == 3 ? Corpus::instance().all() : Corpus::instance().kind(kind);
+    switch (kind) {
+    case 3: return Corpus::instance().all();
+    case 4: return Corpus::instance().repeatedWords();
+    default: return Corpus::instance().kind(kind);
+    }
 }
 
 std::vector<std::string_view> members(std::string_view data, std::size_t memberSize)
@@ -291,6 +319,13 @@ std::size_t stormExplode(std::string_view stream, std::string& output)
 }
 #endif
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 using ImplodeFunction = std::size_t (*)(std::string_view, std::string&);
 using ExplodeFunction = std::size_t (*)(std::string_view, std::string&);
 
@@ -300,20 +335,32 @@ void BM_DclImplode(benchmark::State& state, ImplodeFunction compress)
     const auto parts = members(data, static_cast<std::size_t>(state.range(1)));
     std::string stream;
     std::size_t compressed = 0;
+    const double cpuBefore = threadCpuSeconds();
     for (auto _ : state) {
         compressed = 0;
         for (const auto member : parts)
             compressed += compress(member, stream);
     }
+    const double cpuPerPass = (threadCpuSeconds() - cpuBefore) / double(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
     state.counters["ratio_pct"] = 100.0 * double(compressed) / double(data.size());
     state.counters["compressed"] = double(compressed);
     if (compress != ourImplode) {
-        // Exact difference in bytes, which the rounded sizes do not show.
+        // Both goals in one row: the exact difference in bytes, which the
+        // rounded sizes do not show, and our speed over this one's (above 1:
+        // ours is faster), both timed in CPU seconds of this thread, ours
+        // right after this one, over as many passes (at most three).
+        const std::size_t passes = std::min<std::size_t>(state.iterations(), 3);
         std::size_t ours = 0;
-        for (const auto member : parts)
-            ours += ourImplode(member, stream);
+        const double oursBefore = threadCpuSeconds();
+        for (std::size_t pass = 0; pass < passes; ++pass) {
+            ours = 0;
+            for (const auto member : parts)
+                ours += ourImplode(member, stream);
+        }
+        const double oursPerPass = (threadCpuSeconds() - oursBefore) / double(passes);
         state.counters["libraxis_minus_this"] = double(ours) - double(compressed);
+        state.counters["libraxis_speed_over_this"] = oursPerPass > 0 ? cpuPerPass / oursPerPass : 0.0;
     }
     state.SetLabel(std::string(kKindNames[state.range(0)]) + ", members of " + std::to_string(state.range(1) / 1024) +
                    " KiB");
@@ -345,7 +392,7 @@ void BM_DclExplode(benchmark::State& state, ExplodeFunction decompress)
 
 void corpusArguments(benchmark::internal::Benchmark* benchmark)
 {
-    for (int kind = 0; kind < 4; ++kind)
+    for (int kind = 0; kind < 5; ++kind)
         for (const std::int64_t memberSize : {4 * 1024, 64 * 1024, 8 * 1024 * 1024})
             benchmark->Args({kind, memberSize});
     benchmark->Unit(benchmark::kMillisecond);

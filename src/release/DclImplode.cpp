@@ -9,12 +9,16 @@
 //
 // Matches of three bytes and more are found with hash chains: every
 // position is linked to the previous position whose next three bytes hash
-// alike, and the nearest few are compared. For matches of two bytes (allowed
-// only 256 bytes back) the two latest positions of each byte pair are kept.
+// alike, and the nearest few are compared. A second chain links positions
+// whose next twelve bytes hash alike: in text made of a few words, one word
+// is repeated hundreds of times in the window, and the nearest few starting
+// with it rarely go on with the same next words; the long chain leads
+// straight to those that do. For matches of two bytes (allowed only 256
+// bytes back) the two latest positions of each byte pair are kept.
 //
 // Input is read into a fixed window of just under 64 KiB that keeps 4096
 // bytes of history, so positions fit in 16 bits and the tables stay small
-// enough for the processor's caches. Memory use (about 180 KiB) does not
+// enough for the processor's caches. Memory use (about 205 KiB) does not
 // depend on the size of the input.
 
 #include "release/DclCodec.h"
@@ -42,7 +46,7 @@ constexpr auto kLengthCost = [] {
 // Positions are kept as 16-bit indices into the window.
 constexpr std::size_t kWindowCapacity = 65536 - 16;
 // Data is moved to the front in steps of whole dictionaries, so that the
-// position-indexed ring of chain links keeps its meaning.
+// position-indexed rings of chain links keep their meaning.
 constexpr std::size_t kSlideUnit = kMaxDictionary;
 // Match comparisons and hashing read up to 8 bytes past the data.
 constexpr std::size_t kReadSlack = 16;
@@ -53,11 +57,20 @@ constexpr std::size_t kReadSlack = 16;
 // hashed byte pair.
 constexpr unsigned kChainHashBits = 14;
 constexpr unsigned kPairHashBits = 12;
-// How many chain links the match search follows at most.
+constexpr unsigned kLongHashBits = 13;
+// The bytes the long chain hashes: about two short words.
+constexpr unsigned kLongHashLength = 12;
+// How many links of each chain the match search follows at most.
 constexpr unsigned kMaxChain = 8;
+constexpr unsigned kMaxLongChain = 8;
+// Inside a match already found, a longer one rarely lies far back: the short
+// chain is followed only this far there.
+constexpr unsigned kMaxCoveredChain = 4;
 // A match at least this long ends the block and is taken as it is: longer
 // matches gain little from the search and parsing at every position inside.
-constexpr unsigned kNiceLength = 12;
+// Shorter, and a match of two or three words taken at once often hides a
+// longer one starting inside it.
+constexpr unsigned kNiceLength = 18;
 // Positions parsed together; the lookahead the window needs is one block
 // plus the longest match.
 constexpr std::size_t kBlockSize = 4096;
@@ -148,6 +161,8 @@ public:
         std::memset(chainHead_, 0, sizeof chainHead_);
         std::memset(prev_, 0, sizeof prev_);
         std::memset(pairHead_, 0, sizeof pairHead_);
+        std::memset(longHead_, 0, sizeof longHead_);
+        std::memset(longPrev_, 0, sizeof longPrev_);
         std::memset(window_, 0, kReadSlack);
     }
 
@@ -164,6 +179,18 @@ private:
     {
         return ((load32(p) & 0xFFFFFFu) * 2654435761u) >> (32 - kChainHashBits);
     }
+    static unsigned hashLong(const std::uint8_t* p)
+    {
+        static_assert(kLongHashLength == 12);
+        const std::uint64_t mixed = load64(p) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(load32(p + 8)) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<unsigned>(mixed >> (64 - kLongHashBits));
+    }
+    // Only positions with kLongHashLength bytes of data after them are linked.
+    void insertLong(std::size_t position, unsigned longHash)
+    {
+        longPrev_[position % kMaxDictionary] = longHead_[longHash];
+        longHead_[longHash] = static_cast<std::uint16_t>(position);
+    }
     static unsigned hashPair(const std::uint8_t* p)
     {
         return ((load32(p) & 0xFFFFu) * 2654435761u) >> (32 - kPairHashBits);
@@ -178,10 +205,13 @@ private:
     // Links every position before `position` into the tables.
     void insertUpTo(std::size_t position);
     // The distance of the nearest match of length 2 (0 if none) and, in
-    // `longer`, the nearest match of every greater length among the chain's
-    // first candidates: each entry is longer and farther than the one
-    // before. Returns the number of entries.
-    unsigned findMatches(std::size_t position, unsigned& pairDistance, Match* longer);
+    // `longer`, the nearest match of every greater length among the chains'
+    // first candidates: each entry is longer than the one before. Returns
+    // the number of entries. `covered` is how many bytes from `position` a
+    // match found earlier in the block already reaches: matches much
+    // shorter than that are not looked for, and when it reaches past the
+    // long chain's hash, only the long chain is searched.
+    unsigned findMatches(std::size_t position, unsigned covered, unsigned& pairDistance, Match* longer);
     unsigned matchLength(std::size_t earlier, std::size_t position, unsigned limit) const;
 
     // Codes window_[start, start + n) for some n > 0 and returns n.
@@ -216,6 +246,8 @@ private:
     std::uint16_t chainHead_[1u << kChainHashBits];
     std::uint16_t prev_[kMaxDictionary]; // chain link of each position, indexed modulo 4096
     std::uint16_t pairHead_[1u << kPairHashBits][2];
+    std::uint16_t longHead_[1u << kLongHashBits];
+    std::uint16_t longPrev_[kMaxDictionary]; // long chain link of each position, indexed modulo 4096
 
     // The cheapest known way to reach each position of the block: its price
     // in bits and the last step, a literal (length 1) or a match.
@@ -266,6 +298,10 @@ void Imploder::slide(std::size_t distance)
         rebase(entry);
     for (auto& entry : prev_)
         rebase(entry);
+    for (auto& entry : longHead_)
+        rebase(entry);
+    for (auto& entry : longPrev_)
+        rebase(entry);
     for (auto& bucket : pairHead_)
         for (auto& entry : bucket)
             rebase(entry);
@@ -277,8 +313,11 @@ void Imploder::insertUpTo(std::size_t position)
     // position with a match of three or more always has that.
     const std::size_t hashable = end_ >= 3 ? end_ - 3 : 0;
     const std::size_t stop = position < hashable ? position : hashable;
-    for (std::size_t i = inserted_; i < stop; ++i)
+    for (std::size_t i = inserted_; i < stop; ++i) {
         insert(i, hash3(window_ + i), hashPair(window_ + i));
+        if (end_ - i >= kLongHashLength)
+            insertLong(i, hashLong(window_ + i));
+    }
     if (stop > inserted_)
         inserted_ = stop;
 }
@@ -297,7 +336,7 @@ unsigned Imploder::matchLength(std::size_t earlier, std::size_t position, unsign
     return limit;
 }
 
-unsigned Imploder::findMatches(std::size_t position, unsigned& pairDistance, Match* longer)
+unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned& pairDistance, Match* longer)
 {
     pairDistance = 0;
     const std::size_t available = end_ - position;
@@ -308,7 +347,11 @@ unsigned Imploder::findMatches(std::size_t position, unsigned& pairDistance, Mat
 
     const std::uint8_t* const here = window_ + position;
     const unsigned pair = hashPair(here);
+    const bool hasLong = available >= kLongHashLength;
+    const bool longOnly = hasLong && covered + 1 >= kLongHashLength;
     for (const std::size_t pairCandidate : pairHead_[pair]) {
+        if (longOnly)
+            break; // a match of two bytes cannot help inside a long match
         if (pairCandidate < position && position - pairCandidate <= kMaxDistanceOfLength2 &&
             load32(window_ + pairCandidate) << 16 == load32(here) << 16) {
             pairDistance = static_cast<unsigned>(position - pairCandidate);
@@ -320,15 +363,31 @@ unsigned Imploder::findMatches(std::size_t position, unsigned& pairDistance, Mat
 
     const std::size_t oldest = position > dictionarySize_ ? position - dictionarySize_ : 0;
     unsigned count = 0;
-    unsigned bestLength = 2; // a match recorded from here on must be longer
+    // A match recorded from here on must be longer. Matches that end well
+    // inside the covered stretch would only compete with the covering one.
+    unsigned bestLength = longOnly ? covered : covered > 8 ? covered - 4 : 2;
     const unsigned chainHash = hash3(here);
-    std::size_t candidate = chainHead_[chainHash];
+    std::size_t candidate = longOnly ? position : chainHead_[chainHash];
+    const unsigned longHash = hasLong ? hashLong(here) : 0;
+    std::size_t longCandidate = hasLong ? longHead_[longHash] : position;
     if (available >= 4) {
         insert(position, chainHash, pair);
+        if (hasLong)
+            insertLong(position, longHash);
         inserted_ = position + 1;
     }
-    for (unsigned chain = kMaxChain; chain != 0 && bestLength < limit && candidate < position && candidate >= oldest;
-         --chain) {
+    // Every position that matches three bytes or more is on the short chain,
+    // newest first. When the short chain is followed to its end, the long
+    // chain cannot lead anywhere new; otherwise the long chain's candidates
+    // at or after the last one the short chain compared are known already.
+    bool shortChainEnded = !longOnly;
+    std::size_t compared = position; // the oldest candidate the short chain compared
+    const unsigned maxChain = covered > 8 ? kMaxCoveredChain : kMaxChain;
+    for (unsigned chain = maxChain; bestLength < limit && candidate < position && candidate >= oldest; --chain) {
+        if (chain == 0) {
+            shortChainEnded = false;
+            break;
+        }
         // The byte just past the best length decides most candidates at once.
         if (window_[candidate + bestLength] == here[bestLength]) {
             const unsigned length = matchLength(candidate, position, limit);
@@ -337,10 +396,29 @@ unsigned Imploder::findMatches(std::size_t position, unsigned& pairDistance, Mat
                 longer[count++] = {length, static_cast<unsigned>(position - candidate)};
             }
         }
+        compared = candidate;
         const std::size_t next = prev_[candidate % kMaxDictionary];
         if (next >= candidate)
             break;
         candidate = next;
+    }
+    if (shortChainEnded)
+        longCandidate = position;
+    // A match found here is at least as long as the short chain's best, so
+    // it is simply added as the next longer entry.
+    for (unsigned chain = kMaxLongChain;
+         chain != 0 && bestLength < limit && longCandidate < position && longCandidate >= oldest; --chain) {
+        if (longCandidate < compared && window_[longCandidate + bestLength] == here[bestLength]) {
+            const unsigned length = matchLength(longCandidate, position, limit);
+            if (length > bestLength) {
+                bestLength = length;
+                longer[count++] = {length, static_cast<unsigned>(position - longCandidate)};
+            }
+        }
+        const std::size_t next = longPrev_[longCandidate % kMaxDictionary];
+        if (next >= longCandidate)
+            break;
+        longCandidate = next;
     }
     if (count != 0 && longer[0].distance <= kMaxDistanceOfLength2 &&
         (pairDistance == 0 || longer[0].distance < pairDistance))
@@ -378,11 +456,14 @@ std::size_t Imploder::codeBlock(std::size_t start)
     };
 
     Match taken; // a long match that ends the block
+    std::size_t coveredUntil = 0;
     for (std::size_t i = 0; i < blockLength; ++i) {
         const std::size_t position = start + i;
         const std::uint32_t price = arrivals_[i].price;
         unsigned pairDistance = 0;
-        const unsigned count = findMatches(position, pairDistance, matches_);
+        const unsigned count = findMatches(position, coveredUntil > i ? unsigned(coveredUntil - i) : 0u, pairDistance, matches_);
+        if (count != 0 && i + matches_[count - 1].length > coveredUntil)
+            coveredUntil = i + matches_[count - 1].length;
         if (count != 0 && matches_[count - 1].length >= kNiceLength) {
             taken = matches_[count - 1];
             blockLength = i;

@@ -118,6 +118,22 @@ std::string randomBytes(std::size_t size, unsigned seed)
     return data;
 }
 
+// Twelve words in random order: every word recurs hundreds of times in the
+// dictionary, and the long matches are the rare runs of the same words.
+std::string repeatedWords(std::size_t size, unsigned seed)
+{
+    static const char* const words[] = {"the",    "library", "of",  "documents", "and",     "a",
+                                        "search", "for",     "in",  "index",     "release", "package"};
+    std::mt19937 generator(seed);
+    std::string data;
+    while (data.size() < size) {
+        data += words[generator() % std::size(words)];
+        data += ' ';
+    }
+    data.resize(size);
+    return data;
+}
+
 std::string sampleText(std::size_t size)
 {
     static const char* const words[] = {"library ", "shelf ",  "document ", "the ",      "of ",
@@ -352,6 +368,7 @@ TEST(DclCodec, RoundTripsInEveryModeThroughTinyAndLargeReads)
         {"short periods", std::string(300, 'a') + "abababababababab" + "abcabcabcabcabc" + "abcdefgabcdefgabcdefg"},
         {"text", sampleText(100000)},
         {"random", randomBytes(70000, 5)},
+        {"repeated words", repeatedWords(300000, 6)},
         {"block repeated at 1024", block.substr(0, 1024) + block.substr(0, 1024) + block.substr(0, 1024)},
         {"block repeated at 4096", block + block},
         {"mixed, 1 MiB", mixed},
@@ -392,6 +409,10 @@ TEST(DclImplode, CodesRepetitionCompactly)
     EXPECT_LT(compress(std::string(1 << 20, '\0')).size(), 6200u);
     // Text from a small vocabulary shrinks to well under half.
     EXPECT_LT(compress(sampleText(100000)).size(), 40000u);
+    // Twelve words in random order: the runs of the same words, up to four
+    // KiB back, must be found (a search that stops at the nearest few
+    // occurrences of the first word gives 21.4 %).
+    EXPECT_LT(compress(repeatedWords(1 << 20, 7)).size(), (1u << 20) * 19 / 100);
     // Incompressible data costs 9 bits a byte, plus header and end code.
     EXPECT_LE(compress(randomBytes(80000, 1)).size(), 90000u + 5u);
 }
