@@ -281,34 +281,10 @@ inline bool TextScanner::readSaturatingNumber(std::int32_t& value)
 
 inline bool TextScanner::readField(std::string& out, char delimiter, std::size_t maxLength)
 {
-    if (failed_) {
-        out.clear();
-        return false;
-    }
-    const std::size_t start = pos_;
-    const std::size_t limit = data_.size() - pos_ < maxLength ? data_.size() : pos_ + maxLength;
-    const void* hit = std::memchr(data_.data() + pos_, delimiter, limit - pos_);
-    if (hit) {
-        const std::size_t found = static_cast<std::size_t>(static_cast<const char*>(hit) - data_.data());
-        out.assign(data_.data() + start, found - start);
-        pos_ = found + 1;
-        return true;
-    }
-    out = std::string(data_.data() + start, limit - start);
-    pos_ = limit;
-    if (pos_ >= data_.size()) {
-        eof_ = true;
-        if (pos_ == start)
-            failed_ = true; // nothing could be taken at all
-        return !failed_;
-    }
-    // The limit was reached and the next character is not the delimiter.
-    if (data_[pos_] == delimiter) {
-        ++pos_;
-        return true;
-    }
-    failed_ = true;
-    return false;
+    std::string_view field;
+    const bool read = readFieldView(field, delimiter, maxLength);
+    out.assign(field); // into the string's own room: most fields fit what it held
+    return read;
 }
 
 inline bool TextScanner::readFieldView(std::string_view& out, char delimiter, std::size_t maxLength)

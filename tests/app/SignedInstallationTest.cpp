@@ -205,8 +205,9 @@ TEST_F(SignedInstallationTest, EachChangeToASignedMediumIsHandledByThePolicy)
                 EXPECT_FALSE(std::filesystem::exists(setup.dir / "data/ABC0200.log"));
                 break;
             }
-            if (policy != Policy::require)
+            if (policy != Policy::require) {
                 EXPECT_THAT(vid, HasSubstr("\nABC0300\n"));
+            }
         }
     }
 }

@@ -259,6 +259,34 @@ TEST(ChangeFileRun, SixtyCommandsCheckpointAfter25And50AndAtTheEnd)
     EXPECT_EQ(f.onDisk("manuals.lbs")->allRecords.count(), 6u + 48u);
 }
 
+// Starts the program again on the installation an interrupted run left in
+// `broken`, runs `changes` once more, and checks that it ends with the library
+// of the uninterrupted run in `whole`. Returns the counters of the new run.
+ChangeRunCounters resumeToTheSameLibrary(RunFixture& broken, RunFixture& whole, ChangeInfoMgr& changes)
+{
+    ScriptedUserInterface ui;
+    Application app(ui);
+    app.paths.setAppBasePath(broken.dir.path());
+    app.paths.setLocalBasePath(broken.dir.path());
+    Mode mode = Mode::user;
+    EXPECT_EQ(app.loadIniFile(mode), NoError);
+    EXPECT_EQ(app.vid.read(app.getVidFileName()), NoError);
+    CommandProcessor processor(app.changeContext());
+    ChangeRunCounters counters;
+    std::ostringstream log;
+    EXPECT_EQ(ChangeFileRun(processor).processPackage(changes, "test.lif", app.vid, counters, log, 1), 1);
+    EXPECT_EQ(counters.failedCount, 0);
+
+    EXPECT_EQ(readFile(broken.path("data/manuals.lbs")), readFile(whole.path("data/manuals.lbs")));
+    EXPECT_EQ(readFile(broken.path("bin/libraxis.ini")), readFile(whole.path("bin/libraxis.ini")));
+    VidFile resumed, uninterrupted;
+    EXPECT_EQ(resumed.read(broken.app.getVidFileName()), NoError);
+    EXPECT_EQ(uninterrupted.read(whole.app.getVidFileName()), NoError);
+    EXPECT_EQ(resumed.changeIDs().count(), uninterrupted.changeIDs().count());
+    EXPECT_FALSE(exists(broken.app.checkpointJournalPath()));
+    return counters;
+}
+
 TEST(ChangeFileRun, AnInterruptedRunResumesToTheSameLibrary)
 {
     ChangeInfoMgr changes;
@@ -278,27 +306,7 @@ TEST(ChangeFileRun, AnInterruptedRunResumesToTheSameLibrary)
     EXPECT_EQ(afterCrash.changeIDs().count(), 25u);
     EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 20u) << "what the identity file records";
 
-    // A new start of the program on the same installation.
-    ScriptedUserInterface ui;
-    Application app(ui);
-    app.paths.setAppBasePath(broken.dir.path());
-    app.paths.setLocalBasePath(broken.dir.path());
-    Mode mode = Mode::user;
-    ASSERT_EQ(app.loadIniFile(mode), NoError);
-    ASSERT_EQ(app.vid.read(app.getVidFileName()), NoError);
-    CommandProcessor processor(app.changeContext());
-    ChangeRunCounters counters;
-    std::ostringstream log;
-    EXPECT_EQ(ChangeFileRun(processor).processPackage(changes, "test.lif", app.vid, counters, log, 1), 1);
-    EXPECT_EQ(counters.skippedCount, 25);
-    EXPECT_EQ(counters.failedCount, 0);
-
-    EXPECT_EQ(readFile(broken.path("data/manuals.lbs")), readFile(whole.path("data/manuals.lbs")));
-    EXPECT_EQ(readFile(broken.path("bin/libraxis.ini")), readFile(whole.path("bin/libraxis.ini")));
-    VidFile resumed, uninterrupted;
-    ASSERT_EQ(resumed.read(broken.app.getVidFileName()), NoError);
-    ASSERT_EQ(uninterrupted.read(whole.app.getVidFileName()), NoError);
-    EXPECT_EQ(resumed.changeIDs().count(), uninterrupted.changeIDs().count());
+    EXPECT_EQ(resumeToTheSameLibrary(broken, whole, changes).skippedCount, 25);
 }
 
 TEST(ChangeFileRun, TheGapBetweenCheckpointsGrowsWithTheBytesTheLastOneWrote)
@@ -415,30 +423,9 @@ TEST(ChangeFileRun, AnInterruptedRunOnALargeBookshelfResumesToTheSameLibrary)
         EXPECT_EQ(afterCrash.changeIDs().count(), 25u) << "what the first checkpoint recorded";
         EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 12000u + 20u) << "what the identity file records";
 
-        // A new start of the program on the same installation.
-        ScriptedUserInterface ui;
-        Application app(ui);
-        app.paths.setAppBasePath(broken.dir.path());
-        app.paths.setLocalBasePath(broken.dir.path());
-        Mode mode = Mode::user;
-        ASSERT_EQ(app.loadIniFile(mode), NoError);
-        ASSERT_EQ(app.vid.read(app.getVidFileName()), NoError);
-        CommandProcessor processor(app.changeContext());
-        ChangeRunCounters counters;
-        std::ostringstream log;
-        ChangeFileRun resumed(processor);
-        EXPECT_EQ(resumed.processPackage(changes, "test.lif", app.vid, counters, log, 1), 1);
+        const ChangeRunCounters counters = resumeToTheSameLibrary(broken, whole, changes);
         EXPECT_EQ(counters.skippedCount, 25);
-        EXPECT_EQ(counters.failedCount, 0);
         EXPECT_EQ(counters.appliedCount, 175) << "the commands after the first checkpoint, carried out again";
-
-        EXPECT_EQ(readFile(broken.path("data/manuals.lbs")), readFile(whole.path("data/manuals.lbs")));
-        EXPECT_EQ(readFile(broken.path("bin/libraxis.ini")), readFile(whole.path("bin/libraxis.ini")));
-        VidFile resumedVid, uninterrupted;
-        ASSERT_EQ(resumedVid.read(broken.app.getVidFileName()), NoError);
-        ASSERT_EQ(uninterrupted.read(whole.app.getVidFileName()), NoError);
-        EXPECT_EQ(resumedVid.changeIDs().count(), uninterrupted.changeIDs().count());
-        EXPECT_FALSE(exists(broken.app.checkpointJournalPath()));
     }
 }
 
