@@ -7,6 +7,8 @@
 #include "library/BookshelfRecord.h"
 #include "platform/FileSystem.h"
 
+#include "IoFloor.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -101,15 +103,7 @@ const std::string& bookshelfFile(int entries)
     return it->second;
 }
 
-std::vector<std::string> readLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
+using bench::readLines;
 
 void writeLines(const std::vector<std::string>& lines, const std::string& path)
 {

@@ -9,6 +9,8 @@
 #include "changes/ChangeInfoMgr.h"
 #include "platform/FileSystem.h"
 
+#include "IoFloor.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -174,16 +176,7 @@ void reportPair(benchmark::State& state, const Side& floor, const Side& code)
     state.counters["ratio_wall"] = code.wall / floor.wall;
 }
 
-// The floor of reading: every line into a string of its own.
-std::vector<std::string> readLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
+using bench::readLines;
 
 // The floor of rewriting: the lines read, then written to a new file.
 void readAndWriteLines(const std::string& path, const std::string& target)

@@ -299,15 +299,25 @@ int SystemFileSystem::writeFileWithPermissions(const std::string& path, std::str
                        [bytes](int out) { return writeAll(out, bytes.data(), bytes.size()); });
 }
 
+namespace {
+
+// Opens a regular file for reading it whole; EFBIG when it is already larger than the limit.
+int openWithinLimit(const std::string& path, FileDescriptor& in, struct stat& info, std::size_t maxBytes)
+{
+    if (int error = openRegularFile(path, in, info))
+        return error;
+    return static_cast<std::uintmax_t>(info.st_size) > maxBytes ? EFBIG : 0;
+}
+
+} // namespace
+
 int readWholeFile(const std::string& path, std::string& content, std::size_t maxBytes)
 {
     content.clear();
     FileDescriptor in(-1);
     struct stat info;
-    if (int error = openRegularFile(path, in, info))
+    if (int error = openWithinLimit(path, in, info, maxBytes))
         return error;
-    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
-        return EFBIG;
     content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
@@ -357,10 +367,8 @@ int readWholeFile(const std::string& path, FileBuffer& content, std::size_t maxB
     content.reset();
     FileDescriptor in(-1);
     struct stat info;
-    if (int error = openRegularFile(path, in, info))
+    if (int error = openWithinLimit(path, in, info, maxBytes))
         return error;
-    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
-        return EFBIG;
     // One byte more than the file's size, so that the end is seen without growing.
     if (int error = content.reserve(static_cast<std::size_t>(info.st_size) + 1))
         return error;
