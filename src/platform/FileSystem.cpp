@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/mman.h>
@@ -343,22 +344,44 @@ int readWholeFile(const std::string& path, std::string& content, std::size_t max
 
 void FileBuffer::reset()
 {
-    if (data_)
+    if (mapped_)
         ::munmap(data_, capacity_);
+    else
+        std::free(data_);
     data_ = nullptr;
     size_ = capacity_ = 0;
+    mapped_ = false;
 }
+
+namespace {
+// From this size on a buffer is a mapping of its own: a huge page (2 MiB on
+// x86-64) can then save hundreds of page faults.
+constexpr std::size_t smallestMappedBuffer = 4 * 1024 * 1024;
+} // namespace
 
 int FileBuffer::reserve(std::size_t capacity)
 {
-    void* grown = data_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
-                        : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (capacity < smallestMappedBuffer) {
+        void* grown = std::realloc(data_, capacity);
+        if (!grown)
+            return ENOMEM;
+        data_ = static_cast<char*>(grown);
+        capacity_ = capacity;
+        return 0;
+    }
+    void* grown = mapped_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
+                          : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (grown == MAP_FAILED)
         return ENOMEM;
     // Large pages where the system offers them: far fewer page faults to fill it.
     ::madvise(grown, capacity, MADV_HUGEPAGE);
+    if (!mapped_ && data_) {
+        std::memcpy(grown, data_, size_);
+        std::free(data_);
+    }
     data_ = static_cast<char*>(grown);
     capacity_ = capacity;
+    mapped_ = true;
     return 0;
 }
 
