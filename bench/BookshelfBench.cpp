@@ -18,14 +18,11 @@
 #include <fstream>
 #include <malloc.h>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -104,13 +101,7 @@ const std::string& bookshelfFile(int entries)
 }
 
 using bench::readLines;
-
-void writeLines(const std::vector<std::string>& lines, const std::string& path)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines)
-        file << line << '\n';
-}
+using bench::writeLines;
 
 void BM_FloorRead(benchmark::State& state)
 {
@@ -226,31 +217,6 @@ Cost costOf(Operation operation)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count()};
 }
 
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
-
-// `lxstool bookshelf normalize IN OUT` as a process of its own: the whole
-// command, start-up and exit included. The CPU time is the child's.
-bool normalizeWithLxstool(const std::string& in, const std::string& out, Cost& cost)
-{
-    const std::string program = LIBRAXIS_LXSTOOL;
-    std::vector<std::string> args{program, "bookshelf", "normalize", in, out};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const auto wallBefore = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(child, &status, 0, &usage) != child)
-        return false;
-    cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    cost.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -265,7 +231,10 @@ double median(std::vector<double> values)
 //       (atomic, flushed) of 100,000 entries against reading the file with
 //       std::getline and writing those lines back
 //   normalize_per_floor  `lxstool bookshelf normalize` (a process of its
-//       own) against reading and writing the lines
+//       own, start-up and exit included) against reading and writing the
+//       lines in this process
+//   normalize_per_floor_program  the same against reading and writing the
+//       lines as a program of its own
 //   load_200k_per_100k, save_200k_per_100k  the cost of twice the entries
 //   heap_MiB  heap a loaded 100,000-entry bookshelf holds (BM_LoadedMemory
 //       gives its resident memory)
@@ -303,8 +272,13 @@ void BM_BookshelfRatios(benchmark::State& state)
                                state.SkipWithError("save failed");
                        }));
             }
+            Cost floorProgram;
+            if (!bench::runFloorProgram(path100, path100 + ".floor", floorProgram.cpu, floorProgram.wall))
+                state.SkipWithError("the floor program failed");
+            record("floor_program_100k", floorProgram);
             Cost normalize;
-            if (!normalizeWithLxstool(path100, path100 + ".normalized", normalize))
+            if (!bench::runProgram({LIBRAXIS_LXSTOOL, "bookshelf", "normalize", path100, path100 + ".normalized"}, {},
+                                   normalize.cpu, normalize.wall))
                 state.SkipWithError("lxstool bookshelf normalize failed");
             record("normalize_100k", normalize);
         }
@@ -315,10 +289,13 @@ void BM_BookshelfRatios(benchmark::State& state)
         state.counters["save_per_write_floor" + suffix] = m("save_100k" + suffix) / m("floor_write_100k" + suffix);
         state.counters["normalize_per_floor" + suffix] =
             m("normalize_100k" + suffix) / (m("floor_read_100k" + suffix) + m("floor_write_100k" + suffix));
+        state.counters["normalize_per_floor_program" + suffix] =
+            m("normalize_100k" + suffix) / m("floor_program_100k" + suffix);
         state.counters["load_200k_per_100k" + suffix] = m("load_200k" + suffix) / m("load_100k" + suffix);
         state.counters["save_200k_per_100k" + suffix] = m("save_200k" + suffix) / m("save_100k" + suffix);
     }
-    for (const char* name : {"floor_read_100k", "floor_write_100k", "load_100k", "save_100k", "normalize_100k"})
+    for (const char* name : {"floor_read_100k", "floor_write_100k", "load_100k", "save_100k", "normalize_100k",
+                             "floor_program_100k"})
         state.counters[std::string(name) + "_ms"] = m(name) * 1000.0;
     state.counters["heap_MiB"] = heapMiB;
 }

@@ -22,9 +22,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -176,61 +173,8 @@ void reportPair(benchmark::State& state, const Side& floor, const Side& code)
     state.counters["ratio_wall"] = code.wall / floor.wall;
 }
 
+using bench::readAndWriteLines;
 using bench::readLines;
-
-// The floor of rewriting: the lines read, then written to a new file.
-void readAndWriteLines(const std::string& path, const std::string& target)
-{
-    const std::vector<std::string> lines = readLines(path);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines)
-        out << line << '\n';
-}
-
-// Run with these two variables set, the benchmark program is the floor of
-// the rewrite as a program of its own, beside `lxstool lif normalize`.
-constexpr const char* floorInputVariable = "LXS_LIF_BENCH_FLOOR_IN";
-constexpr const char* floorOutputVariable = "LXS_LIF_BENCH_FLOOR_OUT";
-
-const bool runAsFloorProgram = [] {
-    const char* input = std::getenv(floorInputVariable);
-    const char* output = std::getenv(floorOutputVariable);
-    if (!input || !output)
-        return false;
-    readAndWriteLines(input, output);
-    std::_Exit(0);
-}();
-
-extern "C" char** environ;
-
-// Runs a program to its end; its CPU time (user and system) and wall-clock
-// time go to `side`. False when it could not be run or failed.
-bool runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
-                Side& side)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** variable = environ; *variable; ++variable)
-        envp.push_back(*variable);
-    for (const std::string& variable : extraEnvironment)
-        envp.push_back(const_cast<char*>(variable.c_str()));
-    envp.push_back(nullptr);
-    const double wallStart = wallSeconds();
-    pid_t child = 0;
-    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return false;
-    int status = 0;
-    rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child)
-        return false;
-    side.wall += wallSeconds() - wallStart;
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    side.cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 void readChangeFile(const std::string& path, int commands, benchmark::State& state)
 {
@@ -291,15 +235,12 @@ void BM_ChangeFileToolRoundTrip(benchmark::State& state)
     const std::string& path = files().changeFile(commands);
     const std::string floorTarget = files().output("floor-program.lif");
     const std::string target = files().output("tool.lif");
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const char* otherTool = std::getenv("LXS_LIF_BENCH_LXSTOOL");
     const std::string tool = otherTool && *otherTool ? otherTool : LIBRAXIS_LXSTOOL;
     Side floor, code;
     for (auto _ : state) {
-        if (!runProgram({self}, {std::string(floorInputVariable) + "=" + path,
-                                 std::string(floorOutputVariable) + "=" + floorTarget},
-                        floor) ||
-            !runProgram({tool, "lif", "normalize", path, target}, {}, code))
+        if (!bench::runFloorProgram(path, floorTarget, floor.cpu, floor.wall) ||
+            !bench::runProgram({tool, "lif", "normalize", path, target}, {}, code.cpu, code.wall))
             state.SkipWithError("a program failed");
     }
     reportPair(state, floor, code);
