@@ -249,7 +249,7 @@ void ChangeInfoMgr::readCommands(TextScanner& in)
 {
     // A negative version reads like a very new one: every field is present.
     const unsigned version = static_cast<unsigned>(fileVersion);
-    const CommandBlocks blocks;
+    const ObjectBlocks blocks;
     for (;;) {
         const int c = in.peek();
         if (c < 0) {

@@ -8,7 +8,7 @@
 // conversions or the version a field first appears in. `display` gives the
 // one-line description that logs and lists show.
 
-#include "changes/CommandMemory.h"
+#include "common/ObjectBlocks.h"
 #include "common/Constants.h"
 #include "text/TextScanner.h"
 
@@ -93,9 +93,9 @@ public:
     virtual ~LIFCommands() = default;
 
     // A change file makes commands by the hundred thousand: they are placed
-    // in blocks while a file is read (see changes/CommandMemory.h).
-    static void* operator new(std::size_t size) { return allocateCommand(size); }
-    static void operator delete(void* object) noexcept { releaseCommand(object); }
+    // in blocks while a file is read (see common/ObjectBlocks.h).
+    static void* operator new(std::size_t size) { return allocateInBlocks(size); }
+    static void operator delete(void* object) noexcept { releaseFromBlocks(object); }
 
     // Reads the rest of one command line (its keyword is already consumed)
     // and returns 1, or 0 when the scanner failed before the end of its data.

@@ -84,8 +84,9 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
     if (fileVersion < static_cast<int>(LBS_GROUPS_LINKS_ETC_VERSION))
         return OldVersionError;
     const unsigned lineVersion = static_cast<unsigned>(fileVersion);
-    // The long texts of all entries go into shared blocks instead of an
+    // The entries, and their long texts, go into shared blocks instead of an
     // allocation each.
+    const ObjectBlocks entryBlocks;
     TextBlockWriter texts;
     textBlocks_ = &texts;
     struct StopUsing {

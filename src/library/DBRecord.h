@@ -5,6 +5,7 @@
 // members and an end line.
 
 #include "common/Constants.h"
+#include "common/ObjectBlocks.h"
 #include "common/PtrList.h"
 #include "library/EntryText.h"
 #include "text/TextScanner.h"
@@ -34,6 +35,11 @@ public:
     static constexpr std::uint32_t defaultIcon = 9;
 
     virtual ~DBRecord() = default;
+
+    // A bookshelf makes its entries by the hundred thousand while it loads:
+    // they are placed in blocks (see common/ObjectBlocks.h).
+    static void* operator new(std::size_t size) { return allocateInBlocks(size); }
+    static void operator delete(void* object) noexcept { releaseFromBlocks(object); }
 
     // Reads the fields of the line after its tag and tab, with the file's
     // version; true when the line was read completely.

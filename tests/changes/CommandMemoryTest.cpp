@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "changes/ChangeInfoMgr.h"
-#include "changes/CommandMemory.h"
+#include "common/ObjectBlocks.h"
 #include "changes/LIFCommands.h"
 
 #include <memory>
@@ -38,7 +38,7 @@ TEST(CommandMemory, CommandsMadeInAScopeOutliveItAndAreDeletedInAnyOrder)
     constexpr int count = 3000;
     std::vector<std::unique_ptr<AddBookCmd>> commands;
     {
-        CommandBlocks blocks;
+        ObjectBlocks blocks;
         for (int i = 0; i < count; ++i)
             commands.push_back(filledBook(i));
     }
@@ -58,10 +58,10 @@ TEST(CommandMemory, CommandsMadeInsideAndOutsideScopesLiveSideBySide)
     std::unique_ptr<AddBookCmd> outer;
     std::unique_ptr<AddBookCmd> inner;
     {
-        CommandBlocks outerScope;
+        ObjectBlocks outerScope;
         outer = filledBook(2);
         {
-            CommandBlocks innerScope;
+            ObjectBlocks innerScope;
             inner = filledBook(3);
         }
         auto afterInner = filledBook(4);
@@ -78,7 +78,7 @@ TEST(CommandMemory, CommandsAreDeletedOnAnotherThread)
 {
     std::vector<std::unique_ptr<AddBookCmd>> commands;
     {
-        CommandBlocks blocks;
+        ObjectBlocks blocks;
         for (int i = 0; i < 2000; ++i)
             commands.push_back(filledBook(i));
     }

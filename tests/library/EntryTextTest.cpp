@@ -56,9 +56,10 @@ TEST(EntryText, ReadsLikeAString)
     EXPECT_LT(EntryText("a"), EntryText("b"));
 }
 
-// The long texts of a load share blocks; entries taken out of the bookshelf
-// keep their texts after the bookshelf is gone, and copies outlive both.
-TEST(EntryText, TextsOfALoadOutliveTheBookshelf)
+// The entries of a load and their long texts share blocks; entries taken out
+// of the bookshelf keep their texts after the bookshelf is gone, whatever
+// order the others are deleted in, and copies outlive both.
+TEST(EntryText, EntriesAndTextsOfALoadOutliveTheBookshelf)
 {
     std::string file = "lxbooksdatafile 9\n";
     for (int i = 1; i <= 2000; ++i) {
@@ -78,8 +79,10 @@ TEST(EntryText, TextsOfALoadOutliveTheBookshelf)
             kept.emplace_back(entry);
         shelf.removeAll();
     }
-    EXPECT_EQ(kept[0]->title, "A title long enough to leave the field 1");
-    EXPECT_EQ(kept[1999]->title, "A title long enough to leave the field 2000");
+    for (std::size_t i = 0; i < kept.size(); i += 2)
+        kept[i].reset();
+    for (std::size_t i = 1; i < kept.size(); i += 2)
+        EXPECT_EQ(kept[i]->title, "A title long enough to leave the field " + std::to_string(i + 1));
     kept.clear();
     EXPECT_EQ(copied, "A description that is longer than fifteen characters");
 }

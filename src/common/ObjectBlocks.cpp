@@ -1,4 +1,4 @@
-#include "changes/CommandMemory.h"
+#include "common/ObjectBlocks.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -11,7 +11,7 @@ namespace libraxis {
 // Every object is preceded by one slot that names its block, or holds null
 // for an object taken from the heap by itself; the slot keeps the object
 // aligned as operator new would.
-struct alignas(alignof(std::max_align_t)) CommandBlocks::Block {
+struct alignas(alignof(std::max_align_t)) ObjectBlocks::Block {
     explicit Block(std::size_t bytes) : capacity(bytes - sizeof(Block)) {}
 
     // The objects alive in the block, plus one while a scope still fills it.
@@ -29,14 +29,14 @@ constexpr std::size_t largestBlockBytes = 2 * 1024 * 1024;
 // Larger objects would waste much of a small block's tail: they come from the heap.
 constexpr std::size_t largestInBlock = firstBlockBytes / 16;
 
-thread_local CommandBlocks* openScope = nullptr;
+thread_local ObjectBlocks* openScope = nullptr;
 
 constexpr std::size_t roundedUp(std::size_t size)
 {
     return (size + slot - 1) / slot * slot;
 }
 
-CommandBlocks::Block* newBlock(std::size_t bytes)
+ObjectBlocks::Block* newBlock(std::size_t bytes)
 {
     void* memory = std::aligned_alloc(bytes == largestBlockBytes ? largestBlockBytes : slot, bytes);
     if (!memory)
@@ -46,10 +46,10 @@ CommandBlocks::Block* newBlock(std::size_t bytes)
     if (bytes == largestBlockBytes)
         ::madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
-    return new (memory) CommandBlocks::Block(bytes);
+    return new (memory) ObjectBlocks::Block(bytes);
 }
 
-void drop(CommandBlocks::Block* block) noexcept
+void drop(ObjectBlocks::Block* block) noexcept
 {
     if (block->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         block->~Block();
@@ -57,26 +57,26 @@ void drop(CommandBlocks::Block* block) noexcept
     }
 }
 
-char* startOf(CommandBlocks::Block* block)
+char* startOf(ObjectBlocks::Block* block)
 {
-    return reinterpret_cast<char*>(block) + sizeof(CommandBlocks::Block);
+    return reinterpret_cast<char*>(block) + sizeof(ObjectBlocks::Block);
 }
 
 } // namespace
 
-CommandBlocks::CommandBlocks() : nextBlockBytes_(firstBlockBytes), outer_(openScope)
+ObjectBlocks::ObjectBlocks() : nextBlockBytes_(firstBlockBytes), outer_(openScope)
 {
     openScope = this;
 }
 
-CommandBlocks::~CommandBlocks()
+ObjectBlocks::~ObjectBlocks()
 {
     openScope = outer_;
     if (current_)
         drop(current_);
 }
 
-void* CommandBlocks::allocate(std::size_t size)
+void* ObjectBlocks::allocate(std::size_t size)
 {
     if (size > largestInBlock)
         return nullptr;
@@ -96,22 +96,22 @@ void* CommandBlocks::allocate(std::size_t size)
     return at + slot;
 }
 
-void* allocateCommand(std::size_t size)
+void* allocateInBlocks(std::size_t size)
 {
     if (openScope)
         if (void* memory = openScope->allocate(size))
             return memory;
     char* at = static_cast<char*>(::operator new(slot + size));
-    *reinterpret_cast<CommandBlocks::Block**>(at) = nullptr;
+    *reinterpret_cast<ObjectBlocks::Block**>(at) = nullptr;
     return at + slot;
 }
 
-void releaseCommand(void* object) noexcept
+void releaseFromBlocks(void* object) noexcept
 {
     if (!object)
         return;
     char* at = static_cast<char*>(object) - slot;
-    CommandBlocks::Block* block = *reinterpret_cast<CommandBlocks::Block**>(at);
+    ObjectBlocks::Block* block = *reinterpret_cast<ObjectBlocks::Block**>(at);
     if (block)
         drop(block);
     else
