@@ -226,7 +226,10 @@ double median(std::vector<double> values)
 // The ratios the bookshelf goals are stated in, measured side by side: each
 // round times every operation once, in turn, so that a change in the
 // machine's load falls on the floors and the code alike; each figure is the
-// median over the rounds. Counters (CPU time unless named "wall"):
+// median over the rounds. A first round that is not counted lets every step
+// meet memory it has touched before, as the later rounds do (the figures
+// are of reading and writing, not of the system's first page faults).
+// Counters (CPU time unless named "wall"):
 //   load_per_read_floor, save_per_write_floor  BookshelfRecord load and save
 //       (atomic, flushed) of 100,000 entries against reading the file with
 //       std::getline and writing those lines back
@@ -244,13 +247,16 @@ void BM_BookshelfRatios(benchmark::State& state)
     const std::string& path100 = bookshelfFile(100000);
     const std::string& path200 = bookshelfFile(200000);
     std::map<std::string, std::vector<double>> costs;
-    auto record = [&costs](const std::string& name, const Cost& cost) {
+    int round = 0;
+    auto record = [&costs, &round](const std::string& name, const Cost& cost) {
+        if (round == 0)
+            return; // the warm-up round
         costs[name].push_back(cost.cpu);
         costs[name + "_wall"].push_back(cost.wall);
     };
     double heapMiB = 0;
     for (auto _ : state) {
-        for (int round = 0; round < rounds; ++round) {
+        for (round = 0; round <= rounds; ++round) {
             for (const std::string* path : {&path100, &path200}) {
                 const std::string size = path == &path100 ? "100k" : "200k";
                 std::vector<std::string> lines;
