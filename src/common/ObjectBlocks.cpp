@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <new>
 
-#include <sys/mman.h>
 
 namespace libraxis {
 
@@ -24,7 +23,6 @@ namespace {
 
 constexpr std::size_t slot = alignof(std::max_align_t);
 constexpr std::size_t firstBlockBytes = 64 * 1024;
-// A huge page on x86-64 and most 64-bit ARM systems; the largest block.
 constexpr std::size_t largestBlockBytes = 2 * 1024 * 1024;
 // Larger objects would waste much of a small block's tail: they come from the heap.
 constexpr std::size_t largestInBlock = firstBlockBytes / 16;
@@ -36,16 +34,16 @@ constexpr std::size_t roundedUp(std::size_t size)
     return (size + slot - 1) / slot * slot;
 }
 
+// Plain heap memory: where the heap is kept in huge pages (lxstool) the
+// blocks are too, and a heap that keeps freed memory hands the same pages to
+// the next load. Blocks aligned to huge pages of their own cost more: the
+// heap's bookkeeping of the cut-off alignment touches, and so fills, a huge
+// page of its own beside each block.
 ObjectBlocks::Block* newBlock(std::size_t bytes)
 {
-    void* memory = std::aligned_alloc(bytes == largestBlockBytes ? largestBlockBytes : slot, bytes);
+    void* memory = std::malloc(bytes);
     if (!memory)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    // One page fault instead of 512 for the block; only a hint, so a refusal changes nothing.
-    if (bytes == largestBlockBytes)
-        ::madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
     return new (memory) ObjectBlocks::Block(bytes);
 }
 
