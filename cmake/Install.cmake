@@ -14,9 +14,11 @@ install(TARGETS libraxis lxstool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The search component: a plug-in of the program, in a directory of its own,
 # which the program finds relative to its own place.
 set(plugin_dir ${CMAKE_INSTALL_LIBDIR}/libraxis)
-install(TARGETS lxsearch LIBRARY DESTINATION ${plugin_dir})
+install(TARGETS lxsearch lxpdf LIBRARY DESTINATION ${plugin_dir})
 file(RELATIVE_PATH plugin_from_bin ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${plugin_dir})
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/search/SearchHandOver.cpp TARGET_DIRECTORY libraxis_search
+  PROPERTIES COMPILE_DEFINITIONS LIBRAXIS_PLUGIN_DIRECTORY="${plugin_from_bin}")
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/indexing/DocumentText.cpp TARGET_DIRECTORY libraxis_indexing
   PROPERTIES COMPILE_DEFINITIONS LIBRAXIS_PLUGIN_DIRECTORY="${plugin_from_bin}")
 
 set(data_dir ${CMAKE_INSTALL_DATADIR}/libraxis)

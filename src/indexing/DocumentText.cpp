@@ -1,19 +1,18 @@
 #include "indexing/DocumentText.h"
 
+#include "indexing/PdfReaderEntry.h"
 #include "platform/FileSystem.h"
+#include "platform/ProgramLocation.h"
 
 #include <QStringDecoder>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-global.h>
-#include <poppler/cpp/poppler-page.h>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <mutex>
+#include <dlfcn.h>
+#include <unistd.h>
 
 namespace libraxis {
 namespace {
@@ -35,42 +34,46 @@ bool cancelled(const std::atomic<bool>* cancel)
     return cancel && cancel->load(std::memory_order_relaxed);
 }
 
-// poppler reports every oddity of a damaged file on standard error; the
-// indexer reports an unreadable book itself.
-void quietPoppler()
+#ifndef LIBRAXIS_PLUGIN_DIRECTORY
+#define LIBRAXIS_PLUGIN_DIRECTORY "../lib/libraxis"
+#endif
+
+// The PDF reader plug-in: in the program's plug-in directory once installed,
+// else where the build tree made it.
+std::string pdfReaderPath()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
+    const std::string installed = platform::programDirectory() + "/" LIBRAXIS_PLUGIN_DIRECTORY "/liblxpdf.so";
+#ifdef LIBRAXIS_PDF_READER_BUILD_PATH
+    if (::access(installed.c_str(), R_OK) != 0 && ::access(LIBRAXIS_PDF_READER_BUILD_PATH, R_OK) == 0)
+        return LIBRAXIS_PDF_READER_BUILD_PATH;
+#endif
+    return installed;
 }
 
-DocumentTextResult pdfPages(poppler::document* document, const std::atomic<bool>* cancel,
-                            const std::function<void(TextPage&&)>& page, std::string& reason)
+// Loaded once, at the first PDF, and kept: poppler keeps global state.
+struct PdfReader {
+    LxpdfReadText read = nullptr;
+    std::string failure;
+};
+
+const PdfReader& pdfReader()
 {
-    if (!document) {
-        reason = "not a PDF file poppler can read";
-        return DocumentTextResult::unreadable;
-    }
-    std::unique_ptr<poppler::document> owned(document);
-    if (owned->is_locked()) {
-        reason = "the PDF file is protected by a password";
-        return DocumentTextResult::unreadable;
-    }
-    const int count = owned->pages();
-    for (int index = 0; index < count; ++index) {
-        if (cancelled(cancel))
-            return DocumentTextResult::cancelled;
-        std::unique_ptr<poppler::page> source(owned->create_page(index));
-        if (!source)
-            continue;
-        // Reading order, as pdftotext gives it by default.
-        const poppler::ustring text = source->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout);
-        TextPage result;
-        result.number = index + 1;
-        result.text = QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()),
-                                         static_cast<qsizetype>(text.size()));
-        page(std::move(result));
-    }
-    return DocumentTextResult::complete;
+    static const PdfReader reader = [] {
+        PdfReader loaded;
+        const std::string path = pdfReaderPath();
+        void* plugin = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!plugin) {
+            const char* error = ::dlerror();
+            loaded.failure = "the PDF reader could not be loaded (" + std::string(error ? error : path.c_str()) +
+                             "); install Libraxis again";
+            return loaded;
+        }
+        loaded.read = reinterpret_cast<LxpdfReadText>(::dlsym(plugin, LXPDF_READ_TEXT_SYMBOL));
+        if (!loaded.read)
+            loaded.failure = "the PDF reader " + path + " is of another version; install Libraxis again";
+        return loaded;
+    }();
+    return reader;
 }
 
 bool skippedElement(const xmlNode* node)
@@ -98,13 +101,25 @@ DocumentKind documentKindOf(const std::string& fileName)
 DocumentTextResult readPdfText(const std::string& bytes, const std::atomic<bool>* cancel,
                                const std::function<void(TextPage&&)>& page, std::string& reason)
 {
-    quietPoppler();
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-        reason = "the file is too large";
+    const PdfReader& reader = pdfReader();
+    if (!reader.read) {
+        reason = reader.failure;
         return DocumentTextResult::unreadable;
     }
-    return pdfPages(poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())), cancel, page,
-                    reason);
+    const LxpdfPageSink sink = [](void* context, int number, const char16_t* text, std::size_t length) {
+        TextPage result;
+        result.number = number;
+        result.text = QString::fromUtf16(text, static_cast<qsizetype>(length));
+        (*static_cast<const std::function<void(TextPage&&)>*>(context))(std::move(result));
+    };
+    char failure[256] = {};
+    const int result = reader.read(bytes.data(), bytes.size(), cancel, sink,
+                                   const_cast<std::function<void(TextPage&&)>*>(&page), failure, sizeof failure);
+    switch (result) {
+    case lxpdfComplete: return DocumentTextResult::complete;
+    case lxpdfCancelled: return DocumentTextResult::cancelled;
+    default: reason = failure; return DocumentTextResult::unreadable;
+    }
 }
 
 QString htmlText(const std::string& bytes)
