@@ -259,9 +259,10 @@ void BM_ChangeFileNormalize(benchmark::State& state)
         benchmark::DoNotOptimize(changes.normalized().size());
 }
 
-// What twice the commands cost: 200,000 against 100,000, for the read and for
-// the whole rewrite, in the same iterations; the floors' own growth beside
-// them shows what the machine adds (caches, page faults, the disk).
+// What twice the commands cost: 200,000 against 100,000, for the read, for
+// the whole rewrite and for `lxstool lif normalize` as a program, in the
+// same iterations; the floors' own growth beside them shows what the machine
+// adds (caches, page faults, the disk).
 void BM_ChangeFileGrowth(benchmark::State& state)
 {
     const std::string& small = files().changeFile(100000);
@@ -270,6 +271,7 @@ void BM_ChangeFileGrowth(benchmark::State& state)
     const std::string floorTarget = files().output("growth-floor.lif");
     Side readSmall, readLarge, rewriteSmall, rewriteLarge;
     Side floorReadSmall, floorReadLarge, floorRewriteSmall, floorRewriteLarge;
+    Side toolSmall, toolLarge, floorProgramSmall, floorProgramLarge;
     for (auto _ : state) {
         readSmall.measure([&] { readChangeFile(small, 100000, state); });
         readLarge.measure([&] { readChangeFile(large, 200000, state); });
@@ -279,6 +281,15 @@ void BM_ChangeFileGrowth(benchmark::State& state)
         floorReadLarge.measure([&] { benchmark::DoNotOptimize(readLines(large).size()); });
         floorRewriteSmall.measure([&] { readAndWriteLines(small, floorTarget); });
         floorRewriteLarge.measure([&] { readAndWriteLines(large, floorTarget); });
+#ifdef LIBRAXIS_LXSTOOL
+        if (!bench::runProgram({LIBRAXIS_LXSTOOL, "lif", "normalize", small, target}, {}, toolSmall.cpu,
+                               toolSmall.wall) ||
+            !bench::runProgram({LIBRAXIS_LXSTOOL, "lif", "normalize", large, target}, {}, toolLarge.cpu,
+                               toolLarge.wall) ||
+            !bench::runFloorProgram(small, floorTarget, floorProgramSmall.cpu, floorProgramSmall.wall) ||
+            !bench::runFloorProgram(large, floorTarget, floorProgramLarge.cpu, floorProgramLarge.wall))
+            state.SkipWithError("a program failed");
+#endif
     }
     state.counters["read_growth_cpu"] = readLarge.cpu / readSmall.cpu;
     state.counters["read_growth_wall"] = readLarge.wall / readSmall.wall;
@@ -286,11 +297,16 @@ void BM_ChangeFileGrowth(benchmark::State& state)
     state.counters["round_trip_growth_wall"] = rewriteLarge.wall / rewriteSmall.wall;
     state.counters["floor_read_growth_cpu"] = floorReadLarge.cpu / floorReadSmall.cpu;
     state.counters["floor_round_trip_growth_cpu"] = floorRewriteLarge.cpu / floorRewriteSmall.cpu;
+#ifdef LIBRAXIS_LXSTOOL
+    state.counters["tool_growth_cpu"] = toolLarge.cpu / toolSmall.cpu;
+    state.counters["tool_growth_wall"] = toolLarge.wall / toolSmall.wall;
+    state.counters["floor_program_growth_cpu"] = floorProgramLarge.cpu / floorProgramSmall.cpu;
+#endif
 }
 
 BENCHMARK(BM_ChangeFileRead)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeFileRoundTrip)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeFileNormalize)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChangeFileGrowth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeFileGrowth)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
