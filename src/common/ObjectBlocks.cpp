@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <new>
 
-
 namespace libraxis {
 
 // Every object is preceded by one slot that names its block, or holds null

@@ -5,9 +5,9 @@
 // the first time, were most of the reading time. While an ObjectBlocks scope
 // is open on a thread, the objects of the classes that take part (through
 // their own operator new and delete) made on that thread are placed one
-// after another in blocks that grow from 64 KiB to 2 MiB (those asked to be
-// backed by huge pages where the system offers them); a block goes back to
-// the heap when the scope has left it and the last object in it is deleted.
+// after another in blocks that grow from 64 KiB to 2 MiB; a block goes back
+// to the heap when the scope has left it and the last object in it is
+// deleted.
 // Objects made outside a scope come from the heap one by one. Either way an
 // object is deleted with `delete`, on any thread, and may outlive the scope
 // it was made in.
