@@ -78,14 +78,14 @@ TEST(QtDialogs, ListOpensWithItsPreselectionAndCheckBox)
         check->setChecked(true);
         static_cast<QDialog*>(modal)->accept();
     });
-    const auto answer = ui.chooseFromList({"Bookshelves", {"one", "two", "three"}, "Also the deleted ones", {1}});
+    const auto answer = ui.chooseFromList({"Bookshelves", {"one", "two", "three"}, "Also the deleted ones", {1}, ""});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->selected, std::vector<std::size_t>{1});
     EXPECT_TRUE(answer->checked);
     EXPECT_TRUE(checkShown);
 
     whenModalShows([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
-    EXPECT_FALSE(ui.chooseFromList({"Bookshelves", {"one"}, "", {}}));
+    EXPECT_FALSE(ui.chooseFromList({"Bookshelves", {"one"}, "", {}, ""}));
 }
 
 TEST(QtDialogs, EnterChoosesTheRowWithTheFocusWhenNothingIsPreselected)
@@ -98,7 +98,7 @@ TEST(QtDialogs, EnterChoosesTheRowWithTheFocusWhenNothingIsPreselected)
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
     });
-    const auto answer = ui.chooseFromList({"Bookshelves", {"one", "two", "three"}, "", {}});
+    const auto answer = ui.chooseFromList({"Bookshelves", {"one", "two", "three"}, "", {}, ""});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->selected, std::vector<std::size_t>{1});
 }
