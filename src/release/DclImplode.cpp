@@ -110,7 +110,9 @@ struct Match {
 // which leaves the earlier position, is kept (the first one found).
 class Arrival {
 public:
-    static constexpr std::uint64_t kUnreached = std::numeric_limits<std::uint64_t>::max();
+    // Dearer than any real arrival. Not all ones: the compiler would turn
+    // the few stores that mark positions unreached into a call of memset.
+    static constexpr std::uint64_t kUnreached = std::uint64_t(std::numeric_limits<std::uint32_t>::max()) << 32;
     static constexpr std::uint64_t pack(std::uint32_t price, unsigned length, unsigned distance)
     {
         return std::uint64_t(price) << 32 | std::uint64_t(0xFFFFu - length) << 16 | distance;
@@ -487,9 +489,14 @@ std::size_t Imploder::codeBlock(std::size_t start)
 
     Match taken; // a long match that ends the block
     std::size_t coveredUntil = 0;
+    // The arrival at the current position. No step reaches it once the
+    // position before it is weighed, so it is carried over in a register:
+    // reading it back from memory would put a store and a load between one
+    // position and the next.
+    std::uint64_t arrival = arrivals_[0];
     for (std::size_t i = 0; i < blockLength; ++i) {
         const std::size_t position = start + i;
-        const std::uint32_t price = Arrival::price(arrivals_[i]);
+        const std::uint32_t price = Arrival::price(arrival);
         unsigned pairDistance = 0;
         const unsigned count = findMatches(position, coveredUntil > i ? unsigned(coveredUntil - i) : 0u, pairDistance, matches_);
         if (count != 0 && i + matches_[count - 1].length > coveredUntil)
@@ -502,7 +509,9 @@ std::size_t Imploder::codeBlock(std::size_t start)
         const std::size_t room = blockLength - i;
         const std::size_t longest = count != 0 ? matches_[count - 1].length : pairDistance != 0 ? 2 : 1;
         reach(i + (longest < room ? longest : room));
-        relax(i + 1, price + literalCost(window_[position]), 1, 0);
+        const std::uint64_t literal = Arrival::pack(price + literalCost(window_[position]), 1, 0);
+        arrival = literal < arrivals_[i + 1] ? literal : arrivals_[i + 1];
+        arrivals_[i + 1] = arrival;
         if (pairDistance != 0 && room >= 2)
             relax(i + 2, price + kLengthCost[2] + distanceCost(2, pairDistance), 2, pairDistance);
         // One pass over the lengths: each takes the first match that
