@@ -507,8 +507,10 @@ std::size_t Imploder::codeBlock(std::size_t start)
             break;
         }
         const std::size_t room = blockLength - i;
-        const std::size_t longest = count != 0 ? matches_[count - 1].length : pairDistance != 0 ? 2 : 1;
-        reach(i + (longest < room ? longest : room));
+        // Every step weighed here is shorter than kNiceLength (a longer
+        // match ends the block). Making that far known at once leaves one
+        // new arrival per position, a loop the processor predicts.
+        reach(i + (kNiceLength - 1 < room ? kNiceLength - 1 : room));
         const std::uint64_t literal = Arrival::pack(price + literalCost(window_[position]), 1, 0);
         arrival = literal < arrivals_[i + 1] ? literal : arrivals_[i + 1];
         arrivals_[i + 1] = arrival;
