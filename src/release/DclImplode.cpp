@@ -102,6 +102,45 @@ struct Match {
     unsigned distance = 0;
 };
 
+// The cheapest known way to reach each position of the block: its price
+// in bits and the last step, a literal (length 1) or a match, packed in
+// one word so that keeping the cheaper of two is a single comparison
+// without a branch. The price is in the high half; below it the step's
+// length is stored inverted, so that at equal price the longer step,
+// which leaves the earlier position, is kept (the first one found).
+class Arrival {
+public:
+    // Dearer than any real arrival. Not all ones: the compiler would turn
+    // the few stores that mark positions unreached into a call of memset.
+    static constexpr std::uint64_t kUnreached = std::uint64_t(std::numeric_limits<std::uint32_t>::max()) << 32;
+    static constexpr std::uint64_t pack(std::uint32_t price, unsigned length, unsigned distance)
+    {
+        return std::uint64_t(price) << 32 | std::uint64_t(0xFFFFu - length) << 16 | distance;
+    }
+    // The same in two parts that add up to it: the price and distance
+    // of a match, and the length with the price of its code.
+    static std::uint64_t packWithoutLength(std::uint32_t price, unsigned distance)
+    {
+        return std::uint64_t(price) << 32 | distance;
+    }
+    static constexpr std::uint64_t packLength(std::uint32_t price, unsigned length)
+    {
+        return std::uint64_t(price) << 32 | std::uint64_t(0xFFFFu - length) << 16;
+    }
+    static std::uint32_t price(std::uint64_t packed) { return static_cast<std::uint32_t>(packed >> 32); }
+    static unsigned length(std::uint64_t packed) { return 0xFFFFu - (static_cast<unsigned>(packed >> 16) & 0xFFFFu); }
+    static unsigned distance(std::uint64_t packed) { return static_cast<unsigned>(packed) & 0xFFFFu; }
+};
+
+// The part of a match's packed arrival that depends on its length alone,
+// for the lengths a block weighs (longer matches end the block).
+constexpr auto kLengthOffers = [] {
+    std::array<std::uint64_t, kNiceLength> offers{};
+    for (unsigned length = kMinMatch; length < offers.size(); ++length)
+        offers[length] = Arrival::packLength(kLengthCost[length], length);
+    return offers;
+}();
+
 // Collects the bit stream in a fixed buffer and hands it to the write
 // callback whenever the buffer fills. After the first refusal it writes
 // nothing more; the caller asks failed().
@@ -249,14 +288,7 @@ private:
     std::uint16_t longHead_[1u << kLongHashBits];
     std::uint16_t longPrev_[kMaxDictionary]; // long chain link of each position, indexed modulo 4096
 
-    // The cheapest known way to reach each position of the block: its price
-    // in bits and the last step, a literal (length 1) or a match.
-    struct Arrival {
-        std::uint32_t price;
-        std::uint16_t length;
-        std::uint16_t distance;
-    };
-    Arrival arrivals_[kBlockSize + 1];
+    std::uint64_t arrivals_[kBlockSize + 1];
     std::uint16_t path_[kBlockSize]; // step lengths of the chosen path, last first
     Match matches_[kMaxMatch];
 };
@@ -444,22 +476,27 @@ std::size_t Imploder::codeBlock(std::size_t start)
     std::size_t blockLength = available < kBlockSize ? available : kBlockSize;
     // Arrivals are made known as steps reach them: a block often ends early
     // at a long match.
-    arrivals_[0].price = 0;
+    arrivals_[0] = 0;
     std::size_t reached = 0;
     const auto reach = [this, &reached](std::size_t to) {
         for (; reached < to; ++reached)
-            arrivals_[reached + 1].price = std::numeric_limits<std::uint32_t>::max();
+            arrivals_[reached + 1] = Arrival::kUnreached;
     };
     const auto relax = [this](std::size_t to, std::uint32_t price, unsigned length, unsigned distance) {
-        if (price < arrivals_[to].price)
-            arrivals_[to] = {price, static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
+        const std::uint64_t offer = Arrival::pack(price, length, distance);
+        arrivals_[to] = offer < arrivals_[to] ? offer : arrivals_[to];
     };
 
     Match taken; // a long match that ends the block
     std::size_t coveredUntil = 0;
+    // The arrival at the current position. No step reaches it once the
+    // position before it is weighed, so it is carried over in a register:
+    // reading it back from memory would put a store and a load between one
+    // position and the next.
+    std::uint64_t arrival = arrivals_[0];
     for (std::size_t i = 0; i < blockLength; ++i) {
         const std::size_t position = start + i;
-        const std::uint32_t price = arrivals_[i].price;
+        const std::uint32_t price = Arrival::price(arrival);
         unsigned pairDistance = 0;
         const unsigned count = findMatches(position, coveredUntil > i ? unsigned(coveredUntil - i) : 0u, pairDistance, matches_);
         if (count != 0 && i + matches_[count - 1].length > coveredUntil)
@@ -470,32 +507,41 @@ std::size_t Imploder::codeBlock(std::size_t start)
             break;
         }
         const std::size_t room = blockLength - i;
-        const std::size_t longest = count != 0 ? matches_[count - 1].length : pairDistance != 0 ? 2 : 1;
-        reach(i + (longest < room ? longest : room));
-        relax(i + 1, price + literalCost(window_[position]), 1, 0);
+        // Every step weighed here is shorter than kNiceLength (a longer
+        // match ends the block). Making that far known at once leaves one
+        // new arrival per position, a loop the processor predicts.
+        reach(i + (kNiceLength - 1 < room ? kNiceLength - 1 : room));
+        const std::uint64_t literal = Arrival::pack(price + literalCost(window_[position]), 1, 0);
+        arrival = literal < arrivals_[i + 1] ? literal : arrivals_[i + 1];
+        arrivals_[i + 1] = arrival;
         if (pairDistance != 0 && room >= 2)
             relax(i + 2, price + kLengthCost[2] + distanceCost(2, pairDistance), 2, pairDistance);
-        unsigned length = 3;
-        for (unsigned m = 0; m < count; ++m) {
+        // One pass over the lengths: each takes the first match that
+        // reaches it, the nearest (one exit to guess, not one per match).
+        const unsigned longestMatch = count != 0 ? matches_[count - 1].length : 0;
+        const unsigned last = longestMatch < room ? longestMatch : static_cast<unsigned>(room);
+        unsigned m = 0;
+        for (unsigned length = 3; length <= last; ++length) {
+            m += length > matches_[m].length ? 1 : 0;
             const unsigned distance = matches_[m].distance;
-            const std::uint32_t base = price + distanceCost(3, distance);
-            const unsigned last = matches_[m].length < room ? matches_[m].length : static_cast<unsigned>(room);
-            for (; length <= last; ++length)
-                relax(i + length, base + kLengthCost[length], length, distance);
+            const std::uint64_t offer =
+                Arrival::packWithoutLength(price + distanceCost(3, distance), distance) + kLengthOffers[length];
+            arrivals_[i + length] = offer < arrivals_[i + length] ? offer : arrivals_[i + length];
         }
     }
 
     std::size_t steps = 0;
-    for (std::size_t at = blockLength; at > 0; at -= arrivals_[at].length)
+    for (std::size_t at = blockLength; at > 0; at -= Arrival::length(arrivals_[at]))
         path_[steps++] = static_cast<std::uint16_t>(at);
     std::size_t position = start;
     while (steps > 0) {
-        const Arrival& step = arrivals_[path_[--steps]];
-        if (step.length == 1)
+        const std::uint64_t step = arrivals_[path_[--steps]];
+        const unsigned length = Arrival::length(step);
+        if (length == 1)
             putLiteral(window_[position]);
         else
-            putMatch(step.length, step.distance);
-        position += step.length;
+            putMatch(length, Arrival::distance(step));
+        position += length;
     }
     if (taken.length != 0) {
         putMatch(taken.length, taken.distance);
