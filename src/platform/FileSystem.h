@@ -44,9 +44,11 @@ public:
 // larger than `maxBytes` (EFBIG, also when it grows past it while being read).
 int readWholeFile(const std::string& path, std::string& content, std::size_t maxBytes);
 
-// Bytes of a file in one buffer, without a string's copying or zero-filling;
-// the parts of a large buffer that span whole huge pages ask for them, so
-// that reading a large file costs a page fault per 2 MiB instead of per 4 KiB.
+// Bytes of a file in memory of their own. A large file gets an anonymous
+// mapping with large pages, given back to the system as soon as the buffer
+// goes, so a file read once for a load leaves no hole in the heap behind it;
+// a small one comes from the heap, whose memory is already at hand (a fresh
+// mapping costs a page fault per page, most of the time of loading a small file).
 class FileBuffer {
 public:
     FileBuffer() = default;
@@ -64,6 +66,7 @@ private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    bool mapped_ = false;
 };
 
 // readWholeFile into a FileBuffer, with the same refusals.

@@ -79,9 +79,10 @@ TEST(FileSystemReadTest, OnlyRegularFilesWithinTheLimitAreRead)
     }
 }
 
-// A file the system reports as empty (as /proc does) is read while the
-// buffer grows, past the size where it asks for huge pages for /proc/kallsyms.
-// The bytes must come out the same as through a string.
+// Small files are read into heap memory, large ones into a mapping of their
+// own; a file the system reports as empty (as /proc does) is read while the
+// buffer grows, possibly from the heap into a mapping. The bytes must come
+// out the same as through a string.
 TEST(FileSystemReadTest, FileBufferHoldsTheSameBytesAsAString)
 {
     test::TempDir dir;
