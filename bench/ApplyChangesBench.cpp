@@ -16,6 +16,8 @@
 #include "library/DBRecord.h"
 #include "search/SearchDataSource.h"
 
+#include "Cost.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -95,33 +97,29 @@ void makeChanges(ChangeInfoMgr& changes, int entries)
     }
 }
 
-// The seconds of one run: wall clock, and the CPU time of the process.
-struct RunTimes {
-    double wall = 0;
-    double cpu = 0;
-};
+using bench::Cost;
 
-double processCpuSeconds()
+// The application of the installation at `home`, its settings read, in user mode.
+std::unique_ptr<Application> openInstallation(const std::string& home, UserInterface& ui)
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    auto app = std::make_unique<Application>(ui);
+    app->paths.setAppBasePath(home);
+    Mode mode = Mode::user;
+    app->loadIniFile(mode);
+    return app;
 }
 
 // Applies the change file to a new installation with a bookshelf of
 // `entries` books; only the run itself is timed. False when it did not apply
 // every command.
-bool applyChangeFile(int entries, RunTimes& times)
+bool applyChangeFile(int entries, Cost& times)
 {
     const std::string home = makeInstallation(entries);
     ChangeInfoMgr changes;
     makeChanges(changes, entries);
     std::ostringstream messages;
     NonInteractiveUserInterface ui(messages);
-    auto app = std::make_unique<Application>(ui);
-    app->paths.setAppBasePath(home);
-    Mode mode = Mode::user;
-    app->loadIniFile(mode);
+    auto app = openInstallation(home, ui);
     app->vid.read(app->getVidFileName());
     app->access.setProcessingMode(AccessControl::ReleaseProcessing);
     CommandProcessor processor(app->changeContext());
@@ -129,11 +127,8 @@ bool applyChangeFile(int entries, RunTimes& times)
     ChangeRunCounters counters;
     std::ostringstream log;
 
-    const auto wallStart = std::chrono::steady_clock::now();
-    const double cpuStart = processCpuSeconds();
-    const int result = run.processPackage(changes, "bench.lif", app->vid, counters, log, 1);
-    times.cpu = processCpuSeconds() - cpuStart;
-    times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    int result = 0;
+    times = bench::costOf([&] { result = run.processPackage(changes, "bench.lif", app->vid, counters, log, 1); });
 
     app.reset();
     std::filesystem::remove_all(home);
@@ -144,7 +139,7 @@ void BM_ApplyChangeFile(benchmark::State& state)
 {
     const int entries = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        RunTimes times;
+        Cost times;
         if (!applyChangeFile(entries, times))
             state.SkipWithError("the run did not apply every command");
         state.SetIterationTime(times.wall);
@@ -162,15 +157,13 @@ void BM_ApplyChangeFileRatio(benchmark::State& state)
 {
     constexpr int small = 10000;
     constexpr int large = 100000;
-    RunTimes smallTotal, largeTotal;
+    Cost smallTotal, largeTotal;
     for (auto _ : state) {
-        RunTimes smallRun, largeRun;
+        Cost smallRun, largeRun;
         if (!applyChangeFile(small, smallRun) || !applyChangeFile(large, largeRun))
             state.SkipWithError("the run did not apply every command");
-        smallTotal.wall += smallRun.wall;
-        smallTotal.cpu += smallRun.cpu;
-        largeTotal.wall += largeRun.wall;
-        largeTotal.cpu += largeRun.cpu;
+        smallTotal += smallRun;
+        largeTotal += largeRun;
         state.SetIterationTime(smallRun.wall + largeRun.wall);
     }
     const double runs = static_cast<double>(state.iterations()) * commandCount;
@@ -199,10 +192,7 @@ void BM_SearchAddEntry(benchmark::State& state)
         ::setenv("ODBCSYSINI", home.c_str(), 1);
         std::ostringstream messages;
         NonInteractiveUserInterface ui(messages);
-        auto app = std::make_unique<Application>(ui);
-        app->paths.setAppBasePath(home);
-        Mode mode = Mode::user;
-        app->loadIniFile(mode);
+        auto app = openInstallation(home, ui);
         CommandProcessor processor(app->changeContext());
         SearchAddEntryCmd cmd;
         cmd.bookshelf = "Manuals";

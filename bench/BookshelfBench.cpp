@@ -194,28 +194,8 @@ std::size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// CPU time (user and system) and wall-clock time of one operation, in seconds.
-struct Cost {
-    double cpu = 0;
-    double wall = 0;
-};
-
-double processCpuSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-template <typename Operation>
-Cost costOf(Operation operation)
-{
-    const double cpuBefore = processCpuSeconds();
-    const auto wallBefore = std::chrono::steady_clock::now();
-    operation();
-    return {processCpuSeconds() - cpuBefore,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count()};
-}
+using bench::Cost;
+using bench::costOf;
 
 double median(std::vector<double> values)
 {
@@ -279,12 +259,12 @@ void BM_BookshelfRatios(benchmark::State& state)
                        }));
             }
             Cost floorProgram;
-            if (!bench::runFloorProgram(path100, path100 + ".floor", floorProgram.cpu, floorProgram.wall))
+            if (!bench::runFloorProgram(path100, path100 + ".floor", floorProgram))
                 state.SkipWithError("the floor program failed");
             record("floor_program_100k", floorProgram);
             Cost normalize;
             if (!bench::runProgram({LIBRAXIS_LXSTOOL, "bookshelf", "normalize", path100, path100 + ".normalized"}, {},
-                                   normalize.cpu, normalize.wall))
+                                   normalize))
                 state.SkipWithError("lxstool bookshelf normalize failed");
             record("normalize_100k", normalize);
         }

@@ -135,36 +135,9 @@ GeneratedFiles& files()
     return generated;
 }
 
-double cpuSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using bench::Cost;
 
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// CPU and wall-clock seconds of one side of a paired benchmark, summed over
-// its iterations.
-struct Side {
-    double cpu = 0;
-    double wall = 0;
-
-    template <typename Work>
-    void measure(Work&& work)
-    {
-        const double cpuStart = cpuSeconds();
-        const double wallStart = wallSeconds();
-        work();
-        cpu += cpuSeconds() - cpuStart;
-        wall += wallSeconds() - wallStart;
-    }
-};
-
-void reportPair(benchmark::State& state, const Side& floor, const Side& code)
+void reportPair(benchmark::State& state, const Cost& floor, const Cost& code)
 {
     const double n = static_cast<double>(state.iterations());
     state.counters["floor_cpu_ms"] = 1e3 * floor.cpu / n;
@@ -199,7 +172,7 @@ void BM_ChangeFileRead(benchmark::State& state)
 {
     const int commands = static_cast<int>(state.range(0));
     const std::string& path = files().changeFile(commands);
-    Side floor, code;
+    Cost floor, code;
     for (auto _ : state) {
         floor.measure([&] { benchmark::DoNotOptimize(readLines(path).size()); });
         code.measure([&] { readChangeFile(path, commands, state); });
@@ -215,7 +188,7 @@ void BM_ChangeFileRoundTrip(benchmark::State& state)
     const std::string& path = files().changeFile(commands);
     const std::string floorTarget = files().output("floor.lif");
     const std::string target = files().output("normalized.lif");
-    Side floor, code;
+    Cost floor, code;
     for (auto _ : state) {
         floor.measure([&] { readAndWriteLines(path, floorTarget); });
         code.measure([&] { normalizeChangeFile(path, target, state); });
@@ -237,10 +210,10 @@ void BM_ChangeFileToolRoundTrip(benchmark::State& state)
     const std::string target = files().output("tool.lif");
     const char* otherTool = std::getenv("LXS_LIF_BENCH_LXSTOOL");
     const std::string tool = otherTool && *otherTool ? otherTool : LIBRAXIS_LXSTOOL;
-    Side floor, code;
+    Cost floor, code;
     for (auto _ : state) {
-        if (!bench::runFloorProgram(path, floorTarget, floor.cpu, floor.wall) ||
-            !bench::runProgram({tool, "lif", "normalize", path, target}, {}, code.cpu, code.wall))
+        if (!bench::runFloorProgram(path, floorTarget, floor) ||
+            !bench::runProgram({tool, "lif", "normalize", path, target}, {}, code))
             state.SkipWithError("a program failed");
     }
     reportPair(state, floor, code);
@@ -269,9 +242,9 @@ void BM_ChangeFileGrowth(benchmark::State& state)
     const std::string& large = files().changeFile(200000);
     const std::string target = files().output("growth.lif");
     const std::string floorTarget = files().output("growth-floor.lif");
-    Side readSmall, readLarge, rewriteSmall, rewriteLarge;
-    Side floorReadSmall, floorReadLarge, floorRewriteSmall, floorRewriteLarge;
-    Side toolSmall, toolLarge, floorProgramSmall, floorProgramLarge;
+    Cost readSmall, readLarge, rewriteSmall, rewriteLarge;
+    Cost floorReadSmall, floorReadLarge, floorRewriteSmall, floorRewriteLarge;
+    Cost toolSmall, toolLarge, floorProgramSmall, floorProgramLarge;
     for (auto _ : state) {
         readSmall.measure([&] { readChangeFile(small, 100000, state); });
         readLarge.measure([&] { readChangeFile(large, 200000, state); });
@@ -282,12 +255,10 @@ void BM_ChangeFileGrowth(benchmark::State& state)
         floorRewriteSmall.measure([&] { readAndWriteLines(small, floorTarget); });
         floorRewriteLarge.measure([&] { readAndWriteLines(large, floorTarget); });
 #ifdef LIBRAXIS_LXSTOOL
-        if (!bench::runProgram({LIBRAXIS_LXSTOOL, "lif", "normalize", small, target}, {}, toolSmall.cpu,
-                               toolSmall.wall) ||
-            !bench::runProgram({LIBRAXIS_LXSTOOL, "lif", "normalize", large, target}, {}, toolLarge.cpu,
-                               toolLarge.wall) ||
-            !bench::runFloorProgram(small, floorTarget, floorProgramSmall.cpu, floorProgramSmall.wall) ||
-            !bench::runFloorProgram(large, floorTarget, floorProgramLarge.cpu, floorProgramLarge.wall))
+        if (!bench::runProgram({LIBRAXIS_LXSTOOL, "lif", "normalize", small, target}, {}, toolSmall) ||
+            !bench::runProgram({LIBRAXIS_LXSTOOL, "lif", "normalize", large, target}, {}, toolLarge) ||
+            !bench::runFloorProgram(small, floorTarget, floorProgramSmall) ||
+            !bench::runFloorProgram(large, floorTarget, floorProgramLarge))
             state.SkipWithError("a program failed");
 #endif
     }

@@ -32,7 +32,7 @@ double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static
 } // namespace
 
 bool runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
-                double& cpu, double& wall)
+                Cost& cost)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -52,17 +52,17 @@ bool runProgram(const std::vector<std::string>& arguments, const std::vector<std
     rusage usage{};
     if (::wait4(child, &status, 0, &usage) != child)
         return false;
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    cost.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    cost.cpu += seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool runFloorProgram(const std::string& path, const std::string& target, double& cpu, double& wall)
+bool runFloorProgram(const std::string& path, const std::string& target, Cost& cost)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     return runProgram({self},
                       {std::string(floorInputVariable) + "=" + path, std::string(floorOutputVariable) + "=" + target},
-                      cpu, wall);
+                      cost);
 }
 
 } // namespace libraxis::bench

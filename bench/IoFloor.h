@@ -4,6 +4,8 @@
 // written back; and the same as a program of its own, for the commands of
 // lxstool that are measured as programs.
 
+#include "Cost.h"
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -33,14 +35,14 @@ inline void readAndWriteLines(const std::string& path, const std::string& target
     writeLines(readLines(path), target);
 }
 
-// Runs a program to its end and adds its CPU time (user and system, its
-// own) and the wall-clock time to `cpu` and `wall`, in seconds. False when
-// it could not be run or failed.
+// Runs a program to its end and adds its cost to `cost` (its own CPU time,
+// user and system, and the wall-clock time). False when it could not be run
+// or failed.
 bool runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
-                double& cpu, double& wall);
+                Cost& cost);
 
 // readAndWriteLines as a program of its own (the benchmark program in a
 // second role), timed as runProgram does.
-bool runFloorProgram(const std::string& path, const std::string& target, double& cpu, double& wall);
+bool runFloorProgram(const std::string& path, const std::string& target, Cost& cost);
 
 } // namespace libraxis::bench
