@@ -2,6 +2,7 @@
 
 #include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
+#include "platform/ChunkedText.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
@@ -73,13 +74,13 @@ ErrorCodes BookshelfRecord::readHeader(TextScanner& in, int& fileVersion)
     return result;
 }
 
-void BookshelfRecord::markDamaged(const TextScanner& in, std::size_t lineStart, unsigned long what)
+void BookshelfRecord::markDamaged(const platform::ChunkedText& text, std::size_t lineStart, unsigned long what)
 {
-    damage_.line = lineNumberAt(in.text(), lineStart);
+    damage_.line = text.lineFeedsDropped() + lineNumberAt(text.text(), lineStart);
     damage_.what = what;
 }
 
-ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
+ErrorCodes BookshelfRecord::readAllRecords(platform::ChunkedText& text, std::size_t start, int fileVersion)
 {
     if (fileVersion < static_cast<int>(LBS_GROUPS_LINKS_ETC_VERSION))
         return OldVersionError;
@@ -106,9 +107,22 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
         awaitingLink = nullptr;
     };
 
+    TextScanner in(text.text(), start);
+    // A line that reached the end of the piece read so far is read again
+    // from its start once the next piece is there: its last field may go on.
+    const auto readAgainWithMore = [&text, &in](std::size_t lineStart) {
+        if (!in.atEof() || text.atEnd())
+            return false;
+        text.readMore(lineStart);
+        in = TextScanner(text.text());
+        return true;
+    };
+
     while (!in.failed()) {
         in.skipWhitespace();
         const std::size_t lineStart = in.position();
+        if (readAgainWithMore(lineStart))
+            continue;
         const int tag = in.get();
         if (tag != 'L' && tag != 'l')
             noLinkLine();
@@ -117,10 +131,15 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
         case 'X': case 'x': case 'Y': case 'y': {
             in.get(); // the tab
             DBRecord* entry = createEntryForTag(static_cast<char>(tag), this);
-            if (!entry->read(in, lineVersion)) {
+            const bool complete = entry->read(in, lineVersion);
+            if (readAgainWithMore(lineStart)) {
+                delete entry;
+                break;
+            }
+            if (!complete) {
                 delete entry;
                 previous = nullptr;
-                markDamaged(in, lineStart, damagedEntryLine);
+                markDamaged(text, lineStart, damagedEntryLine);
                 break; // the failed scanner ends the loop
             }
             entry->bookshelf = this;
@@ -137,9 +156,12 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
         }
         case 'L': case 'l': {
             std::int32_t number = 0;
-            if (!in.readNumber(number)) {
+            const bool complete = in.readNumber(number);
+            if (readAgainWithMore(lineStart))
+                break;
+            if (!complete) {
                 noLinkLine();
-                markDamaged(in, lineStart, damagedLinkLine);
+                markDamaged(text, lineStart, damagedLinkLine);
                 break;
             }
             if (previous && previous->recordType == DBRecord::book) {
@@ -159,7 +181,7 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
         default:
             records.setChanged(false);
             if (!in.atEof()) {
-                markDamaged(in, lineStart, damagedUnknownLine);
+                markDamaged(text, lineStart, damagedUnknownLine);
                 return LbsTagError;
             }
             changed = 0; // the whole file was read: the shelf is as saved
@@ -174,11 +196,14 @@ ErrorCodes BookshelfRecord::readAllRecords(TextScanner& in, int fileVersion)
 
 ErrorCodes BookshelfRecord::writeHeader(std::string& out) const
 {
-    out += signature;
-    out += ' ';
-    char buffer[16];
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, LBS_CURRENT_VERSION).ptr);
-    out += endOfLine;
+    // The line is made in a buffer of its own: appended piece by piece, gcc 12
+    // warns about an overlap that cannot happen.
+    char line[signature.size() + 16];
+    char* end = std::copy(signature.begin(), signature.end(), line);
+    *end++ = ' ';
+    end = std::to_chars(end, line + sizeof line - 1, LBS_CURRENT_VERSION).ptr;
+    *end++ = endOfLine;
+    out.append(line, end);
     return NoError;
 }
 
@@ -191,28 +216,44 @@ ErrorCodes BookshelfRecord::writeAllRecords(std::string& out) const
 
 ErrorCodes BookshelfRecord::loadFromText(std::string_view text)
 {
+    platform::ChunkedText whole(text);
+    return loadFrom(whole);
+}
+
+ErrorCodes BookshelfRecord::loadFrom(platform::ChunkedText& text)
+{
     deleteAll();
     highestEntryNumber = 0;
-    TextScanner in(text);
     int fileVersion = 0;
-    ErrorCodes result = readHeader(in, fileVersion);
-    if (result == NoError)
-        result = readAllRecords(in, fileVersion);
-    return result;
+    for (;;) {
+        TextScanner in(text.text());
+        const ErrorCodes result = readHeader(in, fileVersion);
+        if (in.atEof() && !text.atEnd()) {
+            text.readMore(0); // the first line goes on in the next piece
+            continue;
+        }
+        return result == NoError ? readAllRecords(text, in.position(), fileVersion) : result;
+    }
 }
 
 ErrorCodes BookshelfRecord::load()
 {
     if (loaded)
         return NoError;
-    // The file's bytes are needed only while the entries are read from them.
-    platform::FileBuffer content;
+    // The file is read through a small buffer: its bytes are needed only
+    // while the entries are read from them.
+    platform::FileReadStream file;
     const std::string path = dataFilePath();
-    if (path.empty() || platform::readWholeFile(path, content, fileSizeLimit::bookshelfData) != 0) {
+    if (path.empty() || file.open(path, fileSizeLimit::bookshelfData) != 0) {
         deleteAll();
         return LbsSignatureError;
     }
-    const ErrorCodes result = loadFromText(content.view());
+    platform::ChunkedText text(file);
+    const ErrorCodes result = loadFrom(text);
+    if (text.error() != 0) {
+        deleteAll(); // what was read is not the whole file
+        return LbsSignatureError;
+    }
     damage_.path = path;
     if (result == NoError)
         loaded = 1;

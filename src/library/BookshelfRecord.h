@@ -26,6 +26,10 @@
 
 namespace libraxis {
 
+namespace platform {
+class ChunkedText;
+}
+
 class BookshelfRecord {
 public:
     static constexpr std::string_view signature = "lxbooksdatafile";
@@ -56,11 +60,13 @@ public:
 
     // Reading and writing the data file's content.
     ErrorCodes readHeader(TextScanner& in, int& fileVersion);
-    ErrorCodes readAllRecords(TextScanner& in, int fileVersion);
+    // The entries after the first line, which ends at `start` of the text.
+    ErrorCodes readAllRecords(platform::ChunkedText& text, std::size_t start, int fileVersion);
     ErrorCodes writeHeader(std::string& out) const;
     ErrorCodes writeAllRecords(std::string& out) const;
     // Loads from text in memory, as `load` does from the file.
     ErrorCodes loadFromText(std::string_view text);
+    ErrorCodes loadFrom(platform::ChunkedText& text);
     // Where the entries being read put their long texts while `readAllRecords`
     // runs; null otherwise.
     TextBlockWriter* textBlocks() const { return textBlocks_; }
@@ -132,7 +138,7 @@ public:
 
 private:
     PtrList<DBRecord>& siblingsOf(DBRecord* entry);
-    void markDamaged(const TextScanner& in, std::size_t lineStart, unsigned long what);
+    void markDamaged(const platform::ChunkedText& text, std::size_t lineStart, unsigned long what);
     template <typename Predicate>
     DBRecord* findFirst(Predicate predicate) const;
 

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -342,87 +341,51 @@ int readWholeFile(const std::string& path, std::string& content, std::size_t max
     }
 }
 
-void FileBuffer::reset()
+FileReadStream::~FileReadStream()
 {
-    if (mapped_)
-        ::munmap(data_, capacity_);
-    else
-        std::free(data_);
-    data_ = nullptr;
-    size_ = capacity_ = 0;
-    mapped_ = false;
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
-namespace {
-// From this size on a buffer is a mapping of its own: a huge page (2 MiB on
-// x86-64) can then save hundreds of page faults.
-constexpr std::size_t smallestMappedBuffer = 4 * 1024 * 1024;
-} // namespace
-
-int FileBuffer::reserve(std::size_t capacity)
+int FileReadStream::open(const std::string& path, std::size_t maxBytes)
 {
-    if (capacity < smallestMappedBuffer) {
-        void* grown = std::realloc(data_, capacity);
-        if (!grown)
-            return ENOMEM;
-        data_ = static_cast<char*>(grown);
-        capacity_ = capacity;
-        return 0;
-    }
-    void* grown = mapped_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
-                          : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (grown == MAP_FAILED)
-        return ENOMEM;
-    // Large pages where the system offers them: far fewer page faults to fill it.
-    ::madvise(grown, capacity, MADV_HUGEPAGE);
-    if (!mapped_ && data_) {
-        std::memcpy(grown, data_, size_);
-        std::free(data_);
-    }
-    data_ = static_cast<char*>(grown);
-    capacity_ = capacity;
-    mapped_ = true;
-    return 0;
-}
-
-int readWholeFile(const std::string& path, FileBuffer& content, std::size_t maxBytes)
-{
-    content.reset();
     FileDescriptor in(-1);
     struct stat info;
     if (int error = openWithinLimit(path, in, info, maxBytes))
         return error;
-    // One byte more than the file's size, so that the end is seen without growing.
-    if (int error = content.reserve(static_cast<std::size_t>(info.st_size) + 1))
-        return error;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = in.release();
+    maxBytes_ = maxBytes;
+    readSoFar_ = 0;
+    error_ = 0;
+    return 0;
+}
+
+long FileReadStream::read(char* buffer, std::size_t size)
+{
+    if (error_ != 0 || fd_ < 0) {
+        error_ = error_ != 0 ? error_ : EBADF;
+        return -1;
+    }
+    // Never more than one byte past the limit: a file that grows while it
+    // is read is refused as soon as it passes it.
+    const std::size_t room = maxBytes_ - readSoFar_ + 1;
+    const std::size_t wanted = size < room ? size : room;
     for (;;) {
-        if (content.size_ == content.capacity_) {
-            // The file grew while being read: never more than one byte past the limit.
-            if (content.size_ > maxBytes) {
-                content.reset();
-                return EFBIG;
-            }
-            const std::size_t wanted = content.capacity_ * 2 < maxBytes + 1 ? content.capacity_ * 2 : maxBytes + 1;
-            if (int error = content.reserve(wanted)) {
-                content.reset();
-                return error;
-            }
-        }
-        const ssize_t got = ::read(in.get(), content.data_ + content.size_, content.capacity_ - content.size_);
+        const ssize_t got = ::read(fd_, buffer, wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            content.reset();
-            return error;
+            error_ = errno;
+            return -1;
         }
-        if (got == 0)
-            return 0;
-        content.size_ += static_cast<std::size_t>(got);
-        if (content.size_ > maxBytes) {
-            content.reset();
-            return EFBIG;
+        readSoFar_ += static_cast<std::size_t>(got);
+        if (readSoFar_ > maxBytes_) {
+            error_ = EFBIG;
+            return -1;
         }
+        return static_cast<long>(got);
     }
 }
 

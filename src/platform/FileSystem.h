@@ -44,33 +44,29 @@ public:
 // larger than `maxBytes` (EFBIG, also when it grows past it while being read).
 int readWholeFile(const std::string& path, std::string& content, std::size_t maxBytes);
 
-// Bytes of a file in memory of their own. A large file gets an anonymous
-// mapping with large pages, given back to the system as soon as the buffer
-// goes, so a file read once for a load leaves no hole in the heap behind it;
-// a small one comes from the heap, whose memory is already at hand (a fresh
-// mapping costs a page fault per page, most of the time of loading a small file).
-class FileBuffer {
+// A regular file read a piece at a time, with readWholeFile's refusals:
+// `open` refuses what readWholeFile refuses, and a file that grows past the
+// limit while it is read fails with EFBIG.
+class FileReadStream {
 public:
-    FileBuffer() = default;
-    ~FileBuffer() { reset(); }
-    FileBuffer(const FileBuffer&) = delete;
-    FileBuffer& operator=(const FileBuffer&) = delete;
+    FileReadStream() = default;
+    ~FileReadStream();
+    FileReadStream(const FileReadStream&) = delete;
+    FileReadStream& operator=(const FileReadStream&) = delete;
 
-    std::string_view view() const { return {data_, size_}; }
-    void reset();
+    // 0, or the error number.
+    int open(const std::string& path, std::size_t maxBytes);
+    // Up to `size` bytes into `buffer`: how many were read, 0 at the end,
+    // -1 on an error (error() says which; every later read fails too).
+    long read(char* buffer, std::size_t size);
+    int error() const { return error_; }
 
 private:
-    friend int readWholeFile(const std::string& path, FileBuffer& content, std::size_t maxBytes);
-    int reserve(std::size_t capacity);
-
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-    bool mapped_ = false;
+    int fd_ = -1;
+    std::size_t maxBytes_ = 0;
+    std::size_t readSoFar_ = 0;
+    int error_ = 0;
 };
-
-// readWholeFile into a FileBuffer, with the same refusals.
-int readWholeFile(const std::string& path, FileBuffer& content, std::size_t maxBytes);
 
 class SystemFileSystem final : public FileSystem {
 public:

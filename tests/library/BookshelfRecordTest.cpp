@@ -2,6 +2,8 @@
 
 #include "common/ResourceTexts.h"
 #include "library/BookshelfRecord.h"
+#include "platform/ChunkedText.h"
+#include "platform/FileSystem.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -139,6 +141,51 @@ TEST(BookshelfFile, HeaderAndTagErrors)
         EXPECT_EQ(shelf.highestEntryNumber, static_cast<int>(c.entries));
         EXPECT_EQ(shelf.damage().line, c.damagedLine);
         EXPECT_EQ(shelf.damage().what, c.what);
+    }
+}
+
+// A file is read a piece at a time, each piece ending after a line feed; a
+// line that goes on past a piece (a text with a line feed in it, a number on
+// the next line) is read again with the next piece. Whatever the size of the
+// pieces, the result is that of reading the whole text at once.
+TEST(BookshelfFile, AFileReadInPiecesOfAnySizeLoadsAsItsWholeText)
+{
+    const std::string bookA = "B\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n";
+    const std::string bookB = "B\t2\t0\t0\tb|b|b|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n";
+    const std::string linkBook = "B\t3\t0\t0\tc|c|c|||||16\t0\t0\t0\t-1\t1\t1\t0\t\n";
+    const std::string texts[] = {
+        version9,
+        "lxbooksdatafile 9",
+        "lxbooksdatafile\n 9\n" + bookA,
+        "lxbooksdatafile 9\n" + bookA + "B\t2\t0\t0\tb|a title\non two lines|b|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n" + bookB,
+        "lxbooksdatafile 9\n" + bookA + "B\t2\n\t0\n\t0\tb|b|b|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n",
+        "lxbooksdatafile 9\n" + linkBook + "L\n\n12\n" + bookA,
+        "lxbooksdatafile 9\n" + linkBook + bookA + "L\t5\n",
+        "lxbooksdatafile 9\n" + linkBook,
+        "lxbooksdatafile 9\n" + bookA + "\n\n7\tjunk\n" + bookB,
+        "lxbooksdatafile 9\n" + bookA + "\nB\tx\n" + bookB,
+        "lxbooksdatafile 9\n" + bookA + "B\t2\t0\t0\tb|b|b||",
+        "lxbooksdatafile 9\r\n" + linkBook + "L\tx\r\n" + bookB,
+        "lxbooksdatafile 9\nB\t1\t0\t0\t" + std::string(200, 'f') + "|long|" + std::string(300, 'd') + "|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n" + bookB,
+    };
+    test::TempDir tmp;
+    for (const std::string& text : texts) {
+        BookshelfRecord whole;
+        const ErrorCodes expected = load(whole, text);
+        writeFile(tmp / "shelf.lbs", text);
+        for (std::size_t pieceSize = 1; pieceSize <= 80; pieceSize += pieceSize < 24 ? 1 : 7) {
+            SCOPED_TRACE(text + "\nin pieces of " + std::to_string(pieceSize));
+            platform::FileReadStream file;
+            ASSERT_EQ(file.open(tmp / "shelf.lbs", 1 << 20), 0);
+            platform::ChunkedText pieces(file, pieceSize);
+            BookshelfRecord shelf;
+            EXPECT_EQ(shelf.loadFrom(pieces), expected);
+            EXPECT_EQ(saved(shelf), saved(whole));
+            EXPECT_EQ(shelf.allRecords.count(), whole.allRecords.count());
+            EXPECT_EQ(shelf.highestEntryNumber, whole.highestEntryNumber);
+            EXPECT_EQ(shelf.damage().line, whole.damage().line);
+            EXPECT_EQ(shelf.damage().what, whole.damage().what);
+        }
     }
 }
 

@@ -79,36 +79,6 @@ TEST(FileSystemReadTest, OnlyRegularFilesWithinTheLimitAreRead)
     }
 }
 
-// Small files are read into heap memory, large ones into a mapping of their
-// own; a file the system reports as empty (as /proc does) is read while the
-// buffer grows, possibly from the heap into a mapping. The bytes must come
-// out the same as through a string.
-TEST(FileSystemReadTest, FileBufferHoldsTheSameBytesAsAString)
-{
-    test::TempDir dir;
-    std::string large(5 * 1024 * 1024 + 3, '\0');
-    for (std::size_t i = 0; i < large.size(); ++i)
-        large[i] = static_cast<char>(i * 7 + i / 4096);
-    test::writeFile(dir / "empty", "");
-    test::writeFile(dir / "small", "a few bytes");
-    test::writeFile(dir / "large", large);
-    constexpr std::size_t limit = 64 * 1024 * 1024;
-    FileBuffer buffer;
-    for (const std::string path : {dir / "empty", dir / "small", dir / "large", dir / "small",
-                                   std::string("/proc/self/maps"), std::string("/proc/kallsyms")}) {
-        std::string expected;
-        if (readWholeFile(path, expected, limit) != 0 || path == "/proc/self/maps")
-            expected.clear(); // /proc/self/maps changes with every mapping: only its reading is checked
-        ASSERT_EQ(readWholeFile(path, buffer, limit), 0) << path;
-        if (path == "/proc/self/maps")
-            EXPECT_NE(buffer.view().find("[stack]"), std::string_view::npos);
-        else
-            EXPECT_TRUE(buffer.view() == expected) << path << ": " << buffer.view().size() << " bytes";
-    }
-    EXPECT_EQ(readWholeFile(dir / "large", buffer, 1024 * 1024), EFBIG);
-    EXPECT_TRUE(buffer.view().empty());
-}
-
 // What stands at an output path before a write, and what must stand there after.
 struct OutputCase {
     const char* name;
