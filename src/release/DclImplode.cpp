@@ -18,7 +18,7 @@
 //
 // Input is read into a fixed window of just under 64 KiB that keeps 4096
 // bytes of history, so positions fit in 16 bits and the tables stay small
-// enough for the processor's caches. Memory use (about 205 KiB) does not
+// enough for the processor's caches. Memory use (about 210 KiB) does not
 // depend on the size of the input.
 
 #include "release/DclCodec.h"
@@ -81,14 +81,15 @@ struct CoveredSearch {
         return covered > 8 ? kMaxCoveredChain : covered > nearEndFrom ? nearEndChain : kMaxChain;
     }
 };
-// Inputs larger than the dictionary: every chain followed in full up to
-// the last 8 bytes of a match found.
+// Larger inputs: the short chain followed in full up to the last 8 bytes
+// of a match found.
 constexpr CoveredSearch kThoroughSearch{8, kMaxChain};
 // A whole input no larger than this is searched more cheaply near the end
 // of the matches found, where most of its searched positions lie. Such an
 // input has little history for long matches, so two thirds of its positions
-// are searched (half of those of a larger one); its output grows by about
-// 0.5 % on text made of a few words and by much less on other data.
+// are searched (half of a larger input's). Its output grows by about 0.5 %
+// on text made of a few words, 0.3 % on other text and next to nothing on
+// binary data.
 constexpr std::size_t kSmallInput = 4096;
 constexpr CoveredSearch kSmallInputSearch{2, 5};
 // A match at least this long ends the block and is taken as it is: longer
