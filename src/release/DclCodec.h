@@ -6,7 +6,7 @@
 // and extracted without whole-file buffers.
 //
 // Both functions keep no state between calls and may run on several threads
-// at once. Each uses a fixed amount of memory (about 205 KiB for implode,
+// at once. Each uses a fixed amount of memory (about 210 KiB for implode,
 // 100 KiB for explode) whatever the size of the data.
 
 #include <cstddef>

@@ -18,7 +18,7 @@
 //
 // Input is read into a fixed window of just under 64 KiB that keeps 4096
 // bytes of history, so positions fit in 16 bits and the tables stay small
-// enough for the processor's caches. Memory use (about 205 KiB) does not
+// enough for the processor's caches. Memory use (about 210 KiB) does not
 // depend on the size of the input.
 
 #include "release/DclCodec.h"
@@ -66,6 +66,32 @@ constexpr unsigned kMaxLongChain = 8;
 // Inside a match already found, a longer one rarely lies far back: the short
 // chain is followed only this far there.
 constexpr unsigned kMaxCoveredChain = 4;
+
+// How many links of the short chain the search follows inside a match
+// already found, by the bytes of it still ahead.
+struct CoveredSearch {
+    // Where more than this many covered bytes remain ...
+    unsigned nearEndFrom;
+    // ... and at most 8, the short chain is followed this far (deeper in
+    // the match, kMaxCoveredChain links).
+    unsigned nearEndChain;
+
+    unsigned maxChain(unsigned covered) const
+    {
+        return covered > 8 ? kMaxCoveredChain : covered > nearEndFrom ? nearEndChain : kMaxChain;
+    }
+};
+// Larger inputs: the short chain followed in full up to the last 8 bytes
+// of a match found.
+constexpr CoveredSearch kThoroughSearch{8, kMaxChain};
+// A whole input no larger than this is searched more cheaply near the end
+// of the matches found, where most of its searched positions lie. Such an
+// input has little history for long matches, so two thirds of its positions
+// are searched (half of a larger input's). Its output grows by about 0.5 %
+// on text made of a few words, 0.3 % on other text and next to nothing on
+// binary data.
+constexpr std::size_t kSmallInput = 4096;
+constexpr CoveredSearch kSmallInputSearch{2, 5};
 // A match at least this long ends the block and is taken as it is: longer
 // matches gain little from the search and parsing at every position inside.
 // Shorter, and a match of two or three words taken at once often hides a
@@ -100,6 +126,10 @@ inline std::uint64_t load64(const std::uint8_t* p)
 struct Match {
     unsigned length = 0; // 0: none
     unsigned distance = 0;
+    // The part of the match's packed arrival that depends on its distance
+    // (the distance and the bits that code it), weighed once per match
+    // rather than once per length the parse tries.
+    std::uint64_t distanceOffer = 0;
 };
 
 // The cheapest known way to reach each position of the block: its price
@@ -250,11 +280,15 @@ private:
     // match found earlier in the block already reaches: matches much
     // shorter than that are not looked for, and when it reaches past the
     // long chain's hash, only the long chain is searched.
+    template <CoveredSearch search>
     unsigned findMatches(std::size_t position, unsigned covered, unsigned& pairDistance, Match* longer);
     unsigned matchLength(std::size_t earlier, std::size_t position, unsigned limit) const;
 
     // Codes window_[start, start + n) for some n > 0 and returns n.
+    template <CoveredSearch search>
     std::size_t codeBlock(std::size_t start);
+    template <CoveredSearch search>
+    void codeFrom(std::size_t position);
 
     unsigned literalCost(std::uint8_t byte) const { return asciiLiterals_ ? 1u + kAsciiCodeLengths[byte] : 9u; }
     unsigned distanceCost(unsigned length, unsigned distance) const
@@ -270,6 +304,10 @@ private:
             output_.putBits(std::uint32_t(byte) << 1, 9);
     }
     void putMatch(unsigned length, unsigned distance);
+    Match matchAt(unsigned length, unsigned distance) const
+    {
+        return {length, distance, Arrival::packWithoutLength(distanceCost(3, distance), distance)};
+    }
 
     const ReadCallback& read_;
     BitWriter output_;
@@ -368,6 +406,7 @@ unsigned Imploder::matchLength(std::size_t earlier, std::size_t position, unsign
     return limit;
 }
 
+template <CoveredSearch search>
 unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned& pairDistance, Match* longer)
 {
     pairDistance = 0;
@@ -414,7 +453,7 @@ unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned&
     // at or after the last one the short chain compared are known already.
     bool shortChainEnded = !longOnly;
     std::size_t compared = position; // the oldest candidate the short chain compared
-    const unsigned maxChain = covered > 8 ? kMaxCoveredChain : kMaxChain;
+    const unsigned maxChain = search.maxChain(covered);
     for (unsigned chain = maxChain; bestLength < limit && candidate < position && candidate >= oldest; --chain) {
         if (chain == 0) {
             shortChainEnded = false;
@@ -425,7 +464,7 @@ unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned&
             const unsigned length = matchLength(candidate, position, limit);
             if (length > bestLength) {
                 bestLength = length;
-                longer[count++] = {length, static_cast<unsigned>(position - candidate)};
+                longer[count++] = matchAt(length, static_cast<unsigned>(position - candidate));
             }
         }
         compared = candidate;
@@ -444,7 +483,7 @@ unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned&
             const unsigned length = matchLength(longCandidate, position, limit);
             if (length > bestLength) {
                 bestLength = length;
-                longer[count++] = {length, static_cast<unsigned>(position - longCandidate)};
+                longer[count++] = matchAt(length, static_cast<unsigned>(position - longCandidate));
             }
         }
         const std::size_t next = longPrev_[longCandidate % kMaxDictionary];
@@ -470,6 +509,7 @@ void Imploder::putMatch(unsigned length, unsigned distance)
                     lengthCode.count + kDistanceCodeLengths[high] + lowBits);
 }
 
+template <CoveredSearch search>
 std::size_t Imploder::codeBlock(std::size_t start)
 {
     const std::size_t available = end_ - start;
@@ -498,7 +538,7 @@ std::size_t Imploder::codeBlock(std::size_t start)
         const std::size_t position = start + i;
         const std::uint32_t price = Arrival::price(arrival);
         unsigned pairDistance = 0;
-        const unsigned count = findMatches(position, coveredUntil > i ? unsigned(coveredUntil - i) : 0u, pairDistance, matches_);
+        const unsigned count = findMatches<search>(position, coveredUntil > i ? unsigned(coveredUntil - i) : 0u, pairDistance, matches_);
         if (count != 0 && i + matches_[count - 1].length > coveredUntil)
             coveredUntil = i + matches_[count - 1].length;
         if (count != 0 && matches_[count - 1].length >= kNiceLength) {
@@ -520,12 +560,11 @@ std::size_t Imploder::codeBlock(std::size_t start)
         // reaches it, the nearest (one exit to guess, not one per match).
         const unsigned longestMatch = count != 0 ? matches_[count - 1].length : 0;
         const unsigned last = longestMatch < room ? longestMatch : static_cast<unsigned>(room);
+        const std::uint64_t priceOffer = Arrival::packWithoutLength(price, 0);
         unsigned m = 0;
         for (unsigned length = 3; length <= last; ++length) {
             m += length > matches_[m].length ? 1 : 0;
-            const unsigned distance = matches_[m].distance;
-            const std::uint64_t offer =
-                Arrival::packWithoutLength(price + distanceCost(3, distance), distance) + kLengthOffers[length];
+            const std::uint64_t offer = priceOffer + matches_[m].distanceOffer + kLengthOffers[length];
             arrivals_[i + length] = offer < arrivals_[i + length] ? offer : arrivals_[i + length];
         }
     }
@@ -550,17 +589,27 @@ std::size_t Imploder::codeBlock(std::size_t start)
     return position - start;
 }
 
-Result Imploder::run()
+template <CoveredSearch search>
+void Imploder::codeFrom(std::size_t position)
 {
-    output_.putByte(asciiLiterals_ ? 1 : 0);
-    output_.putByte(static_cast<std::uint8_t>(dictionaryBits_));
-    std::size_t position = 0;
     for (;;) {
         position = fill(position, kBlockSize + kMaxMatch);
         if (position >= end_ || output_.failed())
             break;
-        position += codeBlock(position);
+        position += codeBlock<search>(position);
     }
+}
+
+Result Imploder::run()
+{
+    output_.putByte(asciiLiterals_ ? 1 : 0);
+    output_.putByte(static_cast<std::uint8_t>(dictionaryBits_));
+    // The first fill reads the whole input when it is small.
+    const std::size_t position = fill(0, kBlockSize + kMaxMatch);
+    if (inputEnded_ && end_ <= kSmallInput)
+        codeFrom<kSmallInputSearch>(position);
+    else
+        codeFrom<kThoroughSearch>(position);
     const LengthEncoding& endCode = kLengthEncoding[kEndOfStream];
     output_.putBits(endCode.bits, endCode.count);
     output_.finish();

@@ -402,6 +402,37 @@ TEST(DclImplode, OutputDependsOnlyOnTheData)
     EXPECT_EQ(compress(data, LiteralMode::Binary, 4096, 4097), whole);
 }
 
+TEST(DclImplode, SmallInputsDecodeAndDoNotDependOnTheReads)
+{
+    // An input no larger than the dictionary is searched more cheaply. Which
+    // search runs must depend on the whole input, not on the pieces the
+    // reader hands out, and either must give a stream that decodes; sizes
+    // just below, at and above the bound.
+    const struct {
+        const char* name;
+        std::string data;
+    } inputs[] = {
+        {"repeated words, 4095 bytes", repeatedWords(4095, 8)},
+        {"repeated words, 4096 bytes", repeatedWords(4096, 8)},
+        {"repeated words, 4097 bytes", repeatedWords(4097, 8)},
+        {"text, 4096 bytes", sampleText(4096)},
+        {"text, 4097 bytes", sampleText(4097)},
+        {"random, 4096 bytes", randomBytes(4096, 3)},
+        {"one run, 4096 bytes", std::string(4096, 'r')},
+    };
+    for (const auto& input : inputs) {
+        for (const LiteralMode mode : {LiteralMode::Binary, LiteralMode::Ascii}) {
+            SCOPED_TRACE(std::string(input.name) + (mode == LiteralMode::Ascii ? ", ASCII" : ", binary"));
+            const std::string whole = compress(input.data, mode);
+            for (const std::size_t chunk : {std::size_t(1), std::size_t(4095)})
+                EXPECT_EQ(compress(input.data, mode, 4096, chunk), whole) << "reads of " << chunk;
+            const Decoded decoded = decompress(whole);
+            EXPECT_EQ(decoded.result, Result::Ok);
+            EXPECT_TRUE(decoded.data == input.data);
+        }
+    }
+}
+
 TEST(DclImplode, CodesRepetitionCompactly)
 {
     // 1 MiB of one byte: a literal, then matches of the longest length
@@ -413,6 +444,15 @@ TEST(DclImplode, CodesRepetitionCompactly)
     // KiB back, must be found (a search that stops at the nearest few
     // occurrences of the first word gives 21.4 %).
     EXPECT_LT(compress(repeatedWords(1 << 20, 7)).size(), (1u << 20) * 19 / 100);
+    // The same in pieces of 4 KiB, each a stream of its own: with little
+    // history and the cheaper search of small inputs, the runs must still be
+    // found (21.0 %; the nearest few occurrences of the first word alone
+    // give 23 %).
+    const std::string words = repeatedWords(1 << 20, 7);
+    std::size_t pieces = 0;
+    for (std::size_t offset = 0; offset < words.size(); offset += 4096)
+        pieces += compress(words.substr(offset, 4096)).size();
+    EXPECT_LT(pieces, (1u << 20) * 22 / 100);
     // Incompressible data costs 9 bits a byte, plus header and end code.
     EXPECT_LE(compress(randomBytes(80000, 1)).size(), 90000u + 5u);
 }
