@@ -4,9 +4,35 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace libraxis::platform {
+
+namespace {
+
+// The line feeds among `size` bytes, eight at a time: std::count goes a byte
+// at a time, which took a sixth of the time of loading a large bookshelf.
+std::size_t countLineFeeds(const char* bytes, std::size_t size)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t low7 = ones * 0x7F;
+    std::size_t count = 0;
+    for (; size >= 8; bytes += 8, size -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        word ^= ones * '\n'; // line feeds become zero bytes
+        // The high bit of each byte that is not zero, exactly (no carry between bytes).
+        const std::uint64_t notZero = ((word & low7) + low7) | word;
+        const std::uint64_t zeroBytes = (~notZero >> 7) & ones;
+        count += static_cast<std::size_t>((zeroBytes * ones) >> 56);
+    }
+    for (; size > 0; ++bytes, --size)
+        count += *bytes == '\n' ? 1 : 0;
+    return count;
+}
+
+} // namespace
 
 ChunkedText::ChunkedText(std::string_view whole) : fileEnded_(true), text_(whole) {}
 
@@ -20,7 +46,7 @@ ChunkedText::~ChunkedText() = default;
 bool ChunkedText::readMore(std::size_t keepFrom)
 {
     keepFrom = std::min(keepFrom, text_.size());
-    lineFeedsDropped_ += static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + keepFrom, '\n'));
+    lineFeedsDropped_ += countLineFeeds(text_.data(), keepFrom);
     if (!file_) {
         text_.remove_prefix(keepFrom);
         return false;
