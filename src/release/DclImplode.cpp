@@ -64,7 +64,7 @@ constexpr unsigned kLongHashLength = 12;
 constexpr unsigned kMaxChain = 8;
 constexpr unsigned kMaxLongChain = 8;
 // Inside a match already found, a longer one rarely lies far back: the short
-// chain is followed only this far there.
+// chain is followed only this far there (in larger inputs).
 constexpr unsigned kMaxCoveredChain = 4;
 
 // How many links of the short chain the search follows inside a match
@@ -72,26 +72,32 @@ constexpr unsigned kMaxCoveredChain = 4;
 struct CoveredSearch {
     // Where more than this many covered bytes remain ...
     unsigned nearEndFrom;
-    // ... and at most 8, the short chain is followed this far (deeper in
-    // the match, kMaxCoveredChain links).
+    // ... and at most 8, the short chain is followed this far ...
     unsigned nearEndChain;
+    // ... and where more than 8 remain, this far (0: there only the long
+    // chain is searched).
+    unsigned deepChain;
 
     unsigned maxChain(unsigned covered) const
     {
-        return covered > 8 ? kMaxCoveredChain : covered > nearEndFrom ? nearEndChain : kMaxChain;
+        return covered > 8 ? deepChain : covered > nearEndFrom ? nearEndChain : kMaxChain;
     }
 };
 // Larger inputs: the short chain followed in full up to the last 8 bytes
 // of a match found.
-constexpr CoveredSearch kThoroughSearch{8, kMaxChain};
-// A whole input no larger than this is searched more cheaply near the end
-// of the matches found, where most of its searched positions lie. Such an
-// input has little history for long matches, so two thirds of its positions
-// are searched (half of a larger input's). Its output grows by about 0.5 %
-// on text made of a few words, 0.3 % on other text and next to nothing on
-// binary data.
+constexpr CoveredSearch kThoroughSearch{8, kMaxChain, kMaxCoveredChain};
+// A whole input no larger than this is searched more cheaply inside the
+// matches found, where most of its searched positions lie. Such an input
+// has little history for long matches, so two thirds of its positions are
+// searched (half of a larger input's). More than 8 bytes before the end of
+// a match found, only a match reaching nearly as far is looked for: the
+// long chain finds those that share 12 bytes or more, and the short
+// chain's nearest few rarely add one the parse takes. Near the end, the
+// nearest 4 of the short chain stand in for 8 where more than 4 bytes
+// remain. Its output grows by about 0.5 % on text made of a few words,
+// 0.2 % on other text and next to nothing on binary data.
 constexpr std::size_t kSmallInput = 4096;
-constexpr CoveredSearch kSmallInputSearch{2, 5};
+constexpr CoveredSearch kSmallInputSearch{4, 4, 0};
 // When positions are linked into the chains: as the search reaches them,
 // or all at once before the search starts. The chains come out the same;
 // linked ahead, each searched position finds its nearest candidates in its
