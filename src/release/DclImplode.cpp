@@ -18,7 +18,7 @@
 //
 // Input is read into a fixed window of just under 64 KiB that keeps 4096
 // bytes of history, so positions fit in 16 bits and the tables stay small
-// enough for the processor's caches. Memory use (about 210 KiB) does not
+// enough for the processor's caches. Memory use (about 218 KiB) does not
 // depend on the size of the input.
 
 #include "release/DclCodec.h"
@@ -93,11 +93,11 @@ constexpr CoveredSearch kThoroughSearch{8, kMaxChain, kMaxCoveredChain};
 // a match found, only a match reaching nearly as far is looked for: the
 // long chain finds those that share 12 bytes or more, and the short
 // chain's nearest few rarely add one the parse takes. Near the end, the
-// nearest 3 of the short chain stand in for 8 where more than 4 bytes
+// nearest 2 of the short chain stand in for 8 where more than 4 bytes
 // remain. Its output grows by about 0.6 % on text made of a few words,
 // 0.15 % on other text and next to nothing on binary data.
 constexpr std::size_t kSmallInput = 4096;
-constexpr CoveredSearch kSmallInputSearch{4, 3, 0};
+constexpr CoveredSearch kSmallInputSearch{4, 2, 0};
 // When positions are linked into the chains: as the search reaches them,
 // or all at once before the search starts. The chains come out the same;
 // linked ahead, each searched position finds its nearest candidates in its

@@ -449,8 +449,8 @@ TEST(DclImplode, SmallInputsFindMatchesUpToTheLastBytes)
         {"two equal bytes", "aa"},
         {"three equal bytes", "aaa"},
         {"four equal bytes", "aaaa"},
-        {"a pair repeated at the end", "abcab"},
-        {"three bytes repeated at the end", "abcdabc"},
+        {"a pair repeated at the end", "zabcab"},
+        {"three bytes repeated at the end", "zabcdabc"},
         {"all equal, 4096 bytes", std::string(4096, '\0')},
         {"block repeated 1500 back", block + block},
         {"block repeated 3000 back", block + randomBytes(1500, 22) + block.substr(0, 1096)},
@@ -469,8 +469,8 @@ TEST(DclImplode, SmallInputsFindMatchesUpToTheLastBytes)
     }
     // The matches of the last positions are found: a pair or three bytes
     // repeated at the very end cost less than new bytes there.
-    EXPECT_LT(compress("abcdab").size(), compress("abcdxy").size());
-    EXPECT_LT(compress("abcdeabc").size(), compress("abcdexyz").size());
+    EXPECT_LT(compress("zabcdab").size(), compress("zabcdxy").size());
+    EXPECT_LT(compress("zabcdeabc").size(), compress("zabcdexyz").size());
     // A block repeated 3000 bytes back is found with the largest dictionary
     // (and, above, not used with the smaller ones).
     const std::string far = block + randomBytes(1500, 22) + block.substr(0, 1096);
