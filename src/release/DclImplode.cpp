@@ -94,8 +94,8 @@ constexpr CoveredSearch kThoroughSearch{8, kMaxChain, kMaxCoveredChain};
 // long chain finds those that share 12 bytes or more, and the short
 // chain's nearest few rarely add one the parse takes. Near the end, the
 // nearest 2 of the short chain stand in for 8 where more than 4 bytes
-// remain. Its output grows by about 0.6 % on text made of a few words,
-// 0.15 % on other text and next to nothing on binary data.
+// remain. Its output grows by about 0.7 % on text made of a few words,
+// 0.2 % on other text and next to nothing on binary data.
 constexpr std::size_t kSmallInput = 4096;
 constexpr CoveredSearch kSmallInputSearch{4, 2, 0};
 // When positions are linked into the chains: as the search reaches them,
