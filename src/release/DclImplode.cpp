@@ -102,8 +102,8 @@ constexpr CoveredSearch kSmallInputSearch{4, 2, 0};
 // or all at once before the search starts. The chains come out the same;
 // linked ahead, each searched position finds its nearest candidates in its
 // own links, so the search neither hashes nor looks up the chains' heads
-// (tables too big for the first-level cache) and its first comparison no
-// longer waits for those loads; the links themselves are built in one tight
+// (tables that together overflow the first-level cache) and its first
+// comparison no longer waits for those loads; the links themselves are built in one tight
 // loop. Only a whole input that is in the window at once can be linked
 // ahead: one of at most kSmallInput bytes, whose positions also index the
 // rings of links without wrapping.
