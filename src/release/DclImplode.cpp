@@ -18,7 +18,7 @@
 //
 // Input is read into a fixed window of just under 64 KiB that keeps 4096
 // bytes of history, so positions fit in 16 bits and the tables stay small
-// enough for the processor's caches. Memory use (about 210 KiB) does not
+// enough for the processor's caches. Memory use (about 218 KiB) does not
 // depend on the size of the input.
 
 #include "release/DclCodec.h"
@@ -64,7 +64,7 @@ constexpr unsigned kLongHashLength = 12;
 constexpr unsigned kMaxChain = 8;
 constexpr unsigned kMaxLongChain = 8;
 // Inside a match already found, a longer one rarely lies far back: the short
-// chain is followed only this far there.
+// chain is followed only this far there (in larger inputs).
 constexpr unsigned kMaxCoveredChain = 4;
 
 // How many links of the short chain the search follows inside a match
@@ -72,26 +72,42 @@ constexpr unsigned kMaxCoveredChain = 4;
 struct CoveredSearch {
     // Where more than this many covered bytes remain ...
     unsigned nearEndFrom;
-    // ... and at most 8, the short chain is followed this far (deeper in
-    // the match, kMaxCoveredChain links).
+    // ... and at most 8, the short chain is followed this far ...
     unsigned nearEndChain;
+    // ... and where more than 8 remain, this far (0: there only the long
+    // chain is searched).
+    unsigned deepChain;
 
     unsigned maxChain(unsigned covered) const
     {
-        return covered > 8 ? kMaxCoveredChain : covered > nearEndFrom ? nearEndChain : kMaxChain;
+        return covered > 8 ? deepChain : covered > nearEndFrom ? nearEndChain : kMaxChain;
     }
 };
 // Larger inputs: the short chain followed in full up to the last 8 bytes
 // of a match found.
-constexpr CoveredSearch kThoroughSearch{8, kMaxChain};
-// A whole input no larger than this is searched more cheaply near the end
-// of the matches found, where most of its searched positions lie. Such an
-// input has little history for long matches, so two thirds of its positions
-// are searched (half of a larger input's). Its output grows by about 0.5 %
-// on text made of a few words, 0.3 % on other text and next to nothing on
-// binary data.
+constexpr CoveredSearch kThoroughSearch{8, kMaxChain, kMaxCoveredChain};
+// A whole input no larger than this is searched more cheaply inside the
+// matches found, where most of its searched positions lie. Such an input
+// has little history for long matches, so two thirds of its positions are
+// searched (half of a larger input's). More than 8 bytes before the end of
+// a match found, only a match reaching nearly as far is looked for: the
+// long chain finds those that share 12 bytes or more, and the short
+// chain's nearest few rarely add one the parse takes. Near the end, the
+// nearest 2 of the short chain stand in for 8 where more than 4 bytes
+// remain. Its output grows by about 0.7 % on text made of a few words,
+// 0.2 % on other text and next to nothing on binary data.
 constexpr std::size_t kSmallInput = 4096;
-constexpr CoveredSearch kSmallInputSearch{2, 5};
+constexpr CoveredSearch kSmallInputSearch{4, 2, 0};
+// When positions are linked into the chains: as the search reaches them,
+// or all at once before the search starts. The chains come out the same;
+// linked ahead, each searched position finds its nearest candidates in its
+// own links, so the search neither hashes nor looks up the chains' heads
+// (tables that together overflow the first-level cache) and its first
+// comparison no longer waits for those loads; the links themselves are built in one tight
+// loop. Only a whole input that is in the window at once can be linked
+// ahead: one of at most kSmallInput bytes, whose positions also index the
+// rings of links without wrapping.
+enum class Linking { AsSearched, Ahead };
 // A match at least this long ends the block and is taken as it is: longer
 // matches gain little from the search and parsing at every position inside.
 // Shorter, and a match of two or three words taken at once often hides a
@@ -232,6 +248,7 @@ public:
         std::memset(pairHead_, 0, sizeof pairHead_);
         std::memset(longHead_, 0, sizeof longHead_);
         std::memset(longPrev_, 0, sizeof longPrev_);
+        std::memset(pairPrev_, 0, sizeof pairPrev_);
         std::memset(window_, 0, kReadSlack);
     }
 
@@ -273,6 +290,9 @@ private:
     }
     // Links every position before `position` into the tables.
     void insertUpTo(std::size_t position);
+    // Links every position of a whole input of at most kSmallInput bytes,
+    // keeping each position's nearest earlier one with the same byte pair.
+    void linkAhead();
     // The distance of the nearest match of length 2 (0 if none) and, in
     // `longer`, the nearest match of every greater length among the chains'
     // first candidates: each entry is longer than the one before. Returns
@@ -280,14 +300,14 @@ private:
     // match found earlier in the block already reaches: matches much
     // shorter than that are not looked for, and when it reaches past the
     // long chain's hash, only the long chain is searched.
-    template <CoveredSearch search>
+    template <CoveredSearch search, Linking linking>
     unsigned findMatches(std::size_t position, unsigned covered, unsigned& pairDistance, Match* longer);
     unsigned matchLength(std::size_t earlier, std::size_t position, unsigned limit) const;
 
     // Codes window_[start, start + n) for some n > 0 and returns n.
-    template <CoveredSearch search>
+    template <CoveredSearch search, Linking linking>
     std::size_t codeBlock(std::size_t start);
-    template <CoveredSearch search>
+    template <CoveredSearch search, Linking linking>
     void codeFrom(std::size_t position);
 
     unsigned literalCost(std::uint8_t byte) const { return asciiLiterals_ ? 1u + kAsciiCodeLengths[byte] : 9u; }
@@ -325,6 +345,9 @@ private:
     std::uint16_t pairHead_[1u << kPairHashBits][2];
     std::uint16_t longHead_[1u << kLongHashBits];
     std::uint16_t longPrev_[kMaxDictionary]; // long chain link of each position, indexed modulo 4096
+    // Linked ahead only: the previous position with the same hashed byte
+    // pair; with the one before it, the two the pair table held there.
+    std::uint16_t pairPrev_[kMaxDictionary];
 
     std::uint64_t arrivals_[kBlockSize + 1];
     std::uint16_t path_[kBlockSize]; // step lengths of the chosen path, last first
@@ -392,6 +415,21 @@ void Imploder::insertUpTo(std::size_t position)
         inserted_ = stop;
 }
 
+void Imploder::linkAhead()
+{
+    // The same positions insertUpTo() links: those with four bytes of data
+    // after them.
+    const std::size_t hashable = end_ >= 3 ? end_ - 3 : 0;
+    for (std::size_t i = 0; i < hashable; ++i) {
+        const unsigned pair = hashPair(window_ + i);
+        pairPrev_[i % kMaxDictionary] = pairHead_[pair][0];
+        insert(i, hash3(window_ + i), pair);
+        if (end_ - i >= kLongHashLength)
+            insertLong(i, hashLong(window_ + i));
+    }
+    inserted_ = hashable;
+}
+
 unsigned Imploder::matchLength(std::size_t earlier, std::size_t position, unsigned limit) const
 {
     unsigned length = 0;
@@ -406,7 +444,7 @@ unsigned Imploder::matchLength(std::size_t earlier, std::size_t position, unsign
     return limit;
 }
 
-template <CoveredSearch search>
+template <CoveredSearch search, Linking linking>
 unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned& pairDistance, Match* longer)
 {
     pairDistance = 0;
@@ -414,13 +452,27 @@ unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned&
     if (available < kMinMatch)
         return 0;
     const unsigned limit = available < kMaxMatch ? static_cast<unsigned>(available) : kMaxMatch;
-    insertUpTo(position);
+    if constexpr (linking == Linking::AsSearched)
+        insertUpTo(position);
 
     const std::uint8_t* const here = window_ + position;
-    const unsigned pair = hashPair(here);
     const bool hasLong = available >= kLongHashLength;
     const bool longOnly = hasLong && covered + 1 >= kLongHashLength;
-    for (const std::size_t pairCandidate : pairHead_[pair]) {
+    // Linked ahead, a position with links of its own (four bytes of data
+    // after it) starts from them; the last few start from the tables'
+    // heads, which then hold the latest linked positions, all before them.
+    const bool ownLinks = linking == Linking::Ahead && available >= 4;
+    unsigned pair = 0;
+    std::size_t pairCandidates[2];
+    if (ownLinks) {
+        pairCandidates[0] = pairPrev_[position % kMaxDictionary];
+        pairCandidates[1] = pairPrev_[pairCandidates[0] % kMaxDictionary];
+    } else {
+        pair = hashPair(here);
+        pairCandidates[0] = pairHead_[pair][0];
+        pairCandidates[1] = pairHead_[pair][1];
+    }
+    for (const std::size_t pairCandidate : pairCandidates) {
         if (longOnly)
             break; // a match of two bytes cannot help inside a long match
         if (pairCandidate < position && position - pairCandidate <= kMaxDistanceOfLength2 &&
@@ -437,15 +489,26 @@ unsigned Imploder::findMatches(std::size_t position, unsigned covered, unsigned&
     // A match recorded from here on must be longer. Matches that end well
     // inside the covered stretch would only compete with the covering one.
     unsigned bestLength = longOnly ? covered : covered > 8 ? covered - 4 : 2;
-    const unsigned chainHash = hash3(here);
-    std::size_t candidate = longOnly ? position : chainHead_[chainHash];
-    const unsigned longHash = hasLong ? hashLong(here) : 0;
-    std::size_t longCandidate = hasLong ? longHead_[longHash] : position;
-    if (available >= 4) {
-        insert(position, chainHash, pair);
+    std::size_t candidate = position;
+    std::size_t longCandidate = position;
+    if (ownLinks) {
+        if (!longOnly)
+            candidate = prev_[position % kMaxDictionary];
         if (hasLong)
-            insertLong(position, longHash);
-        inserted_ = position + 1;
+            longCandidate = longPrev_[position % kMaxDictionary];
+    } else {
+        const unsigned chainHash = hash3(here);
+        if (!longOnly)
+            candidate = chainHead_[chainHash];
+        const unsigned longHash = hasLong ? hashLong(here) : 0;
+        if (hasLong)
+            longCandidate = longHead_[longHash];
+        if (linking == Linking::AsSearched && available >= 4) {
+            insert(position, chainHash, pair);
+            if (hasLong)
+                insertLong(position, longHash);
+            inserted_ = position + 1;
+        }
     }
     // Every position that matches three bytes or more is on the short chain,
     // newest first. When the short chain is followed to its end, the long
@@ -509,7 +572,7 @@ void Imploder::putMatch(unsigned length, unsigned distance)
                     lengthCode.count + kDistanceCodeLengths[high] + lowBits);
 }
 
-template <CoveredSearch search>
+template <CoveredSearch search, Linking linking>
 std::size_t Imploder::codeBlock(std::size_t start)
 {
     const std::size_t available = end_ - start;
@@ -538,7 +601,7 @@ std::size_t Imploder::codeBlock(std::size_t start)
         const std::size_t position = start + i;
         const std::uint32_t price = Arrival::price(arrival);
         unsigned pairDistance = 0;
-        const unsigned count = findMatches<search>(position, coveredUntil > i ? unsigned(coveredUntil - i) : 0u, pairDistance, matches_);
+        const unsigned count = findMatches<search, linking>(position, coveredUntil > i ? unsigned(coveredUntil - i) : 0u, pairDistance, matches_);
         if (count != 0 && i + matches_[count - 1].length > coveredUntil)
             coveredUntil = i + matches_[count - 1].length;
         if (count != 0 && matches_[count - 1].length >= kNiceLength) {
@@ -589,14 +652,14 @@ std::size_t Imploder::codeBlock(std::size_t start)
     return position - start;
 }
 
-template <CoveredSearch search>
+template <CoveredSearch search, Linking linking>
 void Imploder::codeFrom(std::size_t position)
 {
     for (;;) {
         position = fill(position, kBlockSize + kMaxMatch);
         if (position >= end_ || output_.failed())
             break;
-        position += codeBlock<search>(position);
+        position += codeBlock<search, linking>(position);
     }
 }
 
@@ -606,10 +669,12 @@ Result Imploder::run()
     output_.putByte(static_cast<std::uint8_t>(dictionaryBits_));
     // The first fill reads the whole input when it is small.
     const std::size_t position = fill(0, kBlockSize + kMaxMatch);
-    if (inputEnded_ && end_ <= kSmallInput)
-        codeFrom<kSmallInputSearch>(position);
-    else
-        codeFrom<kThoroughSearch>(position);
+    if (inputEnded_ && end_ <= kSmallInput) {
+        linkAhead();
+        codeFrom<kSmallInputSearch, Linking::Ahead>(position);
+    } else {
+        codeFrom<kThoroughSearch, Linking::AsSearched>(position);
+    }
     const LengthEncoding& endCode = kLengthEncoding[kEndOfStream];
     output_.putBits(endCode.bits, endCode.count);
     output_.finish();

@@ -433,6 +433,50 @@ TEST(DclImplode, SmallInputsDecodeAndDoNotDependOnTheReads)
     }
 }
 
+TEST(DclImplode, SmallInputsFindMatchesUpToTheLastBytes)
+{
+    // A whole small input is linked into the search tables before it is
+    // searched; its last three positions have too few bytes after them to be
+    // linked, and find their matches another way. Every input must decode,
+    // with every dictionary (the links reach further back than the smaller
+    // dictionaries allow).
+    const std::string block = randomBytes(1500, 21);
+    const struct {
+        const char* name;
+        std::string data;
+    } inputs[] = {
+        {"one byte", "a"},
+        {"two equal bytes", "aa"},
+        {"three equal bytes", "aaa"},
+        {"four equal bytes", "aaaa"},
+        {"a pair repeated at the end", "zabcab"},
+        {"three bytes repeated at the end", "zabcdabc"},
+        {"all equal, 4096 bytes", std::string(4096, '\0')},
+        {"block repeated 1500 back", block + block},
+        {"block repeated 3000 back", block + randomBytes(1500, 22) + block.substr(0, 1096)},
+        {"repeated words, 4096 bytes", repeatedWords(4096, 9)},
+    };
+    for (const auto& input : inputs) {
+        for (const LiteralMode mode : {LiteralMode::Binary, LiteralMode::Ascii}) {
+            for (const unsigned dictionary : {1024u, 2048u, 4096u}) {
+                SCOPED_TRACE(std::string(input.name) + (mode == LiteralMode::Ascii ? ", ASCII, " : ", binary, ") +
+                             std::to_string(dictionary));
+                const Decoded decoded = decompress(compress(input.data, mode, dictionary));
+                EXPECT_EQ(decoded.result, Result::Ok);
+                EXPECT_TRUE(decoded.data == input.data);
+            }
+        }
+    }
+    // The matches of the last positions are found: a pair or three bytes
+    // repeated at the very end cost less than new bytes there.
+    EXPECT_LT(compress("zabcdab").size(), compress("zabcdxy").size());
+    EXPECT_LT(compress("zabcdeabc").size(), compress("zabcdexyz").size());
+    // A block repeated 3000 bytes back is found with the largest dictionary
+    // (and, above, not used with the smaller ones).
+    const std::string far = block + randomBytes(1500, 22) + block.substr(0, 1096);
+    EXPECT_LT(compress(far, LiteralMode::Binary, 4096).size() + 1000, compress(far, LiteralMode::Binary, 2048).size());
+}
+
 TEST(DclImplode, CodesRepetitionCompactly)
 {
     // 1 MiB of one byte: a literal, then matches of the longest length
