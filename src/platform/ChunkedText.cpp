@@ -34,7 +34,7 @@ std::size_t countLineFeeds(const char* bytes, std::size_t size)
 
 } // namespace
 
-ChunkedText::ChunkedText(std::string_view whole) : fileEnded_(true), text_(whole) {}
+ChunkedText::ChunkedText(std::string_view whole) : text_(whole) {}
 
 ChunkedText::ChunkedText(FileReadStream& file, std::size_t pieceSize)
     : file_(&file), pieceSize_(std::max<std::size_t>(pieceSize, 1))

@@ -314,30 +314,20 @@ int openWithinLimit(const std::string& path, FileDescriptor& in, struct stat& in
 int readWholeFile(const std::string& path, std::string& content, std::size_t maxBytes)
 {
     content.clear();
-    FileDescriptor in(-1);
-    struct stat info;
-    if (int error = openWithinLimit(path, in, info, maxBytes))
+    FileReadStream in;
+    if (int error = in.open(path, maxBytes))
         return error;
-    content.reserve(static_cast<std::size_t>(info.st_size));
+    content.reserve(in.sizeWhenOpened());
     char buffer[1 << 16];
     for (;;) {
-        // Never more than one byte past the limit: a file that grows while it
-        // is read is refused as soon as it passes it.
-        const std::size_t room = maxBytes - content.size();
-        const std::size_t wanted = room < sizeof buffer ? room + 1 : sizeof buffer;
-        const ssize_t got = ::read(in.get(), buffer, wanted);
+        const long got = in.read(buffer, sizeof buffer);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
+            content.clear();
+            return in.error();
         }
         if (got == 0)
             return 0;
         content.append(buffer, static_cast<std::size_t>(got));
-        if (content.size() > maxBytes) {
-            content.clear();
-            return EFBIG;
-        }
     }
 }
 
@@ -356,6 +346,7 @@ int FileReadStream::open(const std::string& path, std::size_t maxBytes)
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = in.release();
+    sizeWhenOpened_ = static_cast<std::size_t>(info.st_size);
     maxBytes_ = maxBytes;
     readSoFar_ = 0;
     error_ = 0;

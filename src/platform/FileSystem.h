@@ -60,9 +60,13 @@ public:
     // -1 on an error (error() says which; every later read fails too).
     long read(char* buffer, std::size_t size);
     int error() const { return error_; }
+    // The size the file had when it was opened (0 for files whose size the
+    // system does not know, as those of /proc).
+    std::size_t sizeWhenOpened() const { return sizeWhenOpened_; }
 
 private:
     int fd_ = -1;
+    std::size_t sizeWhenOpened_ = 0;
     std::size_t maxBytes_ = 0;
     std::size_t readSoFar_ = 0;
     int error_ = 0;
