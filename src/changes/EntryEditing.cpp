@@ -768,10 +768,8 @@ int EntryEditor::undo()
     if (!canUndo())
         return 0;
     const std::string text = history_.take();
-    // Nothing may keep a pointer to the entries that are replaced.
-    std::vector<DBRecord*> tops(shown->records.begin(), shown->records.end());
-    for (DBRecord* entry : tops)
-        processor_.context().notifier.entryRemoving(*shown, *entry);
+    // Nothing may keep a pointer to the entries that are replaced, members of groups included.
+    processor_.context().notifier.entriesReplacing(*shown);
     const ErrorCodes loaded = shown->loadFromText(text);
     shown->loaded = 1;
     processor_.context().notifier.libraryChanged();

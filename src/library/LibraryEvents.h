@@ -29,6 +29,10 @@ public:
     virtual void entryChanged(BookshelfRecord& /*shelf*/, DBRecord& /*entry*/) {}
     // An entry of `shelf` is about to be removed; it is still valid during the call.
     virtual void entryRemoving(BookshelfRecord& /*shelf*/, DBRecord& /*entry*/) {}
+    // Every entry of `shelf` is about to be destroyed, the groups' members
+    // too: the bookshelf is read again (Undo, a change by another process).
+    // Entries of the same numbers follow, told by libraryChanged().
+    virtual void entriesReplacing(BookshelfRecord& /*shelf*/) {}
     // Bookshelves were added, removed, activated or deactivated, or their
     // title, bitmap or data file changed. A removed bookshelf is no longer in
     // the library's list (it may already be destroyed: never dereference a
@@ -62,6 +66,7 @@ public:
     {
         tell(&LibraryObserver::entryRemoving, shelf, entry);
     }
+    void entriesReplacing(BookshelfRecord& shelf) override { tell(&LibraryObserver::entriesReplacing, shelf); }
     void bookshelvesChanged() override { tell(&LibraryObserver::bookshelvesChanged); }
     void categoriesChanged() override { tell(&LibraryObserver::categoriesChanged); }
     void libraryChanged() override { tell(&LibraryObserver::libraryChanged); }

@@ -211,11 +211,11 @@ LibraryView::LibraryView(Application& app, QWidget* parent)
     // groups the user opened are kept as they were.
     connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (DBRecord* entry = entryAt(index); entry && !quickFilter_.isActive())
-            openGroups_.insert(entry);
+            openGroups_.insert(entry->entryNumber);
     });
     connect(tree_, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
-        if (!quickFilter_.isActive())
-            openGroups_.erase(entryAt(index));
+        if (DBRecord* entry = entryAt(index); entry && !quickFilter_.isActive())
+            openGroups_.erase(entry->entryNumber);
     });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -351,8 +351,8 @@ void LibraryView::createAllColumnsFor(Mode mode)
     }
     contentsModel_->setColumns(presentColumns_, headings);
     showSortIndicator();
-    if (selectedTree_)
-        setTreeSelected(selectedTree_);
+    if (DBRecord* selected = selectedTreeEntry())
+        setTreeSelected(selected);
 }
 
 // ---- filter, view and sort ------------------------------------------------
@@ -575,8 +575,8 @@ void LibraryView::renewComparator()
 void LibraryView::populateContainers()
 {
     contentsModel_->clear();
-    selectedTree_ = nullptr;
-    selectedContents_ = nullptr;
+    selectedTree_.reset();
+    selectedContents_.reset();
     renewComparator();
     if (BookshelfRecord* shelf = app_.library.getActiveBookshelf()) {
         const BookshelfManager& library = app_.library;
@@ -601,29 +601,37 @@ void LibraryView::populateContainers()
 
 void LibraryView::populateKeepingPlace()
 {
-    DBRecord* selected = selectedTree_;
+    const std::optional<int> selected = selectedTree_;
     populateContainers();
     if (!quickFilter_.isActive())
         openGroups(openGroups());
-    if (!selected || !selectInTree(selected))
+    DBRecord* entry = shownEntry(selected);
+    if (!entry || !selectInTree(entry))
         selectFirstRow();
 }
 
-std::vector<DBRecord*> LibraryView::openGroups() const
-{
-    std::vector<DBRecord*> open(openGroups_.begin(), openGroups_.end());
-    std::sort(open.begin(), open.end(),
-              [](const DBRecord* a, const DBRecord* b) { return a->entryNumber < b->entryNumber; });
-    return open;
-}
+std::vector<int> LibraryView::openGroups() const { return {openGroups_.begin(), openGroups_.end()}; }
 
-void LibraryView::openGroups(const std::vector<DBRecord*>& groups)
+void LibraryView::openGroups(const std::vector<int>& groupNumbers)
 {
-    for (DBRecord* group : groups) {
-        openGroups_.insert(group);
+    for (const int number : groupNumbers) {
+        DBRecord* group = shownEntry(number);
+        if (group && !group->isGroup())
+            continue; // a stale number of the saved window state
+        openGroups_.insert(number);
+        if (!group)
+            continue;
         if (const QModelIndex index = treeModel_->indexOf(group); index.isValid())
             tree_->expand(index);
     }
+}
+
+DBRecord* LibraryView::shownEntry(std::optional<int> number) const
+{
+    const BookshelfRecord* shelf = app_.library.getActiveBookshelf();
+    if (!number || !shelf || !shelf->loaded)
+        return nullptr;
+    return shelf->findRecord(*number);
 }
 
 void LibraryView::forgetOpenGroup(DBRecord& entry)
@@ -633,7 +641,7 @@ void LibraryView::forgetOpenGroup(DBRecord& entry)
     while (!pending.empty()) {
         DBRecord* next = pending.back();
         pending.pop_back();
-        openGroups_.erase(next);
+        openGroups_.erase(next->entryNumber);
         if (next->isGroup())
             for (DBRecord* member : static_cast<GroupRecord*>(next)->members)
                 pending.push_back(member);
@@ -730,9 +738,9 @@ void LibraryView::selectUnder(bool inTree, const QPoint& position)
             return;
         DBRecord* entry = entryAt(index);
         tree_->setCurrentIndex(index);
-        selectedTree_ = entry;
+        selectedTree_ = entry->entryNumber;
         if (selectInContents(entry))
-            selectedContents_ = entry;
+            selectedContents_ = entry->entryNumber;
         return;
     }
     auto* view = static_cast<QAbstractItemView*>(shownContentsView());
@@ -756,8 +764,8 @@ void LibraryView::setTreeSelected(DBRecord* entry)
     if (!entry)
         return;
     propagatingTree_ = true;
-    selectedTree_ = entry;
-    selectedContents_ = nullptr;
+    selectedTree_ = entry->entryNumber;
+    selectedContents_.reset();
     setRedraw(false);
     // The contents show what the tree shows below the group, in the same order.
     if (entry->isGroup())
@@ -770,7 +778,7 @@ void LibraryView::setTreeSelected(DBRecord* entry)
     setRedraw(true);
     repaint();
     if (const int row = contentsModel_->rowOf(entry); row >= 0) {
-        selectedContents_ = entry;
+        selectedContents_ = entry->entryNumber;
         details_->setCurrentIndex(contentsModel_->index(row, 0));
         details_->scrollTo(contentsModel_->index(row, 0));
     }
@@ -783,10 +791,10 @@ void LibraryView::setDetailsSelected(DBRecord* entry)
     if (!entry)
         return;
     propagatingContents_ = true;
-    selectedContents_ = entry;
+    selectedContents_ = entry->entryNumber;
     const QModelIndex index = treeModel_->indexOf(entry);
     if (index.isValid())
-        selectedTree_ = entry;
+        selectedTree_ = entry->entryNumber;
     // A collapsed branch keeps the tree's selection where it is.
     if (index.isValid() && isVisibleInTree(index) && tree_->currentIndex() != index) {
         tree_->setCurrentIndex(index);
@@ -809,10 +817,9 @@ ErrorCodes LibraryView::showBookshelf(BookshelfRecord* shelf)
     changingBookshelf_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setRedraw(false);
-    selectedTree_ = nullptr;
-    selectedContents_ = nullptr;
-    treeModel_->clear();
-    contentsModel_->clear();
+    selectedTree_.reset();
+    selectedContents_.reset();
+    dropShownEntries();
     openGroups_.clear();
     comparator_.reset();
     if (previous)
@@ -879,13 +886,26 @@ void LibraryView::entryRemoving(BookshelfRecord& shelf, DBRecord& entry)
         return;
     // The entry may be destroyed next: no view keeps a pointer to it.
     forgetOpenGroup(entry);
-    if (selectedTree_ == &entry)
-        selectedTree_ = nullptr;
-    if (selectedContents_ == &entry)
-        selectedContents_ = nullptr;
+    if (selectedTree_ == entry.entryNumber)
+        selectedTree_.reset();
+    if (selectedContents_ == entry.entryNumber)
+        selectedContents_.reset();
+    dropShownEntries();
+    refillSoonIfShown(shelf);
+}
+
+void LibraryView::entriesReplacing(BookshelfRecord& shelf)
+{
+    // The selection and the open groups are numbers and find the new entries;
+    // only the models point at the entries that go.
+    if (isShown(shelf))
+        dropShownEntries();
+}
+
+void LibraryView::dropShownEntries()
+{
     treeModel_->clear();
     contentsModel_->clear();
-    refillSoonIfShown(shelf);
 }
 
 // The command processor tells of every entry it touches, one command at a

@@ -16,7 +16,7 @@
 
 #include <functional>
 #include <map>
-#include <unordered_set>
+#include <set>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,10 +83,11 @@ public:
     // The details columns of `mode`: a column is made once and keeps the heading it was made with.
     void createAllColumnsFor(Mode mode);
 
-    // The groups the user opened in the shown bookshelf, also those the shown
-    // tab or filter hides now; and opening groups (those not shown open when they show).
-    std::vector<DBRecord*> openGroups() const;
-    void openGroups(const std::vector<DBRecord*>& groups);
+    // The entry numbers of the groups the user opened in the shown bookshelf,
+    // also those the shown tab or filter hides now, in ascending order; and
+    // opening groups by number (those not shown open when they show).
+    std::vector<int> openGroups() const;
+    void openGroups(const std::vector<int>& groupNumbers);
     // Shows the tab of a category, when the tab is there.
     void showCategory(unsigned categoryId);
     // The category of the shown tab; nothing when no tab is shown.
@@ -95,8 +96,10 @@ public:
     // Selection.
     // Selects the first row of the tree when nothing is selected there.
     void selectFirstRow();
-    DBRecord* selectedTreeEntry() const { return selectedTree_; }
-    DBRecord* selectedContentsEntry() const { return selectedContents_; }
+    // The selected entries, found again in the shown bookshelf by their
+    // numbers: a bookshelf read again (Undo, a reload) keeps the selection.
+    DBRecord* selectedTreeEntry() const { return shownEntry(selectedTree_); }
+    DBRecord* selectedContentsEntry() const { return shownEntry(selectedContents_); }
     bool selectInTree(DBRecord* entry);
     bool selectInContents(DBRecord* entry);
     // Selects the object under `position` (viewport coordinates of the tree or
@@ -131,6 +134,7 @@ public:
     void entryAdded(BookshelfRecord& shelf, DBRecord&) override { refillSoonIfShown(shelf); }
     void entryChanged(BookshelfRecord& shelf, DBRecord& entry) override;
     void entryRemoving(BookshelfRecord& shelf, DBRecord& entry) override;
+    void entriesReplacing(BookshelfRecord& shelf) override;
     void categoriesChanged() override;
     void libraryChanged() override;
 
@@ -160,6 +164,10 @@ private:
     // Fills both views again, keeping the open groups and the selection.
     void populateKeepingPlace();
     void forgetOpenGroup(DBRecord& entry);
+    // The entry of the shown bookshelf with this number; null when there is none.
+    DBRecord* shownEntry(std::optional<int> number) const;
+    // Empties both models, which point at the shown bookshelf's entries.
+    void dropShownEntries();
     void activated(QAbstractItemView* view, const QModelIndex& index);
     void sortByHeading(int section);
     void showSortIndicator();
@@ -208,10 +216,13 @@ private:
     bool fittingColumns_ = false;
     std::optional<Column> clickedHeading_;
     bool userSizedColumns_ = false; // a column width set by hand is kept for the run
-    DBRecord* selectedTree_ = nullptr;
-    DBRecord* selectedContents_ = nullptr;
+    // The view's place is kept as entry numbers, never as pointers: the
+    // entries are destroyed and made again whenever the bookshelf is read
+    // again, and the numbers find their successors.
+    std::optional<int> selectedTree_;
+    std::optional<int> selectedContents_;
     // Kept across refills, tab and filter changes; emptied when another bookshelf is shown.
-    std::unordered_set<DBRecord*> openGroups_;
+    std::set<int> openGroups_;
 };
 
 } // namespace libraxis

@@ -758,10 +758,7 @@ void MainFrame::rememberOpenGroups()
     const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
     if (!shelf || shelf->systemName.empty())
         return;
-    std::vector<int> numbers;
-    for (const DBRecord* group : view_->openGroups())
-        numbers.push_back(group->entryNumber);
-    windowState_.setOpenGroups(shelf->systemName, std::move(numbers));
+    windowState_.setOpenGroups(shelf->systemName, view_->openGroups());
 }
 
 void MainFrame::restoreOpenGroups()
@@ -769,18 +766,7 @@ void MainFrame::restoreOpenGroups()
     const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
     if (!shelf || shelf->systemName.empty())
         return;
-    const std::vector<int> numbers = windowState_.openGroups(shelf->systemName);
-    if (numbers.empty())
-        return;
-    std::unordered_map<int, DBRecord*> groups;
-    for (DBRecord* entry : shelf->allRecords)
-        if (entry->isGroup())
-            groups.emplace(entry->entryNumber, entry);
-    std::vector<DBRecord*> open;
-    for (const int number : numbers)
-        if (const auto found = groups.find(number); found != groups.end())
-            open.push_back(found->second);
-    view_->openGroups(open);
+    view_->openGroups(windowState_.openGroups(shelf->systemName));
 }
 
 // ---- bookshelves ----------------------------------------------------------

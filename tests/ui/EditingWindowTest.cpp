@@ -103,6 +103,50 @@ TEST_F(EditingWindow, AddChangeDeleteAndUndoShowInTheViewsAndTheDataFile)
     EXPECT_FALSE(frame->menuAction(31097)->isEnabled());
 }
 
+// Undo reads the bookshelf again: every entry object is replaced. A book
+// selected inside a group, with its group and a nested group open, keeps its
+// place, and nothing follows a pointer to the entries that went (the
+// sanitizer build fails on such a read).
+TEST_F(EditingWindow, UndoOfAChangeInsideAGroupKeepsTheSelectionAndTheOpenGroups)
+{
+    startInMaint();
+    ASSERT_TRUE(frame->selectInTree(entry("Deep book"))); // opens Start and Nested
+    ui.entryScripts.push_back([](const EntryFormRequest& request) -> std::optional<EntryFormValues> {
+        EntryFormValues values = request.values;
+        values.title = "Deeper book";
+        return values;
+    });
+    EXPECT_TRUE(frame->command(31007));
+    settle();
+    ASSERT_TRUE(frame->selectedTreeEntry());
+    EXPECT_EQ(frame->selectedTreeEntry()->title, "Deeper book");
+
+    EXPECT_TRUE(frame->command(31097)); // Undo
+    settle();
+    DBRecord* selected = frame->selectedTreeEntry();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->entryNumber, 6);
+    EXPECT_EQ(selected->title, "Deep book");
+    EXPECT_EQ(onDisk()->findRecord(6)->title, "Deep book");
+    EXPECT_EQ(frame->libraryView().openGroups(), (std::vector<int>{1, 5}));
+    EXPECT_TRUE(frame->treeView()->isExpanded(treeRow("Nested")));
+    EXPECT_EQ(frame->treeView()->currentIndex(), treeRow("Deep book"));
+
+    // Undo again through the key, from a selected member of the top group.
+    ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
+    ui.entryScripts.push_back([](const EntryFormRequest& request) -> std::optional<EntryFormValues> {
+        EntryFormValues values = request.values;
+        values.title = "Zebra guide, changed";
+        return values;
+    });
+    EXPECT_TRUE(frame->command(31007));
+    settle();
+    EXPECT_TRUE(frame->command(31097));
+    settle();
+    ASSERT_TRUE(frame->selectedTreeEntry());
+    EXPECT_EQ(frame->selectedTreeEntry()->title, "Zebra guide");
+}
+
 TEST_F(EditingWindow, MarkDeletedAndRecoverGoThroughTheBookSelectionWindow)
 {
     startInMaint();
