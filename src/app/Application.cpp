@@ -18,6 +18,7 @@
 #include "viewing/ViewerConfiguration.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -103,6 +104,15 @@ std::string Application::installationRecordPath() const
 
 void Application::finishInterruptedSaves()
 {
+    // The journal and the run record of a writer still at work, on this
+    // machine or another, are its own: only a process that can take the
+    // installation's lock finishes what a stopped one left. Where the lock
+    // file cannot be used at all (an installation the user may only read),
+    // the recovery goes on as it would without it.
+    platform::InstallationLock lock(installationLockPath());
+    if (!lock.tryAcquire(platform::LockHolder::thisProcess(program_invocation_short_name, "start")) &&
+        lock.error() == 0)
+        return;
     if (platform::recoverFileTransaction(checkpointJournalPath()) == platform::TransactionRecovery::Failed)
         messageBox(ui_, replace(LoadStringA(10399), "%s", checkpointJournalPath()), MessageStyle::error());
     interruptedInstallation = readInstallationRecord(installationRecordPath());
@@ -114,6 +124,7 @@ ErrorCodes Application::loadIniFile(Mode& mode)
     std::string text;
     ErrorCodes result = IniSignatureError;
     const std::string path = settingsFilePath();
+    settingsStamp = platform::fileStamp(path);
     if (!path.empty() && platform::readWholeFile(path, text, fileSizeLimit::settings) == 0)
         result = settings.read(text, mode, library);
     settings.damage.path = path;

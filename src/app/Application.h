@@ -21,6 +21,7 @@
 #include "port/UserInterface.h"
 #include "changes/ChangeContext.h"
 #include "changes/InstallationRun.h"
+#include "platform/InstallationLock.h"
 #include "library/BookshelfManager.h"
 #include "library/LibraryEvents.h"
 #include "release/VidFile.h"
@@ -28,7 +29,9 @@
 #include "search/SearchHandOver.h"
 #include "viewing/ViewingContext.h"
 
+#include <chrono>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +53,8 @@ public:
     // refuses it, and the installations refuse to start (refuseWhileSettingsDamaged).
     std::string settingsFilePath() const;
     ErrorCodes loadIniFile(Mode& mode);
+    // The settings file as it was when it was last read.
+    platform::FileStamp settingsStamp;
     ErrorCodes saveIniFile();
     // True, after telling the user, when the settings file is damaged: the
     // commands that change the library must not run on a part of it.
@@ -75,6 +80,23 @@ public:
     std::string installationRecordPath() const;
     // Set by loadIniFile when the last installation was stopped before its end.
     std::optional<InstallationRecord> interruptedInstallation;
+
+    // One writer at a time: a change to the installation (a change file, an
+    // installation, an index run, an edit in the window) holds the lock file
+    // of the data directory while it lasts (platform/InstallationLock).
+    std::string installationLockPath() const;
+    // How long a change waits for another writer before it gives up.
+    std::chrono::seconds lockWait{180};
+    // Takes the lock for the change `command` of `program`, waiting while
+    // another writer holds it with a progress window that names the holder
+    // (its Cancel gives up). False, after telling the user why (unless the
+    // user gave up), when the lock could not be had; `lastLockError` is then
+    // InstallationBusy (or the error of the lock file). Each true is matched
+    // by one endChange(); changes inside a change take the lock at once.
+    bool beginChange(const std::string& program, const std::string& command);
+    void endChange();
+    bool changing() const { return !changeLocks_.empty(); }
+    ErrorCodes lastLockError = NoError;
     // Where the search database lives: the configured ODBC data source, else
     // the embedded file in the installation's data directory.
     SearchDataSource searchDataSource() const;
@@ -127,6 +149,28 @@ private:
     void recordCdLabelFromFile();
 
     UserInterface& ui_;
+    std::vector<std::unique_ptr<platform::InstallationLock>> changeLocks_;
+};
+
+// Holds the installation's lock for one scope (see Application::beginChange).
+class ChangeScope {
+public:
+    ChangeScope(Application& app, const std::string& program, const std::string& command)
+        : app_(app), held_(app.beginChange(program, command))
+    {
+    }
+    ~ChangeScope()
+    {
+        if (held_)
+            app_.endChange();
+    }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+    bool held() const { return held_; }
+
+private:
+    Application& app_;
+    bool held_;
 };
 
 } // namespace libraxis

@@ -319,11 +319,16 @@ bool PackageInstaller::applyPackage(const std::string& changeFileName, const std
 void PackageInstaller::saveEverything()
 {
     app_.access.setProcessingMode(AccessControl::UserProcessing);
+    // The identity file last, and only after the library: it must never
+    // record a change whose bookshelf could not be saved.
+    const ErrorCodes shelves = app_.library.saveAllShelves();
+    if (shelves != NoError)
+        messageBox(app_.ui(), shelves, MessageStyle::error());
     if (const ErrorCodes saved = app_.saveIniFile(); saved != NoError)
         messageBox(app_.ui(), saved, MessageStyle::warning());
+    if (shelves != NoError)
+        return;
     if (const ErrorCodes saved = app_.vid.save(); saved != NoError)
-        messageBox(app_.ui(), saved, MessageStyle::error());
-    if (const ErrorCodes saved = app_.library.saveAllShelves(); saved != NoError)
         messageBox(app_.ui(), saved, MessageStyle::error());
 }
 

@@ -168,12 +168,19 @@ bool ReleaseInstaller::newReleaseCmd()
                 const bool previousOK = isOkStatus(app_.vid.getCurrentStatus());
                 if (medium.records().count() > 0) {
                     const ReleaseFile::ReleaseInfoRecord& first = *medium.records().getAt(0);
-                    if (app_.vid.findReleaseID(first.releaseID))
-                        fail(10102ul);
-                    checkVersions(VersionFields::of(versionLine_));
-                    const std::vector<const ReleaseFile::ReleaseInfoRecord*> chain = chainOf(medium);
+                    std::vector<const ReleaseFile::ReleaseInfoRecord*> chain = chainOf(medium);
                     if (chain.empty())
                         fail(replace(LoadStringA(10422), "%s", native));
+                    // A stopped run of this medium carried on: the releases it
+                    // installed are not installed again, nor held against it.
+                    const std::size_t done = installedBefore(chain, medium);
+                    std::vector<std::string> ownReleases;
+                    for (std::size_t i = 0; i < done; ++i)
+                        ownReleases.push_back(chain[i]->releaseID);
+                    chain.erase(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(done));
+                    if (chain.empty() || app_.vid.findReleaseID(chain.front()->releaseID))
+                        fail(10102ul);
+                    checkVersions(VersionFields::of(versionLine_), ownReleases);
 
                     bool upgrade = false;
                     const ReleaseFile::ReleaseInfoRecord* current = installed_.findReleaseId(app_.vid.getCurrentReleaseID());
@@ -216,8 +223,17 @@ bool ReleaseInstaller::newReleaseCmd()
                     }
                     if (confirmed) {
                         app_.access.setProcessingMode(AccessControl::ReleaseProcessing);
+                        // One record for the whole medium: a run stopped between
+                        // two of its releases is carried on as well as one
+                        // stopped inside a release.
+                        InstallationInProgress inProgress(app_.installationRecordPath(),
+                                                          {InstallationRecord::Kind::Release, native, true, {}});
                         std::vector<std::string> logPaths;
+                        stoppedBySaves_ = false;
                         installedAll = installChain(chain, medium, releaseDirectory, upgrade, logPaths);
+                        if (!stoppedBySaves_)
+                            inProgress.ended();
+                        app_.interruptedInstallation.reset(); // carried on, or stopped again and recorded anew
                         finish(windowed, logPaths);
                     }
                 }
@@ -293,6 +309,8 @@ void ReleaseInstaller::applyInstallationData(const std::string& nativeDescriptio
     if (!data.found)
         return;
     const Mode mode = MapStringToMode(data.modeWord);
+    const int modeSetBefore = app_.settings.modeSet;
+    const Mode modeBefore = app_.settings.settingsMode;
     if (app_.settings.modeSet)
         app_.settings.settingsMode = std::max(app_.settings.settingsMode, mode);
     else {
@@ -307,6 +325,10 @@ void ReleaseInstaller::applyInstallationData(const std::string& nativeDescriptio
         if (!accepted)
             fail(replaceVendorMacro(replace(LoadStringA(11039), "%d", "the install password is wrong")));
     }
+    // Saved with the library's first save, not only at the end: a run
+    // stopped before its end must not lose the mode the medium sets.
+    if (app_.settings.modeSet != modeSetBefore || app_.settings.settingsMode != modeBefore)
+        processor_.settingsChanged();
 }
 
 void ReleaseInstaller::readFiles(ReleaseFile& medium, const std::string& nativeDescription)
@@ -322,19 +344,46 @@ void ReleaseInstaller::readFiles(ReleaseFile& medium, const std::string& nativeD
     readOne(getReleaseFileName(), [&](const std::string& path) { return installed_.read(path); });
 }
 
-void ReleaseInstaller::checkVersions(const VersionFields& version)
+void ReleaseInstaller::checkVersions(const VersionFields& version, const std::vector<std::string>& ownReleases)
 {
     // The same checks in every mode: the window installs what an unattended
     // run installs. (A medium of a newer program version is not refused here:
     // this program is the one that installs it, with or without a window.)
     bool older = false;
     for (const DistributionID* entry : app_.vid.distributions()) {
+        if (std::any_of(ownReleases.begin(), ownReleases.end(),
+                        [&](const std::string& own) { return iequals(own, entry->releaseID); }))
+            continue;
         const VersionFields installed = VersionFields::of(entry->releaseID);
         if (installed.c == version.c && !(installed.b < version.b))
             older = true;
     }
     if (older)
         fail(replace(LoadStringA(10022), "%s", versionLine_));
+}
+
+std::size_t ReleaseInstaller::installedBefore(const std::vector<const ReleaseFile::ReleaseInfoRecord*>& chain,
+                                             const ReleaseFile& medium)
+{
+    const bool carryingOn =
+        app_.interruptedInstallation && app_.interruptedInstallation->kind == InstallationRecord::Kind::Release;
+    if (!carryingOn)
+        return 0;
+    std::size_t done = 0;
+    while (done < chain.size() && app_.vid.findReleaseID(chain[done]->releaseID))
+        ++done;
+    // The stopped run may have recorded a release in the identity file and
+    // not yet in the installed release description.
+    bool added = false;
+    for (std::size_t i = 0; i < done; ++i)
+        if (!installed_.findReleaseId(chain[i]->releaseID)) {
+            installed_.addRelease(chain[i], medium);
+            added = true;
+        }
+    if (added)
+        if (const ErrorCodes written = installed_.write(getReleaseFileName()); written != NoError)
+            fail(written);
+    return done;
 }
 
 std::vector<const ReleaseFile::ReleaseInfoRecord*> ReleaseInstaller::chainOf(const ReleaseFile& medium)
@@ -398,13 +447,9 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
             const std::string dataPath = app_.paths.getDataPath();
             logPath = nativePath(updateLogFileName(dataPath, changes.releaseID));
             std::ostringstream log;
-            InstallationInProgress inProgress(app_.installationRecordPath(),
-                                              {InstallationRecord::Kind::Release, changeFile, true, {}});
             ChangeFileRun run(processor_);
             const int outcome = run.processPackage(changes, changeFile, app_.vid, counters_, log, 1);
-            if (!run.stoppedBySaves())
-                inProgress.ended();
-            app_.interruptedInstallation.reset(); // carried on, or stopped again and recorded anew
+            stoppedBySaves_ = stoppedBySaves_ || run.stoppedBySaves();
             if (!signatureWarning_.empty())
                 log << SignatureCheck::logLine(signatureWarning_);
             // Saved whole at the end, by the rule of every save (a link is followed, a

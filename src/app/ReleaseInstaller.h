@@ -75,7 +75,13 @@ private:
     bool waitForLabel(const std::string& nativePath);
     void applyInstallationData(const std::string& nativeDescription);
     void readFiles(ReleaseFile& medium, const std::string& nativeDescription);
-    void checkVersions(const VersionFields& version);
+    // `ownReleases` are the medium's releases that a stopped run of it installed already.
+    void checkVersions(const VersionFields& version, const std::vector<std::string>& ownReleases);
+    // How many of the chain's first releases the identity file records,
+    // when a stopped installation of a release is carried on (0 otherwise);
+    // those missing from the installed release description are added to it.
+    std::size_t installedBefore(const std::vector<const ReleaseFile::ReleaseInfoRecord*>& chain,
+                                const ReleaseFile& medium);
     // The releases of the medium in the order they are installed: the first
     // record, then each one whose prerequisite is the one before; empty when
     // the prerequisites form a cycle.
@@ -96,6 +102,7 @@ private:
     std::string versionLine_;
     std::string signatureWarning_; // for the update logs, when the medium is installed in spite of its signature
     bool quitRequested_ = false;
+    bool stoppedBySaves_ = false; // a release's changes could not be saved: the installation is carried on later
 };
 
 } // namespace libraxis

@@ -63,10 +63,25 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
     unsigned long splashId = 10239;
 
     app.paths.setDefaultPaths(programPath);
+    const CommandLine line = parseCommandLine(arguments);
+    if (line.lockWait)
+        app.lockWait = *line.lockWait;
+    if (!line.badLockWait.empty())
+        app.ui().showMessage({messageBoxTitle(),
+                              "--wait " + line.badLockWait + ": not a number of seconds; the change waits " +
+                                  std::to_string(app.lockWait.count()) + " seconds for another one.",
+                              MessageStyle::warning(), 0});
+    // An installation without a window changes the library from its start:
+    // it holds the installation's lock before it reads anything of it, so it
+    // starts from what another writer saved, and keeps it to its end.
+    if (line.mode == Mode::unattended || line.mode == Mode::package) {
+        const std::string what = line.mode == Mode::package ? "P " + line.packageListFile : "N (install a release)";
+        if (!app.beginChange("libraxis", what))
+            return StartupOutcome::Failed;
+    }
     app.loadIniFile(mode);
 
     if (!arguments.empty()) {
-        const CommandLine line = parseCommandLine(arguments);
         if (line.missingPackageList)
             app.ui().showMessage({messageBoxTitle(), "Incorrect number of parameters for package update",
                                   MessageStyle::warning(), 0});

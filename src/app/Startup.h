@@ -8,6 +8,7 @@
 #include "common/CommandLineManual.h"
 #include "common/Constants.h"
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -28,6 +29,9 @@ struct CommandLine {
     std::string installPassword;
     std::string packageListFile;
     bool missingPackageList = false; // P without its list file
+    // "--wait SECONDS", anywhere: how long a change waits for another writer.
+    std::optional<std::chrono::seconds> lockWait;
+    std::string badLockWait; // the value of a "--wait" that is not a number of seconds
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
@@ -38,6 +42,7 @@ inline constexpr unsigned long packageUpdateCommand = commandNumber(CommandId::p
 
 enum class StartupOutcome {
     End,            // start-up stopped; the program ends
+    Failed,         // start-up could not do what it was asked (a run without a window ends with status 1)
     Interactive,    // the window shows the initial bookshelf
     InstallRelease, // the command installRelease is posted
     UpdatePackages, // the command packageUpdate is posted

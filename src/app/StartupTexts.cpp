@@ -5,14 +5,29 @@
 #include "common/ResourceTexts.h"
 #include "text/CaseInsensitive.h"
 
+#include <charconv>
 #include <exception>
 #include <ostream>
 
 namespace libraxis {
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments)
+CommandLine parseCommandLine(const std::vector<std::string>& allArguments)
 {
     CommandLine line;
+    std::vector<std::string> arguments;
+    for (std::size_t i = 0; i < allArguments.size(); ++i) {
+        if (allArguments[i] != "--wait" || i + 1 >= allArguments.size()) {
+            arguments.push_back(allArguments[i]);
+            continue;
+        }
+        const std::string& value = allArguments[++i];
+        long long seconds = -1;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (!value.empty() && error == std::errc() && end == value.data() + value.size() && seconds >= 0)
+            line.lockWait = std::chrono::seconds(seconds);
+        else
+            line.badLockWait = value;
+    }
     if (arguments.empty())
         return line;
     auto argument = [&arguments](std::size_t i) { return i < arguments.size() ? arguments[i] : std::string(); };

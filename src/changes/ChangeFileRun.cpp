@@ -8,6 +8,7 @@
 #include "library/DBRecord.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTransaction.h"
+#include "platform/StopRequest.h"
 #include "release/VidFile.h"
 
 #include <algorithm>
@@ -113,6 +114,7 @@ bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
     // as one step: an identity file that records a change whose bookshelf
     // lacks it (or the reverse) would make a re-run repeat or miss commands.
     platform::FileTransaction saves(context.checkpointJournalPath(), platform::fileSystem());
+    const CommandProcessor::UnsavedChanges unsaved = processor_.unsavedChanges();
     bool held = false;
     ErrorCodes vidResult = NoError;
     {
@@ -135,10 +137,17 @@ bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
     if (!held) {
         saves.discard();
         stoppedBySaves_ = true;
+        // Nothing of the step reached the disk: the changes it held are still
+        // to be saved, and the identity file in memory goes back to what the
+        // disk records, so that no later save (the end of an installation,
+        // the next start) can record a change whose effect was not saved.
+        processor_.keepUnsaved(unsaved);
+        (void)vid.readText(checkpointedVid_);
         messageBox(context.ui, failure, MessageStyle::error());
         return false;
     }
     processor_.identityFileSaved();
+    checkpointedVid_ = vid.toText();
     checkpoints_.push_back(position);
     lastCheckpointBytes_ = bytes;
     return true;
@@ -190,6 +199,7 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
     checkpoints_.clear();
     lastCheckpointBytes_ = 0;
     stoppedBySaves_ = false;
+    checkpointedVid_ = vid.toText();
     writeHeader(log, vid);
 
     const unsigned count = changes.commands.count();
@@ -201,8 +211,12 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
     bool stopped = false;
     std::string status = "OK";
     int position = 0;
+    // A stop asked by the user (the progress window's Stop) or of the process
+    // (the end of the session, a service manager) ends the run after the
+    // command carried out, at a checkpoint.
+    const auto stopAsked = [&progress] { return progress->cancelled() || platform::stopRequested(); };
     for (LIFCommands* cmd : changes.commands) {
-        if (progress->cancelled()) {
+        if (stopAsked()) {
             stopped = true;
             break;
         }
@@ -265,13 +279,16 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
         }
         progress->processEvents();
     }
-    if (!stopped && progress->cancelled())
+    if (!stopped && stopAsked())
         stopped = position < static_cast<int>(count);
     if (stopped) {
         result = 0;
         vid.setStatus("Aborted");
     }
-    if (stopped || position == 0 || checkpoints_.empty() || checkpoints_.back() != position) {
+    // After a checkpoint that could not be saved nothing more is written: a
+    // second try could save the small identity file without the bookshelf
+    // that did not fit.
+    if (!stoppedBySaves_ && (stopped || position == 0 || checkpoints_.empty() || checkpoints_.back() != position)) {
         std::string failure;
         if (!checkpoint(vid, position, failure))
             result = 0;

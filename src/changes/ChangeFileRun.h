@@ -78,6 +78,8 @@ private:
     std::vector<int> checkpoints_;
     std::size_t lastCheckpointBytes_ = 0;
     bool stoppedBySaves_ = false;
+    // The identity file as the last checkpoint wrote it (as the run found it before the first).
+    std::string checkpointedVid_;
 };
 
 // What the details window shows of an update log.

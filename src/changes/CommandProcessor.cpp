@@ -10,6 +10,7 @@
 #include "platform/NativePath.h"
 #include "platform/PathContainment.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -168,6 +169,34 @@ bool CommandProcessor::saveLibraryChanges(std::string& message)
             shelf->containers.setChanged(false);
     }
     return true;
+}
+
+CommandProcessor::UnsavedChanges CommandProcessor::unsavedChanges() const
+{
+    UnsavedChanges unsaved;
+    for (BookshelfRecord* shelf : context_.library.shelves) {
+        if (shelf->loaded && shelf->isChanged())
+            unsaved.shelves.push_back(shelf);
+        if (shelf->containers.isChanged())
+            unsaved.shelvesWithContainers.push_back(shelf);
+    }
+    unsaved.settings = settingsPending_;
+    return unsaved;
+}
+
+void CommandProcessor::keepUnsaved(const UnsavedChanges& unsaved)
+{
+    const auto stillThere = [this](const BookshelfRecord* shelf) {
+        return std::find(context_.library.shelves.begin(), context_.library.shelves.end(), shelf) !=
+               context_.library.shelves.end();
+    };
+    for (BookshelfRecord* shelf : unsaved.shelves)
+        if (stillThere(shelf))
+            shelf->setChanged();
+    for (BookshelfRecord* shelf : unsaved.shelvesWithContainers)
+        if (stillThere(shelf))
+            shelf->containers.setChanged(true);
+    settingsPending_ = settingsPending_ || unsaved.settings || !unsaved.shelvesWithContainers.empty();
 }
 
 bool CommandProcessor::resuming() const

@@ -23,6 +23,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace libraxis {
 
@@ -141,6 +142,17 @@ public:
     // of it changed, the settings file. False with the reason when one of
     // them could not be saved.
     bool saveLibraryChanges(std::string& message);
+    // What saveLibraryChanges() is to write. Taken before a checkpoint: the
+    // saves of a checkpoint are only held until its step is committed, so a
+    // checkpoint that could not be committed puts this back with
+    // keepUnsaved(), and every change it held is still to be saved.
+    struct UnsavedChanges {
+        std::vector<BookshelfRecord*> shelves;
+        std::vector<BookshelfRecord*> shelvesWithContainers;
+        bool settings = false;
+    };
+    UnsavedChanges unsavedChanges() const;
+    void keepUnsaved(const UnsavedChanges& unsaved);
     // Whether the identity file waits for a save.
     bool identityFileWaiting() const { return vidPending_; }
     void identityFileSaved() { vidPending_ = false; }

@@ -50,11 +50,16 @@ constexpr ErrorText errorTexts[] = {
     {FavReadError, 11029, program},
     {FavWriteError, 11030, program},
     {FavVersionError, 11031, product | program},
+    {SearchDatabaseOpenError, 11055, 0},
+    {SearchDatabaseError, 11056, 0},
+    {SearchDatabaseBusy, 11057, 0},
+    {SearchDatabaseFull, 11058, 0},
     // The end-of-file and out-of-memory texts are crossed on purpose.
     {UnexpectedEndOfFile, 11033, 0},
     {OutOfMemory, 11032, 0},
     {MissingMemberRecord, 11039, 0},
     {FileNotFound, 11040, 0},
+    {InstallationBusy, 11054, 0},
 };
 
 const ErrorText* findErrorText(ErrorCodes code)

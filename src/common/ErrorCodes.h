@@ -52,10 +52,18 @@ enum ErrorCodes : std::uint16_t {
     FavWriteError = 802,
     FavVersionError = 803,
 
+    // The search database (the embedded file or the ODBC data source).
+    SearchDatabaseOpenError = 900,
+    SearchDatabaseError = 901,
+    SearchDatabaseBusy = 902,
+    SearchDatabaseFull = 903,
+
     UnexpectedEndOfFile = 10000,
     OutOfMemory = 10001,
     MissingMemberRecord = 10002,
     FileNotFound = 10003,
+    // Another process is changing the installation (its lock was not had in time).
+    InstallationBusy = 10004,
 };
 
 inline int IsError(const ErrorCodes& code) { return code != NoError; }

@@ -244,6 +244,7 @@ ErrorCodes BookshelfRecord::load()
     // while the entries are read from them.
     platform::FileReadStream file;
     const std::string path = dataFilePath();
+    loadedStamp = platform::fileStamp(path);
     if (path.empty() || file.open(path, fileSizeLimit::bookshelfData) != 0) {
         deleteAll();
         return LbsSignatureError;

@@ -19,6 +19,7 @@
 #include "common/PtrList.h"
 #include "library/DBRecord.h"
 #include "library/FileContainerRecord.h"
+#include "platform/FileSystem.h"
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,9 @@ public:
     const std::string& displayName() const { return description.empty() ? systemName : description; }
 
     ErrorCodes load();
+    // The data file as it was when it was last read (taken before the read,
+    // so a save by another process during it shows as a change).
+    platform::FileStamp loadedStamp;
     // Writes the data file; refused with LbsTagError while the bookshelf is
     // damaged.
     ErrorCodes save();

@@ -407,6 +407,21 @@ void setFileSystem(FileSystem* fs)
     overrideFs.store(fs);
 }
 
+FileStamp fileStamp(const std::string& path)
+{
+    FileStamp stamp;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<unsigned long long>(info.st_dev);
+    stamp.inode = static_cast<unsigned long long>(info.st_ino);
+    stamp.size = static_cast<long long>(info.st_size);
+    stamp.modifiedSeconds = static_cast<long long>(info.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    return stamp;
+}
+
 std::string temporaryDirectory()
 {
     // Qt gives an empty path when TMPDIR names a directory that does not

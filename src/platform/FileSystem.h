@@ -85,6 +85,20 @@ public:
 FileSystem& fileSystem();
 void setFileSystem(FileSystem* fs);
 
+// What tells one version of a file from another without reading it: the
+// file (device and inode: an atomic save gives a new one), its size and the
+// time of its last change. Another process's save of the file changes it.
+struct FileStamp {
+    bool exists = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp fileStamp(const std::string& path);
+
 // The directory for temporary files, ending with `/`.
 std::string temporaryDirectory();
 

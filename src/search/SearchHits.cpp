@@ -15,7 +15,11 @@ std::string likePatternFor(const std::string& wildcardPattern)
     like.reserve(wildcardPattern.size());
     for (char c : wildcardPattern) {
         switch (c) {
-        case '*': like += '%'; break;
+        case '*':
+            // A run of stars means what one does; the engine refuses very long patterns.
+            if (like.empty() || like.back() != '%' || (like.size() >= 2 && like[like.size() - 2] == '\\'))
+                like += '%';
+            break;
         case '?': like += '_'; break;
         case '%':
         case '_':
@@ -58,7 +62,8 @@ std::vector<SearchHit> runHits(SearchstringsDatastore& store, const std::string&
     if (limited)
         query.bindValue(1, static_cast<qlonglong>(maxRows) + 1);
     if (!query.exec())
-        throw IDAAccessError("Error occurred during select. " + query.lastError().text().toStdString());
+        throw IDAAccessError("Error occurred during select. " + query.lastError().text().toStdString(), 0,
+                             searchDatabaseErrorCode(query.lastError()));
     std::vector<SearchHit> hits;
     more = false;
     while (query.next()) {

@@ -64,7 +64,7 @@ QSqlQuery& run(SearchstringsDatastore& store, const std::string& statement, cons
         for (std::size_t i = 0; i < values.size(); ++i)
             query.bindValue(static_cast<int>(i), values[i]);
         if (!query.exec())
-            throw IDAAccessError(query.lastError().text().toStdString());
+            throw IDAAccessError(query.lastError().text().toStdString(), 0, searchDatabaseErrorCode(query.lastError()));
         return query;
     } catch (const IDAAccessError& error) {
         throw IDAAccessError(std::string("Error occurred during ") + operation + ". " + error.text());

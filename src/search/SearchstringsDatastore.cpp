@@ -22,6 +22,40 @@ std::string errorText(const QSqlError& error)
     return error.text().toStdString();
 }
 
+} // namespace
+
+ErrorCodes IDAException::code() const
+{
+    if (code_ != NoError)
+        return code_;
+    return dynamic_cast<const IDAConnectionError*>(this) ? SearchDatabaseOpenError : SearchDatabaseError;
+}
+
+ErrorCodes searchDatabaseErrorCode(const QSqlError& error)
+{
+    const QString native = error.nativeErrorCode();
+    bool numeric = false;
+    const int sqliteCode = native.toInt(&numeric) & 0xff; // the primary code of an extended one
+    if (numeric && (sqliteCode == 5 || sqliteCode == 6)) // SQLITE_BUSY, SQLITE_LOCKED
+        return SearchDatabaseBusy;
+    if (numeric && sqliteCode == 13) // SQLITE_FULL
+        return SearchDatabaseFull;
+    // Through ODBC the driver gives the server's SQLSTATE.
+    if (native == QLatin1String("53100"))
+        return SearchDatabaseFull;
+    if (native == QLatin1String("55P03") || native == QLatin1String("40P01"))
+        return SearchDatabaseBusy;
+    return error.type() == QSqlError::ConnectionError ? SearchDatabaseOpenError : SearchDatabaseError;
+}
+
+std::string errorLine(const IDAException& error)
+{
+    const ErrorCodes code = error.code();
+    return "error " + std::to_string(code) + ": " + ErrorAsString(code) + " (" + error.text() + ")";
+}
+
+namespace {
+
 // Asked of the table itself: a driver's table list may span every schema of
 // the database, while statements only see the connection's own.
 bool hasTable(const QSqlDatabase& db, const char* name)
@@ -79,25 +113,54 @@ void SearchstringsDatastore::connect()
             const QFileInfo file(QString::fromStdString(source_.databaseFile));
             QDir().mkpath(file.absolutePath());
             db.setDatabaseName(file.absoluteFilePath());
-            // Another program may hold the file for a moment (a search window, a second desktop).
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            // Another program may hold the file for a moment (a search window,
+            // a second desktop, a writer's commit): wait for it up to this long.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMilliseconds));
         }
         if (!db.open()) {
             const std::string reason = errorText(db.lastError());
+            const ErrorCodes code = searchDatabaseErrorCode(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName_);
-            throw IDAConnectionError("The " + source_.describe() + " cannot be opened: " + reason);
+            throw IDAConnectionError("The " + source_.describe() + " cannot be opened: " + reason, 0,
+                                     code == SearchDatabaseError ? SearchDatabaseOpenError : code);
         }
         quoteOffset_ = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+        ownSavepoints_ = !odbc;
+        if (odbc && db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+            // PostgreSQL's driver undoes a failed statement by rolling back to
+            // a savepoint of its own, which leaves the record's earlier rows
+            // and breaks savepoints of ours. Told to do nothing on errors
+            // (its "level of rollback on errors" 0), it leaves that to the
+            // savepoint of each record, as on the embedded file. Other
+            // drivers keep their own way.
+            db.close();
+            db.setDatabaseName(QString::fromStdString(source_.odbcName) + QStringLiteral(";Protocol=7.4-0"));
+            if (db.open()) {
+                ownSavepoints_ = true;
+            } else {
+                db.setDatabaseName(QString::fromStdString(source_.odbcName));
+                if (!db.open())
+                    throw IDAConnectionError("The " + source_.describe() + " cannot be opened: " +
+                                                 errorText(db.lastError()),
+                                             0, SearchDatabaseOpenError);
+            }
+        }
         if (!odbc) {
-            // A commit after each change stays cheap: the write-ahead log is
-            // synced at checkpoints only, and a crash loses at most the last
-            // commits, never the file. Checkpoints every 10,000 pages (40 MB of
-            // log) keep the syncs rare during a long change file.
+            // A rollback journal, synced at every commit: the write-ahead log
+            // keeps its index in a shared-memory file that SQLite maps, and
+            // when the disk is full a write into that mapping kills the process
+            // with SIGBUS; it needs shared memory between the processes, which
+            // a network file system does not give; and with synchronous=NORMAL
+            // its last commits are not on disk when the identity file records
+            // them. With the rollback journal a full disk is an SQLITE_FULL
+            // error, a commit is durable when it returns, and the file works
+            // over NFS. Readers wait (the busy timeout) only while a writer
+            // commits. A file made in WAL mode is turned back on its first
+            // connection without another one.
             QSqlQuery pragma(db);
-            pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
+            pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         }
     }
     try {
@@ -131,7 +194,8 @@ void SearchstringsDatastore::createMissingTables()
         QSqlQuery query(db);
         if (!query.exec(QString::fromStdString(statement)))
             throw IDAConnectionError("The search tables cannot be created in the " + source_.describe() + ": " +
-                                     errorText(query.lastError()));
+                                         errorText(query.lastError()),
+                                     0, searchDatabaseErrorCode(query.lastError()));
     }
     // The search window asks for strings by their beginning while the user
     // types: on the embedded file an index of the names without regard to
@@ -148,7 +212,8 @@ void SearchstringsDatastore::beginTransaction()
     QSqlDatabase db = database();
     if (db.driver()->hasFeature(QSqlDriver::Transactions) && !db.transaction())
         throw IDAConnectionError("The " + source_.describe() + " refused to start a transaction: " +
-                                 errorText(db.lastError()));
+                                     errorText(db.lastError()),
+                                 0, searchDatabaseErrorCode(db.lastError()));
 }
 
 void SearchstringsDatastore::commit()
@@ -158,7 +223,9 @@ void SearchstringsDatastore::commit()
     QSqlDatabase db = database();
     if (db.driver()->hasFeature(QSqlDriver::Transactions)) {
         if (!db.commit())
-            throw IDAAccessError("Error occurred during commit. " + errorText(db.lastError()));
+            throw IDAAccessError("Error occurred during commit of the " + source_.describe() + ". " +
+                                     errorText(db.lastError()),
+                                 0, searchDatabaseErrorCode(db.lastError()));
         beginTransaction();
     }
 }
@@ -185,7 +252,8 @@ void runBound(QSqlQuery& query, const QString& value, const char* operation)
 {
     query.bindValue(0, value);
     if (!query.exec())
-        throw IDAAccessError(std::string("Error occurred during ") + operation + ". " + errorText(query.lastError()));
+        throw IDAAccessError(std::string("Error occurred during ") + operation + ". " + errorText(query.lastError()), 0,
+                             searchDatabaseErrorCode(query.lastError()));
 }
 
 } // namespace
@@ -211,26 +279,26 @@ void SearchstringsDatastore::forgetAppliedChange(const std::string& changeID)
     runBound(prepared("DELETE FROM AppliedSearchChanges WHERE ChangeID = ?"), appliedChangeKey(changeID), "delete");
 }
 
-// Through ODBC the driver keeps savepoints of its own: PostgreSQL's driver
-// undoes a failed statement by rolling back to one it set before it, and a
-// savepoint of ours rolled back under it breaks its bookkeeping. There a
-// failed statement is undone by the driver alone (with the driver set to roll
-// back whole transactions instead, the command fails and nothing of it stays).
+// A record's rows go in under a savepoint, so that a record that fails
+// leaves none of them. Through ODBC only where the driver's own savepoints
+// are turned off (PostgreSQL, see connect): rolled back under a driver that
+// keeps its own, ours would break its bookkeeping, and there a failed
+// statement is undone by the driver alone.
 void SearchstringsDatastore::setSavepoint()
 {
-    if (source_.kind == SearchDataSource::Kind::Embedded)
+    if (ownSavepoints_)
         executeSQL("SAVEPOINT lxs_record");
 }
 
 void SearchstringsDatastore::releaseSavepoint()
 {
-    if (source_.kind == SearchDataSource::Kind::Embedded)
+    if (ownSavepoints_)
         executeSQL("RELEASE SAVEPOINT lxs_record");
 }
 
 void SearchstringsDatastore::rollbackToSavepoint()
 {
-    if (source_.kind == SearchDataSource::Kind::Embedded)
+    if (ownSavepoints_)
         executeSQL("ROLLBACK TO SAVEPOINT lxs_record");
 }
 
@@ -278,7 +346,8 @@ QSqlQuery& SearchstringsDatastore::prepared(const std::string& statement)
     lastStatement_ = adaptStatement(statement);
     QSqlQuery query(database());
     if (!query.prepare(QString::fromStdString(lastStatement_)))
-        throw IDAAccessError(errorText(query.lastError()));
+        throw IDAAccessError(source_.describe() + ": " + errorText(query.lastError()), 0,
+                             searchDatabaseErrorCode(query.lastError()));
     return statements_.emplace(statement, std::move(query)).first->second;
 }
 
@@ -288,7 +357,8 @@ void SearchstringsDatastore::executeSQL(const std::string& statement, const std:
     for (std::size_t i = 0; i < values.size(); ++i)
         query.bindValue(static_cast<int>(i), QVariant(static_cast<qlonglong>(values[i])));
     if (!query.exec())
-        throw IDAAccessError(errorText(query.lastError()));
+        throw IDAAccessError(source_.describe() + ": " + errorText(query.lastError()), 0,
+                             searchDatabaseErrorCode(query.lastError()));
     query.finish();
 }
 

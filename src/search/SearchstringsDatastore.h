@@ -44,6 +44,8 @@ public:
     // its search commands reached the database. IDs longer than
     // AppliedChangeIdLength are kept by their first characters.
     static constexpr std::size_t AppliedChangeIdLength = 128;
+    // How long a statement on the embedded file waits for another program's lock.
+    static constexpr int busyTimeoutMilliseconds = 30000;
     bool holdsAppliedChange(const std::string& changeID);
     void recordAppliedChange(const std::string& changeID);
     void forgetAppliedChange(const std::string& changeID);
@@ -76,6 +78,9 @@ private:
     SearchDataSource source_;
     QString connectionName_;
     bool quoteOffset_ = false;
+    // Whether each record's work is undone by a savepoint of ours (the
+    // embedded file, PostgreSQL with its driver's own savepoints turned off).
+    bool ownSavepoints_ = false;
     std::map<std::string, QSqlQuery> statements_;
     std::string lastStatement_;
 };

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include "platform/StopRequest.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -18,6 +20,8 @@ constexpr int stopSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 extern "C" void onStopSignal(int)
 {
+    // A run that changes the library ends at its next checkpoint.
+    platform::requestStop();
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
 }

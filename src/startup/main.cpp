@@ -11,6 +11,7 @@
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "platform/ProgramLocation.h"
+#include "platform/StopRequest.h"
 #include "StopSignals.h"
 #include "ui/Dialogs.h"
 #include "ui/MainFrame.h"
@@ -85,6 +86,8 @@ int runWithWindow(int argc, char** argv, const std::vector<std::string>& argumen
         switch (runStartup(frame->application(), *frame, programPathOf(argv), arguments)) {
         case StartupOutcome::End:
             return 0;
+        case StartupOutcome::Failed:
+            return 1;
         case StartupOutcome::Interactive:
             frame->setInitialBookshelf();
             if (stopSignals.requested())
@@ -121,11 +124,15 @@ int runWithoutWindow(int argc, char** argv, const std::vector<std::string>& argu
             if (!guard.claim())
                 return 0; // the running copy was asked to come to the front
             NonInteractiveUserInterface ui(std::cerr);
+            // A stop request ends an installation at its next checkpoint.
+            const platform::StopOnSignals stopOnSignals;
             Application app(ui);
             StartupWindow noWindow;
             switch (runStartup(app, noWindow, programPathOf(argv), arguments)) {
             case StartupOutcome::End:
                 return 0;
+            case StartupOutcome::Failed:
+                return 1;
             case StartupOutcome::Interactive:
                 return 2;
             default:

@@ -16,6 +16,7 @@
 #include "changes/InstallationRun.h"
 #include "common/Macros.h"
 #include "platform/FileSystem.h"
+#include "platform/StopRequest.h"
 #include "tools/Commands.h"
 #include "tools/Installation.h"
 
@@ -28,7 +29,7 @@ namespace {
 
 int applyCommand(const Args& args);
 
-const Command apply{"apply", "[--preliminary] CHANGEFILE",
+const Command apply{"apply", "[--wait SECONDS] [--preliminary] CHANGEFILE",
                     "apply a change file to the installation of LIBRAXIS_HOME and write its update log", applyCommand};
 const CommandRegistration registration{apply};
 
@@ -110,8 +111,12 @@ bool carryOnStoppedInstallation(Application& app, const std::string& changeFile,
     return carriedOn;
 }
 
-int applyCommand(const Args& args)
+int applyCommand(const Args& arguments)
 {
+    Args args = arguments;
+    std::chrono::seconds wait = defaultLockWait;
+    if (!takeWaitOption(args, wait))
+        return usageError(apply);
     const bool preliminary = args.size() == 2 && args[0] == "--preliminary";
     if (args.size() != 1 && !preliminary)
         return usageError(apply);
@@ -119,7 +124,8 @@ int applyCommand(const Args& args)
         return usageError(apply);
     const std::string& changeFile = args.back();
     int status = exitOk;
-    const std::unique_ptr<Installation> installation = openInstallation("apply", status);
+    const std::unique_ptr<Installation> installation =
+        openInstallationForChange("apply", "apply " + absoluteChangeFile(changeFile), wait, status);
     if (!installation)
         return status;
     NonInteractiveUserInterface& ui = installation->ui;
@@ -145,6 +151,8 @@ int applyCommand(const Args& args)
     if (const ErrorCodes read = changes.read(changeFile); IsError(read))
         return reportPathError(read, changeFile);
 
+    // A stop request (SIGTERM, SIGHUP, Ctrl+C) ends the run at its next checkpoint.
+    const platform::StopOnSignals stopOnSignals;
     bool carriedOn = true;
     if (app.interruptedInstallation)
         carriedOn = carryOnStoppedInstallation(app, changeFile, preliminary);

@@ -50,17 +50,22 @@ private:
     struct sigaction previousTerm_ {};
 };
 
-const Command indexUsage{"index", "[--shelf NAME]", "", nullptr};
+const Command indexUsage{"index", "[--wait SECONDS] [--shelf NAME]", "", nullptr};
 
-int indexCommand(const Args& args)
+int indexCommand(const Args& arguments)
 {
+    Args args = arguments;
+    std::chrono::seconds wait = defaultLockWait;
+    if (!takeWaitOption(args, wait))
+        return usageError(indexUsage);
     IndexingRequest request;
     if (args.size() == 2 && args[0] == "--shelf" && !args[1].empty())
         request.bookshelf = args[1];
     else if (!args.empty())
         return usageError(indexUsage);
     int status = exitOk;
-    const auto installation = openInstallation("index", status);
+    const auto installation = openInstallationForChange(
+        "index", request.bookshelf.empty() ? "index" : "index --shelf " + request.bookshelf, wait, status);
     if (!installation)
         return status;
     Application& app = installation->app;
@@ -85,7 +90,7 @@ int indexCommand(const Args& args)
     } catch (const IDAException& error) {
         if (terminal)
             std::cerr << "\r\033[K";
-        std::cerr << "error: " << error.text() << '\n';
+        std::cerr << errorLine(error) << '\n';
         return exitFailed;
     }
     if (terminal)
@@ -109,7 +114,7 @@ int indexCommand(const Args& args)
 }
 
 const CommandRegistration registration{
-    {"index", "[--shelf NAME]", "read the text of the library's PDF, HTML and text books into the search database",
+    {"index", "[--wait SECONDS] [--shelf NAME]", "read the text of the library's PDF, HTML and text books into the search database",
      indexCommand}};
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include "app/Application.h"
 #include "app/NonInteractiveUserInterface.h"
+#include "tools/Commands.h"
 
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -23,5 +25,18 @@ struct Installation {
 // The installation, or null when LIBRAXIS_HOME is not set (`status` exitUsage)
 // or its settings file cannot be read (`status` exitFailed, its error printed).
 std::unique_ptr<Installation> openInstallation(std::string_view command, int& status);
+
+// The installation for a command that changes it: its lock is taken (waiting
+// at most `wait` for another writer, saying who it is) before the settings
+// file is read, and held until the installation is let go. Null with
+// `status` exitFailed ("error 10004: ..." printed) when it was not had.
+// `description` says what is done, for whoever waits ("apply /x/y.lif").
+std::unique_ptr<Installation> openInstallationForChange(std::string_view command, const std::string& description,
+                                                        std::chrono::seconds wait, int& status);
+
+// Takes "--wait SECONDS" out of a command's arguments (anywhere before its
+// operands). False when SECONDS is not a whole number of seconds.
+bool takeWaitOption(Args& args, std::chrono::seconds& wait);
+inline constexpr std::chrono::seconds defaultLockWait{180};
 
 } // namespace libraxis::tools

@@ -17,17 +17,20 @@ namespace {
 int changeContainerCommand(const Args& args);
 
 const Command changeContainerEntry{
-    "change-container", "SHELF DIRECTORY",
+    "change-container", "[--wait SECONDS] SHELF DIRECTORY",
     "copy the files of a bookshelf's installation containers below DIRECTORY and point its books at the copies",
     changeContainerCommand};
 const CommandRegistration registration{changeContainerEntry};
 
-int changeContainerCommand(const Args& args)
+int changeContainerCommand(const Args& arguments)
 {
-    if (args.size() != 2)
+    Args args = arguments;
+    std::chrono::seconds wait = defaultLockWait;
+    if (!takeWaitOption(args, wait) || args.size() != 2)
         return usageError(changeContainerEntry);
     int status = exitOk;
-    const std::unique_ptr<Installation> installation = openInstallation("change-container", status);
+    const std::unique_ptr<Installation> installation =
+        openInstallationForChange("change-container", "change-container " + args[0] + ' ' + args[1], wait, status);
     if (!installation)
         return status;
     Application& app = installation->app;

@@ -63,7 +63,7 @@ int searchCommand(const Args& args)
         store.disconnect();
     } catch (const IDAException& error) {
         std::cout.flush();
-        std::cerr << "error: " << error.text() << '\n';
+        std::cerr << errorLine(error) << '\n';
         return exitFailed;
     }
     return exitOk;

@@ -184,7 +184,15 @@ bool CommandActions::run(unsigned long id)
     const WindowCommand* row = rowOf(id);
     if (!row || !row->handler)
         return false;
-    (target_.*row->handler)();
+    if (row->changesLibrary) {
+        // Another writer waited for gives up the command; the window stays as it was.
+        if (target_.beginLibraryChange()) {
+            (target_.*row->handler)();
+            target_.endLibraryChange();
+        }
+    } else {
+        (target_.*row->handler)();
+    }
     update();
     return true;
 }

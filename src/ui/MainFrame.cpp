@@ -9,6 +9,7 @@
 #include "changes/EntryEditing.h"
 #include "common/Branding.h"
 #include "common/FileDamage.h"
+#include "common/FileSizeLimits.h"
 #include "common/FileUtil.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
@@ -162,18 +163,18 @@ std::vector<WindowCommand> MainFrame::commandTable()
          .shortcut = "Ctrl+B", .icon = "go-home", .enabled = &F::canChangeBookshelf, .handler = &F::changeBookshelf,
          .aliases = {C::popUpChangeBookshelf}, .contextId = C::popUpChangeBookshelf},
         {.id = C::addBookshelf, .label = 12500, .menu = M::file, .modes = installers,
-         .handler = &F::maintenanceCmd<&BookshelfMaintenance::addBookshelfCmd>, .separatorBefore = true},
+         .handler = &F::maintenanceCmd<&BookshelfMaintenance::addBookshelfCmd>, .separatorBefore = true, .changesLibrary = true},
         {.id = C::deleteBookshelf, .label = 12501, .menu = M::file, .modes = installers,
-         .enabled = &F::canDeleteBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::deleteBookshelfCmd>},
+         .enabled = &F::canDeleteBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::deleteBookshelfCmd>, .changesLibrary = true},
         {.id = C::recoverBookshelf, .label = 12502, .menu = M::file, .modes = installers,
-         .enabled = &F::hasDeletedBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::recoverBookshelfCmd>},
+         .enabled = &F::hasDeletedBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::recoverBookshelfCmd>, .changesLibrary = true},
         {.id = C::copyBookshelf, .label = 12503, .menu = M::file, .modes = installers,
-         .handler = &F::maintenanceCmd<&BookshelfMaintenance::copyBookshelfCmd>},
+         .handler = &F::maintenanceCmd<&BookshelfMaintenance::copyBookshelfCmd>, .changesLibrary = true},
         {.id = C::installRelease, .label = 12012, .menu = M::file, .modes = installers, .handler = &F::newReleaseCmd,
-         .separatorBefore = true},
-        {.id = C::installPackage, .label = 12013, .menu = M::file, .modes = installers, .handler = &F::newPackageCmd},
-        {.id = C::packageUpdate, .label = 12014, .menu = M::file, .modes = installers, .handler = &F::packageUpdateCmd},
-        {.id = C::indexDocuments, .label = 12300, .menu = M::file, .modes = installers, .handler = &F::indexDocumentsCmd},
+         .separatorBefore = true, .changesLibrary = true},
+        {.id = C::installPackage, .label = 12013, .menu = M::file, .modes = installers, .handler = &F::newPackageCmd, .changesLibrary = true},
+        {.id = C::packageUpdate, .label = 12014, .menu = M::file, .modes = installers, .handler = &F::packageUpdateCmd, .changesLibrary = true},
+        {.id = C::indexDocuments, .label = 12300, .menu = M::file, .modes = installers, .handler = &F::indexDocumentsCmd, .changesLibrary = true},
         {.id = C::getUpdates, .label = 12015, .menu = M::file, .modes = all, .enabled = &F::updateProgramAvailable,
          .handler = &F::getUpdatesCmd},
         {.id = C::exportComments, .label = 12016, .menu = M::file, .modes = all, .enabled = &F::canExportComments,
@@ -196,26 +197,26 @@ std::vector<WindowCommand> MainFrame::commandTable()
          .enabled = &F::canViewNotes, .handler = &F::viewNotes, .aliases = {C::popUpViewNotes},
          .contextId = C::popUpViewNotes},
         {.id = C::addEntry, .label = 12024, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
-         .handler = &F::addItemCmd, .separatorBefore = true},
+         .handler = &F::addItemCmd, .separatorBefore = true, .changesLibrary = true},
         {.id = C::addProgram, .label = 12416, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
-         .handler = &F::addProgramCmd},
+         .handler = &F::addProgramCmd, .changesLibrary = true},
         {.id = C::addGroup, .label = 12027, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
-         .handler = &F::addGroupCmd},
+         .handler = &F::addGroupCmd, .changesLibrary = true},
         {.id = C::changeEntry, .label = 12025, .menu = M::book, .modes = maint, .places = entryMenus,
-         .enabled = &F::canChangeSelection, .handler = &F::modifyItemCmd},
+         .enabled = &F::canChangeSelection, .handler = &F::modifyItemCmd, .changesLibrary = true},
         {.id = C::deleteEntry, .label = 12026, .menu = M::book, .modes = maint, .places = entryMenus,
-         .enabled = &F::canDeleteSelection, .handler = &F::deleteItemCmd},
+         .enabled = &F::canDeleteSelection, .handler = &F::deleteItemCmd, .changesLibrary = true},
         {.id = C::deleteBook, .label = 12417, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
-         .handler = &F::deleteBookCmd},
+         .handler = &F::deleteBookCmd, .changesLibrary = true},
         {.id = C::recoverBook, .label = 12418, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
-         .handler = &F::recoverBookCmd},
+         .handler = &F::recoverBookCmd, .changesLibrary = true},
         {.id = C::copyBook, .label = 12457, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
-         .handler = &F::copyBookCmd},
+         .handler = &F::copyBookCmd, .changesLibrary = true},
         {.id = C::undoEdit, .label = 12414, .menu = M::book, .modes = maint, .shortcut = "Ctrl+Z",
-         .icon = "edit-undo", .enabled = &F::canUndoEdit, .handler = &F::undoEditCmd},
+         .icon = "edit-undo", .enabled = &F::canUndoEdit, .handler = &F::undoEditCmd, .changesLibrary = true},
         {.id = C::maintain, .label = 12028, .menu = M::book, .modes = maint, .places = entryMenus,
          .choice = G::toggle, .enabled = &F::canToggleMaintain, .checked = &F::isMaintainChecked,
-         .handler = &F::editMaintainBook, .separatorBefore = true},
+         .handler = &F::editMaintainBook, .separatorBefore = true, .changesLibrary = true},
 
         {.id = C::addFavorite, .label = 12022, .menu = M::favorites, .modes = all, .places = entryMenus,
          .shortcut = "Ctrl+D", .icon = "bookmark-new", .enabled = &F::canAddFavorite, .handler = &F::addFavoriteCmd},
@@ -455,6 +456,50 @@ void MainFrame::showWelcome(int show)
     if (app_->access.mode() != Mode::lite)
         return;
     app_->registry.liteWelcomeDone = show ? 0 : 1;
+}
+
+bool MainFrame::beginLibraryChange()
+{
+    if (!app_->beginChange("libraxis", "the window, mode " + app_->access.getModeAsString(app_->access.mode())))
+        return false;
+    const std::string settingsFile = app_->settingsFilePath();
+    if (app_->settingsStamp.exists && platform::fileStamp(settingsFile) != app_->settingsStamp) {
+        app_->endChange();
+        app_->ui().showMessage({messageBoxTitle(), formatMessage(10408, settingsFile), MessageStyle::warning(), 10408});
+        return false;
+    }
+    BookshelfRecord* shown = app_->library.getActiveBookshelf();
+    if (shown && shown->loaded && !shown->isDamaged() && !shown->isChanged() &&
+        platform::fileStamp(shown->dataFilePath()) != shown->loadedStamp)
+        readShownBookshelfAgain(*shown);
+    return true;
+}
+
+void MainFrame::endLibraryChange()
+{
+    // What the files hold now is this window's own doing: it held the lock.
+    app_->settingsStamp = platform::fileStamp(app_->settingsFilePath());
+    if (BookshelfRecord* shown = app_->library.getActiveBookshelf(); shown && shown->loaded && !shown->isChanged())
+        shown->loadedStamp = platform::fileStamp(shown->dataFilePath());
+    app_->endChange();
+}
+
+void MainFrame::readShownBookshelfAgain(BookshelfRecord& shown)
+{
+    const std::string path = shown.dataFilePath();
+    const platform::FileStamp stamp = platform::fileStamp(path);
+    std::string text;
+    if (platform::readWholeFile(path, text, fileSizeLimit::bookshelfData) != 0)
+        return; // the command meets the file as it finds it and says what is wrong
+    // Undo would put back the bookshelf as it was before the other writer's change.
+    editHistory_.forget();
+    app_->notifier.entriesReplacing(shown);
+    const ErrorCodes loaded = shown.loadFromText(text);
+    shown.loaded = 1;
+    shown.loadedStamp = stamp;
+    app_->notifier.libraryChanged();
+    if (IsError(loaded))
+        messageBox(app_->ui(), shown.errorText(loaded), MessageStyle::error());
 }
 
 void MainFrame::editMaintainBook()
@@ -732,8 +777,11 @@ void MainFrame::saveSettings()
         app_->registry.saveLiteSettings();
     } else if (started_ && IsInteractiveMode(app_->access.mode())) {
         app_->saveSettings();
-        if (app_->library.needToSave())
-            app_->saveIniFile();
+        if (app_->library.needToSave()) {
+            const ChangeScope change(*app_, "libraxis", "saving the settings file at the end");
+            if (change.held())
+                app_->saveIniFile();
+        }
         if (app_->favorites.isChanged() && !app_->favorites.fileName().empty())
             app_->favorites.Save();
     }

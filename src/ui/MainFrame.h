@@ -48,6 +48,15 @@ public:
 
     // Runs the command of `id` from the command table: true when a row has it.
     bool command(unsigned long id);
+    // The commands that change the installation run between these two: the
+    // installation's lock is taken (waiting while another writer holds it,
+    // with a window that names it), and the shown bookshelf is read again
+    // when another writer changed its data file, so that the command never
+    // writes over that change. False when the command must not run: the lock
+    // was not had, or the settings file was changed by another writer (the
+    // window cannot take that in while it runs: the user is told to start it again).
+    bool beginLibraryChange();
+    void endLibraryChange();
     static bool isToolBarCmd(unsigned long id) { return isBookshelfCommand(id); }
     void toolBarCmd(unsigned long id);
 
@@ -160,6 +169,8 @@ private:
     void hideWelcomeCmd() { showWelcome(0); }
     void showWelcome(int show);
     void editMaintainBook();
+    // Reads the shown bookshelf's data file again, as another writer left it.
+    void readShownBookshelfAgain(BookshelfRecord& shown);
     void toggleNavigationBar();
     void newReleaseCmd();
     void newPackageCmd();

@@ -72,6 +72,10 @@ struct WindowCommand {
     Rule checked = nullptr;    // for commands of a choice group
     Handler handler = nullptr; // null: the command's window is not built yet, the item stays disabled
     bool separatorBefore = false;
+    // The command changes the installation (the library, its settings or its
+    // identity file): it runs holding the installation's lock, after the
+    // window has read again what another writer changed.
+    bool changesLibrary = false;
     // Other ids that reach the same command (the pop-up menu's, the window system's).
     std::vector<CommandId> aliases = {};
     // The id the context menus give the item when it is not the command's own.

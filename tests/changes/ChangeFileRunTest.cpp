@@ -4,13 +4,16 @@
 #include "changes/LibraryFixture.h"
 #include "common/FileUtil.h"
 #include "common/ResourceTexts.h"
+#include "platform/StopRequest.h"
 #include "release/VidFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace libraxis {
 namespace {
@@ -233,6 +236,9 @@ public:
         const bool shelf = path.find(".lbs") != std::string::npos;
         if (crashAfterFirstCheckpoint && shelf && shelfSaves > 0)
             throw std::runtime_error("stopped");
+        // A disk that fills up: the bookshelf no longer fits, the small identity file still does.
+        if (fullAfterFirstCheckpoint && shelf && shelfSaves > 0)
+            return ENOSPC;
         shelfSaves += shelf ? 1 : 0;
         return real_.writeFileAtomically(path, bytes);
     }
@@ -241,6 +247,7 @@ public:
         return real_.writeFileWithPermissions(p, b, permissions);
     }
     bool crashAfterFirstCheckpoint = false;
+    bool fullAfterFirstCheckpoint = false;
     int shelfSaves = 0;
 
 private:
@@ -287,6 +294,24 @@ ChangeRunCounters resumeToTheSameLibrary(RunFixture& broken, RunFixture& whole, 
     return counters;
 }
 
+// A checkpoint replaces the files it saves: each keeps its permissions (a
+// bookshelf only its owner may read stays so).
+TEST(ChangeFileRun, ACheckpointKeepsThePermissionsOfTheFilesItReplaces)
+{
+    RunFixture f;
+    ASSERT_EQ(::chmod(f.path("data/manuals.lbs").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(f.app.getVidFileName().c_str(), 0640), 0);
+    ChangeInfoMgr changes;
+    fillChanges(changes, 30);
+    EXPECT_EQ(f.run(changes, 1), 1);
+    ASSERT_EQ(f.checkpoints, (std::vector<int>{25, 30}));
+    struct stat info;
+    ASSERT_EQ(::stat(f.path("data/manuals.lbs").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(f.app.getVidFileName().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
 TEST(ChangeFileRun, AnInterruptedRunResumesToTheSameLibrary)
 {
     ChangeInfoMgr changes;
@@ -305,6 +330,36 @@ TEST(ChangeFileRun, AnInterruptedRunResumesToTheSameLibrary)
     ASSERT_EQ(afterCrash.read(broken.app.getVidFileName()), NoError);
     EXPECT_EQ(afterCrash.changeIDs().count(), 25u);
     EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 20u) << "what the identity file records";
+
+    EXPECT_EQ(resumeToTheSameLibrary(broken, whole, changes).skippedCount, 25);
+}
+
+// The disk fills up between two checkpoints: the second one cannot write the
+// bookshelf. Nothing of it may reach the disk, the identity file least of all
+// (it fits where the bookshelf does not), neither at the end of the run nor
+// through the identity file kept in memory; the run again with space ends
+// with the library of a run that was never stopped.
+TEST(ChangeFileRun, ADiskThatFillsUpRecordsNoChangeWhoseBookshelfWasNotSaved)
+{
+    ChangeInfoMgr changes;
+    fillChanges(changes, 60);
+    RunFixture whole;
+    EXPECT_EQ(whole.run(changes, 1), 1);
+
+    RunFixture broken;
+    {
+        WatchingFileSystem fs;
+        fs.fullAfterFirstCheckpoint = true;
+        EXPECT_EQ(broken.run(changes, 1), 0);
+    }
+    EXPECT_EQ(broken.checkpoints, (std::vector<int>{25}));
+    VidFile afterFull;
+    ASSERT_EQ(afterFull.read(broken.app.getVidFileName()), NoError);
+    EXPECT_EQ(afterFull.changeIDs().count(), 25u);
+    EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 20u) << "what the identity file records";
+    EXPECT_EQ(broken.app.vid.changeIDs().count(), 25u) << "the identity file in memory is the one on disk";
+    EXPECT_TRUE(broken.shelf("Manuals")->isChanged()) << "the changes the checkpoint held are still to be saved";
+    EXPECT_FALSE(exists(broken.app.checkpointJournalPath()));
 
     EXPECT_EQ(resumeToTheSameLibrary(broken, whole, changes).skippedCount, 25);
 }
@@ -455,6 +510,36 @@ TEST(ChangeFileRun, StoppingEndsTheRunAsAborted)
     ASSERT_EQ(saved.read(f.app.getVidFileName()), NoError);
     EXPECT_EQ(saved.getCurrentStatus(), "Aborted");
     EXPECT_EQ(saved.changeIDs().count(), 3u);
+}
+
+// A stop request of the process (SIGTERM, the end of the session) arrives
+// while command 3 is carried out: the run ends after it, at a checkpoint, as
+// the progress window's Stop does.
+class StopRequestingObserver final : public LibraryObserver {
+public:
+    void entryAdded(BookshelfRecord&, DBRecord& entry) override
+    {
+        if (entry.entryNumber == 103)
+            platform::requestStop();
+    }
+};
+
+TEST(ChangeFileRun, AStopRequestOfTheProcessEndsTheRunAtACheckpoint)
+{
+    RunFixture f;
+    ChangeInfoMgr changes;
+    fillChanges(changes, 10);
+    StopRequestingObserver stopper;
+    f.app.notifier.subscribe(stopper);
+    EXPECT_EQ(f.run(changes, 1), 0);
+    f.app.notifier.unsubscribe(stopper);
+    platform::clearStopRequest();
+    EXPECT_EQ(f.commandLines().size(), 3u);
+    VidFile saved;
+    ASSERT_EQ(saved.read(f.app.getVidFileName()), NoError);
+    EXPECT_EQ(saved.getCurrentStatus(), "Aborted");
+    EXPECT_EQ(saved.changeIDs().count(), 3u);
+    EXPECT_EQ(f.onDisk("manuals.lbs")->allRecords.count(), 6u + 3u);
 }
 
 TEST(UpdateLog, TheDetailsComeFromTheLogLines)

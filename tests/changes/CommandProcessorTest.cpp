@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace libraxis {
 namespace {
@@ -678,6 +679,28 @@ TEST(LibraryCommands, AnAddedBookshelfNumbersItsEntriesFromOneAndKeepsItsNumber)
     EXPECT_EQ(shelf->findRecord(2)->title, "Second");
 
     EXPECT_GT(lib.app.library.getNextBookshelfNumber(), 40u);
+}
+
+// A book added with its own number above the highest raises it: the next
+// book without a number gets the one after, and no number is given twice.
+TEST(LibraryCommands, AnExplicitEntryNumberRaisesTheHighestNumber)
+{
+    LibraryFixture lib;
+    std::string message;
+    auto numbered = addBook("seven.pdf");
+    numbered->entryNumber = "7";
+    ASSERT_EQ(lib.processor.processACmd(numbered.get(), message), 1) << message;
+    auto unnumbered = addBook("next.pdf");
+    ASSERT_EQ(lib.processor.processACmd(unnumbered.get(), message), 1) << message;
+
+    auto shelf = lib.onDisk("manuals.lbs");
+    ASSERT_NE(shelf->findRecord(7), nullptr);
+    EXPECT_EQ(shelf->findRecord(7)->fileName, "seven.pdf");
+    ASSERT_NE(shelf->findRecord(8), nullptr);
+    EXPECT_EQ(shelf->findRecord(8)->fileName, "next.pdf");
+    std::set<int> numbers;
+    for (const DBRecord* entry : shelf->allRecords)
+        EXPECT_TRUE(numbers.insert(entry->entryNumber).second) << "number " << entry->entryNumber << " twice";
 }
 
 TEST(LibraryCommands, EditHeaderComparesOnlyTheKeywordsLength)

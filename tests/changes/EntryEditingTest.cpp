@@ -226,6 +226,26 @@ TEST_F(EntryEditing, ChangeFillsTheWindowOverwritesTheFieldsAndMovesToTheNewGrou
     EXPECT_EQ(changed->parentGroup->members.count(), 1u);
 }
 
+// A change whose window leaves the change id empty keeps the entry's last
+// change id: an edit by hand is no change of a release.
+TEST_F(EntryEditing, AChangeWithAnEmptyChangeIdKeepsTheLastChangeId)
+{
+    for (const int number : {2, 1}) { // a book, a group
+        SCOPED_TRACE(number);
+        DBRecord* entry = manuals->findRecord(number);
+        ASSERT_NE(entry, nullptr);
+        entry->lastChangeID = "REL7-" + std::to_string(number);
+        answerWith([](const EntryFormRequest&, EntryFormValues& values) {
+            values.lastChangeID.clear();
+            values.title = "Retitled";
+        });
+        EXPECT_EQ(editor.modifyItemCmd(entry), 1);
+        auto disk = onDisk("manuals.lbs");
+        EXPECT_EQ(disk->findRecord(number)->title, "Retitled");
+        EXPECT_EQ(disk->findRecord(number)->lastChangeID, "REL7-" + std::to_string(number));
+    }
+}
+
 TEST_F(EntryEditing, AGroupIsNotOfferedBelowItselfAndCancelKeepsTheFile)
 {
     GroupRecord* guides = manuals->findGroup("Guides");

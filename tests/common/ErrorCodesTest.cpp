@@ -12,7 +12,7 @@ namespace {
 
 TEST(ErrorAsString, UndefinedCodesSayNotImplemented)
 {
-    for (unsigned code : {0u, 204u, 10004u, 99u, 65535u})
+    for (unsigned code : {0u, 204u, 904u, 10005u, 99u, 65535u})
         EXPECT_EQ(ErrorAsString(static_cast<ErrorCodes>(code)), "Not implemented yet") << code;
 }
 
@@ -25,7 +25,8 @@ TEST(ErrorAsString, CodesTakeTheirOwnTextIds)
         {200, 11001}, {203, 11004}, {303, 11008}, {404, 11013}, {503, 11017}, {603, 11021},
         {706, 11034}, {707, 11035}, {708, 708}, {803, 11031},
         // The end-of-file and out-of-memory texts are crossed.
-        {10000, 11033}, {10001, 11032}, {10002, 11039}, {10003, 11040},
+        {900, 11055}, {901, 11056}, {902, 11057}, {903, 11058},
+        {10000, 11033}, {10001, 11032}, {10002, 11039}, {10003, 11040}, {10004, 11054},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -29,7 +29,7 @@ expect 0 "" -- search 'nothing*'
 
 # A configured data source that cannot be reached is an error, never a quiet switch.
 printf '[Libraxis Search]\nDriver = /nonexistent/driver.so\n' > "$work/odbc.ini"
-expect_err 1 '^error: The ODBC data source "Libraxis Search" cannot be opened' -- search 'PUMP*'
+expect_err 1 '^error 900: The search database could not be opened, or its tables could not be made\..*The ODBC data source "Libraxis Search" cannot be opened' -- search 'PUMP*'
 rm "$work/odbc.ini"
 
 # A first search on a new installation creates the empty tables.

@@ -256,6 +256,25 @@ TEST(BookshelfFile, GroupEndsAndLinkLines)
     EXPECT_NE(saved(shelf).find("G\t3\t0\tempty|Empty|d||16\t0\t-1\nE\n"), std::string::npos);
 }
 
+// The end of an inner group closes that group only: a book after it belongs
+// to the outer group, and the file writes back as it was.
+TEST(BookshelfFile, TheEndOfAnInnerGroupLeavesTheOuterOneOpen)
+{
+    const std::string text = "lxbooksdatafile 9\n"
+                             "G\t1\t0\touter|Outer|d||16\t0\t-1\n"
+                             "G\t2\t0\tinner|Inner|d||16\t0\t-1\n"
+                             "B\t3\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n"
+                             "E\n"
+                             "B\t4\t0\t0\tb|b|b|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n"
+                             "E\n";
+    BookshelfRecord shelf;
+    ASSERT_EQ(load(shelf, text), NoError);
+    EXPECT_EQ(shelf.findRecord(3)->parentGroup, shelf.findRecord(2));
+    EXPECT_EQ(shelf.findRecord(4)->parentGroup, shelf.findRecord(1));
+    EXPECT_EQ(shelf.records.count(), 1u);
+    EXPECT_EQ(saved(shelf), text);
+}
+
 TEST(BookshelfFile, DeeplyNestedGroupsLoadSaveAndDelete)
 {
     std::string text = "lxbooksdatafile 9\n";

@@ -152,6 +152,52 @@ TEST(OtherEntryLines, ReadAndWriteTheirFormats)
     EXPECT_EQ(written(*extractGroup), "Y\t6\t1\t3\tlist.txt|Files|d|C4|P|R|CD|128\t0\t0\t1\t-1\t0\t\n");
 }
 
+// Reading and writing back cannot tell two fields that trade places in both
+// directions: each field of a fixed line is asserted by name.
+TEST(EntryLineFields, EachFieldOfAFixedLineLandsInItsOwnPlace)
+{
+    bool ok = false;
+    auto book = readLine<BookRecord>("1\t4\t2\tguide.inf|User Guide|Desc|CHG7|DOC-1|B|CD1|64\t2\t1\t2\t-1\t0\t1\t1\tmore text|\n", 9,
+                                     &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(book->entryNumber, 1);
+    EXPECT_EQ(book->category, 4u);
+    EXPECT_EQ(book->containerIndex, 2);
+    EXPECT_EQ(book->fileName, "guide.inf");
+    EXPECT_EQ(book->title, "User Guide");
+    EXPECT_EQ(book->description, "Desc");
+    EXPECT_EQ(book->lastChangeID, "CHG7");
+    EXPECT_EQ(book->pubNumber, "DOC-1");
+    EXPECT_EQ(book->revision, "B");
+    EXPECT_EQ(book->cdromLabel, "CD1");
+    EXPECT_EQ(book->securityLevel, SecurityLevel::internal);
+
+    auto program = readLine<ProgramRecord>("3\t1\t5\tsetup|-q|Setup|Installs|C1|P-1|2|CD|32\t1\t1\t0\t0\t\n", 9, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(program->fileName, "setup");
+    EXPECT_EQ(program->parameters, "-q");
+    EXPECT_EQ(program->title, "Setup");
+    EXPECT_EQ(program->description, "Installs");
+    EXPECT_EQ(program->lastChangeID, "C1");
+    EXPECT_EQ(program->pubNumber, "P-1");
+    EXPECT_EQ(program->revision, "2");
+    EXPECT_EQ(program->cdromLabel, "CD");
+
+    auto single = readLine<ExtractSingleRecord>("5\t1\t3\tdata.bin|out.bin|Data|d|C3|P|R|CD|64\t2\t1\t0\t-1\t1\t\n", 9, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(single->fileName, "data.bin");
+    EXPECT_EQ(single->title, "Data");
+    EXPECT_EQ(single->lastChangeID, "C3");
+    EXPECT_EQ(single->pubNumber, "P");
+    EXPECT_EQ(single->revision, "R");
+    EXPECT_EQ(single->cdromLabel, "CD");
+
+    auto extractGroup = readLine<ExtractGroupRecord>("6\t1\t3\tlist.txt|Files|d|C4|P4|R4|CD|128\t0\t0\t1\t-1\t0\t\n", 9, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(extractGroup->pubNumber, "P4");
+    EXPECT_EQ(extractGroup->revision, "R4");
+}
+
 TEST(CategoryLine, DescriptionAndColourFromVersionSix)
 {
     CategoryRecord old;

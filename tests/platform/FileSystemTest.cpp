@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace libraxis::platform {
@@ -208,6 +211,33 @@ TEST(FileSystemWriteTest, AReplacedLinkTargetKeepsItsPermissions)
     ASSERT_EQ(fileSystem().writeFileAtomically(dir / "out", "new"), 0);
     EXPECT_EQ(fs::status(dir / "target").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
+}
+
+// A write that fails after its temporary file exists (here: the file grows
+// past the process's file size limit) leaves the old content and no
+// temporary file beside it.
+TEST(FileSystemWriteTest, AWriteThatFailsHalfWayLeavesTheOldFileAndNoTemporaryOne)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "shelf.lbs", "old content");
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    struct rlimit before = {};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = fileSystem().writeFileAtomically(dir / "shelf.lbs", std::string(64 * 1024, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_EQ(result, EFBIG);
+    EXPECT_EQ(test::readFile(dir / "shelf.lbs"), "old content");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"shelf.lbs"}) << "a partial file was left";
 }
 
 TEST(FileSystemWriteTest, CopiesReadRegularFilesOnly)

@@ -5,6 +5,10 @@
 #include "search/SearchTables.h"
 #include "support/SearchTestDatabase.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -287,11 +291,8 @@ TEST_P(SearchTablesTest, ARecordThatFailsInsideASavepointLeavesTheTransactionUsa
     for (const Searchstrings& row : strings.items())
         names.push_back(row.getName());
     std::sort(names.begin(), names.end());
-    // Through ODBC the driver undoes the failed statement alone.
-    if (GetParam() == SearchEngine::Embedded)
-        EXPECT_EQ(names, (std::vector<std::string>{"After", "Kept"}));
-    else
-        EXPECT_EQ(names, (std::vector<std::string>{"After", "Kept", "Undone"}));
+    // On both engines the failed record leaves none of its rows.
+    EXPECT_EQ(names, (std::vector<std::string>{"After", "Kept"}));
 }
 
 TEST_P(SearchTablesTest, AppliedChangesAreRememberedOnlyWithTheirCommit)
@@ -353,6 +354,17 @@ TEST_P(SearchTablesTest, HitsMatchWildcardsWithoutRegardToCaseInStringAndPlaceOr
     EXPECT_EQ(hits[0].length, 5);
 }
 
+TEST_P(SearchTablesTest, ARunOfStarsIsOneStarHoweverLong)
+{
+    addString(1, "Pump", 1);
+    addPlace(1, 1, 2, 1, 0, 4);
+    const std::string stars(100000, '*');
+    for (const std::string& pattern : {stars, "p" + stars + "p", stars + "u" + stars})
+        EXPECT_EQ(findSearchHits(*store, pattern).size(), 1u) << pattern.substr(0, 8) << "...";
+    EXPECT_EQ(likePatternFor("a**b***"), "a%b%");
+    EXPECT_EQ(likePatternFor("%*"), "\\%%") << "an escaped percent is not a star";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SearchTablesTest,
                          ::testing::Values(SearchEngine::Embedded, SearchEngine::PostgreSql),
                          [](const auto& info) { return test::engineName(info.param); });
@@ -404,6 +416,70 @@ TEST(SearchDataSourceTest, AConfiguredDataSourceThatCannotBeReachedIsAnErrorNotA
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(connectToBrokenSource(), ::testing::ExitedWithCode(0), "ODBC data source \"Libraxis Search\"");
+}
+
+} // namespace
+} // namespace libraxis
+
+namespace libraxis {
+namespace {
+
+// The embedded file in the hands of another connection that writes: a
+// statement waits for it (the busy timeout), and one that cannot get it is a
+// clear error of its own (902) that names the file, never a crash.
+TEST(SearchDatabaseErrors, ALockedFileIsErrorBusyNamingTheFile)
+{
+    test::TempDir dir;
+    SearchDataSource source;
+    source.kind = SearchDataSource::Kind::Embedded;
+    source.databaseFile = dir / "search.sqlite";
+    SearchstringsDatastore writer(source);
+    writer.connect();
+    // Its transaction holds the file's write lock until it commits.
+    writer.executeSQL("INSERT INTO SearchStrings (Id, Name, Count) VALUES (1, 'held', 1)");
+    QSqlQuery journal(writer.database());
+    ASSERT_TRUE(journal.exec(QStringLiteral("PRAGMA journal_mode")));
+    ASSERT_TRUE(journal.next());
+    EXPECT_EQ(journal.value(0).toString(), QStringLiteral("delete")) << "no shared-memory log";
+
+    SearchstringsDatastore other(source);
+    try {
+        other.connect();
+        QSqlQuery quick(other.database());
+        quick.exec(QStringLiteral("PRAGMA busy_timeout=100"));
+        other.executeSQL("INSERT INTO SearchStrings (Id, Name, Count) VALUES (3, 'waiting', 1)");
+        other.commit();
+        FAIL() << "the locked file was written";
+    } catch (const IDAException& error) {
+        EXPECT_EQ(error.code(), SearchDatabaseBusy) << error.text();
+        EXPECT_THAT(errorLine(error), ::testing::StartsWith("error 902: " + ErrorAsString(SearchDatabaseBusy)));
+        EXPECT_THAT(error.text(), ::testing::HasSubstr(source.databaseFile));
+    }
+}
+
+TEST(SearchDatabaseErrors, TheCodesComeFromTheEnginesOwnNumbers)
+{
+    const struct {
+        const char* native;
+        QSqlError::ErrorType type;
+        ErrorCodes code;
+    } cases[] = {
+        {"5", QSqlError::StatementError, SearchDatabaseBusy},
+        {"261", QSqlError::StatementError, SearchDatabaseBusy}, // SQLITE_BUSY_RECOVERY
+        {"6", QSqlError::TransactionError, SearchDatabaseBusy},
+        {"13", QSqlError::StatementError, SearchDatabaseFull},
+        {"53100", QSqlError::StatementError, SearchDatabaseFull}, // PostgreSQL: disk full
+        {"55P03", QSqlError::StatementError, SearchDatabaseBusy}, // PostgreSQL: lock not available
+        {"1", QSqlError::StatementError, SearchDatabaseError},
+        {"14", QSqlError::ConnectionError, SearchDatabaseOpenError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.native);
+        EXPECT_EQ(searchDatabaseErrorCode(QSqlError("driver", "database", c.type, QString::fromLatin1(c.native))),
+                  c.code);
+    }
+    EXPECT_EQ(IDAConnectionError("x").code(), SearchDatabaseOpenError);
+    EXPECT_EQ(IDAAccessError("x").code(), SearchDatabaseError);
 }
 
 } // namespace

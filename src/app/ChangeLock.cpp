@@ -1,0 +1,110 @@
+// One writer at a time: the installation's lock, taken by every change.
+
+#include "app/Application.h"
+
+#include "common/Branding.h"
+#include "common/Macros.h"
+#include "common/ResourceTexts.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+namespace libraxis {
+namespace {
+
+// A numbered text with its %s1, %s2, ... filled in.
+std::string fill(unsigned long id, std::initializer_list<std::string> values)
+{
+    std::string text = LoadStringA(id);
+    int number = 1;
+    for (const std::string& value : values)
+        text = replace(text, "%s" + std::to_string(number++), value);
+    return text;
+}
+
+std::string describeHolder(const std::optional<platform::LockHolder>& holder)
+{
+    if (!holder || holder->program.empty())
+        return LoadStringA(10406);
+    std::string who = holder->program;
+    if (!holder->command.empty())
+        who += ' ' + holder->command;
+    return fill(10405, {who, std::to_string(holder->processId), holder->host, holder->since});
+}
+
+} // namespace
+
+std::string Application::installationLockPath() const
+{
+    return platform::InstallationLock::lockFilePath(paths.nativePath(paths.getDataPath()), std::string(PROGRAMNAME()));
+}
+
+bool Application::beginChange(const std::string& program, const std::string& command)
+{
+    lastLockError = NoError;
+    const std::string lockFile = installationLockPath();
+    const std::string installation = paths.nativePath(paths.getAppBasePath());
+    // A data directory that is not there yet is made: the change would make it anyway.
+    const std::size_t slash = lockFile.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        platform::fileSystem().makeDirectory(lockFile.substr(0, slash));
+
+    auto lock = std::make_unique<platform::InstallationLock>(lockFile);
+    const platform::LockHolder me = platform::LockHolder::thisProcess(program, command);
+    if (lock->tryAcquire(me)) {
+        changeLocks_.push_back(std::move(lock));
+        return true;
+    }
+    const auto seconds = std::max<long long>(lockWait.count(), 0);
+    std::unique_ptr<ProgressWindow> progress;
+    std::optional<platform::LockHolder> lastHolder;
+    long long shownSeconds = 0;
+    const auto waiting = [&](const std::optional<platform::LockHolder>& holder, std::chrono::milliseconds waited) {
+        if (holder)
+            lastHolder = holder;
+        if (!progress) {
+            progress = ui_.openProgress(LoadStringA(10407));
+            progress->setRange(0, static_cast<unsigned short>(std::min<long long>(seconds, 0xffff)));
+            progress->setStep(1);
+        }
+        progress->setStatusLine(fill(10402, {installation, describeHolder(lastHolder), std::to_string(seconds)}));
+        for (; shownSeconds < waited.count() / 1000; ++shownSeconds)
+            progress->step();
+        progress->processEvents();
+        return !progress->cancelled();
+    };
+    const auto outcome = lock->acquire(me, std::chrono::seconds(seconds), waiting);
+    progress.reset();
+    switch (outcome) {
+    case platform::InstallationLock::Outcome::Acquired:
+        changeLocks_.push_back(std::move(lock));
+        return true;
+    case platform::InstallationLock::Outcome::Cancelled:
+        lastLockError = InstallationBusy;
+        return false; // the user gave up: nothing more to say
+    case platform::InstallationLock::Outcome::TimedOut:
+        lastLockError = InstallationBusy;
+        if (!lastHolder)
+            lastHolder = platform::InstallationLock::currentHolder(lockFile);
+        ui_.showMessage({messageBoxTitle(),
+                         fill(10403, {installation, describeHolder(lastHolder), std::to_string(seconds)}),
+                         MessageStyle::error(), 10403});
+        return false;
+    case platform::InstallationLock::Outcome::Failed:
+        break;
+    }
+    lastLockError = InstallationBusy;
+    ui_.showMessage({messageBoxTitle(), fill(10404, {installation, lockFile, std::strerror(lock->error())}),
+                     MessageStyle::error(), 10404});
+    return false;
+}
+
+void Application::endChange()
+{
+    if (!changeLocks_.empty())
+        changeLocks_.pop_back();
+}
+
+} // namespace libraxis
