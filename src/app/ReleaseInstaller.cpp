@@ -178,6 +178,17 @@ bool ReleaseInstaller::newReleaseCmd()
                     for (std::size_t i = 0; i < done; ++i)
                         ownReleases.push_back(chain[i]->releaseID);
                     chain.erase(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(done));
+                    if (done > 0 && chain.empty()) {
+                        // It was stopped after its last release was recorded:
+                        // only the saves of its end are left to make.
+                        app_.access.setProcessingMode(AccessControl::ReleaseProcessing);
+                        InstallationInProgress inProgress(app_.installationRecordPath(),
+                                                          {InstallationRecord::Kind::Release, native, true, {}});
+                        finish(windowed, {});
+                        inProgress.ended();
+                        app_.interruptedInstallation.reset();
+                        throw Finished{};
+                    }
                     if (chain.empty() || app_.vid.findReleaseID(chain.front()->releaseID))
                         fail(10102ul);
                     checkVersions(VersionFields::of(versionLine_), ownReleases);
@@ -231,16 +242,20 @@ bool ReleaseInstaller::newReleaseCmd()
                         std::vector<std::string> logPaths;
                         stoppedBySaves_ = false;
                         installedAll = installChain(chain, medium, releaseDirectory, upgrade, logPaths);
-                        if (!stoppedBySaves_)
-                            inProgress.ended();
                         app_.interruptedInstallation.reset(); // carried on, or stopped again and recorded anew
                         finish(windowed, logPaths);
+                        // Ended only once the saves of the end are made: a run
+                        // stopped before them is carried on to them.
+                        if (!stoppedBySaves_)
+                            inProgress.ended();
                     }
                 }
             }
         }
     } catch (const Stop&) {
         installedAll = false;
+    } catch (const Finished&) {
+        installedAll = true;
     }
     if (!windowed)
         quitRequested_ = true;
@@ -369,9 +384,13 @@ std::size_t ReleaseInstaller::installedBefore(const std::vector<const ReleaseFil
         app_.interruptedInstallation && app_.interruptedInstallation->kind == InstallationRecord::Kind::Release;
     if (!carryingOn)
         return 0;
+    // The identity file keeps the current release (each one installed
+    // replaces the one before): the chain is done up to it.
+    const std::string current = app_.vid.getCurrentReleaseID();
     std::size_t done = 0;
-    while (done < chain.size() && app_.vid.findReleaseID(chain[done]->releaseID))
-        ++done;
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        if (iequals(chain[i]->releaseID, current))
+            done = i + 1;
     // The stopped run may have recorded a release in the identity file and
     // not yet in the installed release description.
     bool added = false;

@@ -63,6 +63,7 @@ public:
 
 private:
     struct Stop {}; // the command ends after the error was shown
+    struct Finished {}; // a stopped installation was carried on to its end
     [[noreturn]] void fail(const std::string& text);
     [[noreturn]] void fail(unsigned long textId);
     [[noreturn]] void fail(ErrorCodes code);
@@ -77,7 +78,8 @@ private:
     void readFiles(ReleaseFile& medium, const std::string& nativeDescription);
     // `ownReleases` are the medium's releases that a stopped run of it installed already.
     void checkVersions(const VersionFields& version, const std::vector<std::string>& ownReleases);
-    // How many of the chain's first releases the identity file records,
+    // How many of the chain's first releases were installed (up to the
+    // identity file's current release),
     // when a stopped installation of a release is carried on (0 otherwise);
     // those missing from the installed release description are added to it.
     std::size_t installedBefore(const std::vector<const ReleaseFile::ReleaseInfoRecord*>& chain,

@@ -63,11 +63,11 @@ QSqlQuery& run(SearchstringsDatastore& store, const std::string& statement, cons
         QSqlQuery& query = store.prepared(statement);
         for (std::size_t i = 0; i < values.size(); ++i)
             query.bindValue(static_cast<int>(i), values[i]);
-        if (!query.exec())
+        if (!store.execute(query))
             throw IDAAccessError(query.lastError().text().toStdString(), 0, searchDatabaseErrorCode(query.lastError()));
         return query;
     } catch (const IDAAccessError& error) {
-        throw IDAAccessError(std::string("Error occurred during ") + operation + ". " + error.text());
+        throw IDAAccessError(std::string("Error occurred during ") + operation + ". " + error.text(), 0, error.code());
     }
 }
 

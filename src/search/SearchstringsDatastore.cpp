@@ -127,6 +127,7 @@ void SearchstringsDatastore::connect()
         }
         quoteOffset_ = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
         ownSavepoints_ = !odbc;
+        guardStatements_ = false;
         if (odbc && db.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
             // PostgreSQL's driver undoes a failed statement by rolling back to
             // a savepoint of its own, which leaves the record's earlier rows
@@ -138,6 +139,7 @@ void SearchstringsDatastore::connect()
             db.setDatabaseName(QString::fromStdString(source_.odbcName) + QStringLiteral(";Protocol=7.4-0"));
             if (db.open()) {
                 ownSavepoints_ = true;
+                guardStatements_ = true;
             } else {
                 db.setDatabaseName(QString::fromStdString(source_.odbcName));
                 if (!db.open())
@@ -248,15 +250,34 @@ QString appliedChangeKey(const std::string& changeID)
     return QString::fromStdString(changeID.substr(0, SearchstringsDatastore::AppliedChangeIdLength));
 }
 
-void runBound(QSqlQuery& query, const QString& value, const char* operation)
+} // namespace
+
+void SearchstringsDatastore::runBound(QSqlQuery& query, const QString& value, const char* operation)
 {
     query.bindValue(0, value);
-    if (!query.exec())
+    if (!execute(query))
         throw IDAAccessError(std::string("Error occurred during ") + operation + ". " + errorText(query.lastError()), 0,
                              searchDatabaseErrorCode(query.lastError()));
 }
 
-} // namespace
+void SearchstringsDatastore::runPlain(const char* statement)
+{
+    QSqlQuery query(database());
+    query.exec(QString::fromLatin1(statement));
+}
+
+bool SearchstringsDatastore::execute(QSqlQuery& query)
+{
+    if (!guardStatements_)
+        return query.exec();
+    runPlain("SAVEPOINT lxs_statement");
+    if (query.exec()) {
+        runPlain("RELEASE SAVEPOINT lxs_statement");
+        return true;
+    }
+    runPlain("ROLLBACK TO SAVEPOINT lxs_statement");
+    return false;
+}
 
 bool SearchstringsDatastore::holdsAppliedChange(const std::string& changeID)
 {
@@ -356,7 +377,9 @@ void SearchstringsDatastore::executeSQL(const std::string& statement, const std:
     QSqlQuery& query = prepared(statement);
     for (std::size_t i = 0; i < values.size(); ++i)
         query.bindValue(static_cast<int>(i), QVariant(static_cast<qlonglong>(values[i])));
-    if (!query.exec())
+    // The record's own savepoint statements run as they are.
+    const bool savepoint = statement.find("SAVEPOINT") != std::string::npos;
+    if (!(savepoint ? query.exec() : execute(query)))
         throw IDAAccessError(source_.describe() + ": " + errorText(query.lastError()), 0,
                              searchDatabaseErrorCode(query.lastError()));
     query.finish();

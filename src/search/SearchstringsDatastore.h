@@ -65,6 +65,12 @@ public:
 
     // A prepared query for the statement text, ready for binding; prepared once.
     QSqlQuery& prepared(const std::string& statement);
+    // Runs a prepared statement. Where a failed statement would end the
+    // whole transaction and no driver undoes it (PostgreSQL through ODBC
+    // with the driver's own savepoints turned off), the statement runs under
+    // a savepoint of its own, so that a failure undoes that statement alone,
+    // as on the embedded file.
+    bool execute(QSqlQuery& query);
     // The text of the statement last asked for, as the engine received it.
     const std::string& lastStatement() const { return lastStatement_; }
     QSqlDatabase database() const;
@@ -81,6 +87,10 @@ private:
     // Whether each record's work is undone by a savepoint of ours (the
     // embedded file, PostgreSQL with its driver's own savepoints turned off).
     bool ownSavepoints_ = false;
+    bool guardStatements_ = false; // see execute()
+    // A statement of the guard, run as it is (not prepared, not guarded).
+    void runPlain(const char* statement);
+    void runBound(QSqlQuery& query, const QString& value, const char* operation);
     std::map<std::string, QSqlQuery> statements_;
     std::string lastStatement_;
 };

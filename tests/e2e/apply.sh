@@ -70,7 +70,7 @@ expect 0 "$(printf 'alpha\t1\tManuals\t2\tGuide\t10\t100\t5')" -- search alpha
 
 # Bad input.
 expect_err 1 "^error 500: " -- apply "$work/missing.lif"
-expect_err 2 "usage: lxstool apply \[--preliminary\] CHANGEFILE" -- apply
+expect_err 2 "usage: lxstool apply \[--wait SECONDS\] \[--preliminary\] CHANGEFILE" -- apply
 expect_err 2 "usage: lxstool apply" -- apply --final "$lif"
 LIBRAXIS_HOME= expect_err 2 "LIBRAXIS_HOME must name the installation" -- apply "$lif"
 # The settings file and the update log are reported with their error codes too.

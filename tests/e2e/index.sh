@@ -60,6 +60,6 @@ printf '%%PDF-1.4\nbroken' > "$home/books/quickstart.pdf"
 expect_err 0 "^not read: Handbooks: Quick start \\(.*/books/quickstart.pdf\\): not a PDF file poppler can read$" -- index
 
 expect_err 1 "^lxstool index: the library has no bookshelf named Nothing$" -- index --shelf Nothing
-expect_err 2 "usage: lxstool index \\[--shelf NAME\\]" -- index --shelf
-expect_err 2 "usage: lxstool index \\[--shelf NAME\\]" -- index extra
+expect_err 2 "usage: lxstool index \\[--wait SECONDS\\] \\[--shelf NAME\\]" -- index --shelf
+expect_err 2 "usage: lxstool index \\[--wait SECONDS\\] \\[--shelf NAME\\]" -- index extra
 finish

@@ -34,7 +34,7 @@ install_in() { # DIR [strace options...]
 # of a run carried on say so, and are left out).
 state() { # INSTALLATION
   (cd "$1" && find . -name '*.log' -prune -o -type f -print | sort |
-    while read -r f; do echo "== $f"; case $f in *.vid) sort "$f";; *) cat "$f";; esac; echo; done) | sed "s|$1|HOME|g"
+    while read -r f; do echo "== $f"; case $f in *.vid) sort "$f";; *) tr -d '\000' < "$f";; esac; echo; done) | sed "s|$1|HOME|g"
 }
 
 fixtures "$work/reference"
@@ -51,8 +51,18 @@ for call in rename renameat renameat2 unlink unlinkat; do
     install_in "$dir" -e trace=$call -e inject=$call:signal=KILL:when=$n; status=$?
     [ "$status" = 137 ] || { rm -rf "$dir"; break; } # the run got past the last such call
     kills=$((kills + 1))
+    recorded=no; [ -e "$dir/install/data/Libraxis.run" ] && recorded=yes
     install_in "$dir"; status=$?
-    [ "$status" = 0 ] || fail "the run after a kill at $call #$n ended with $status: $(cat "$work/err")"
+    if [ "$recorded" = yes ]; then
+      [ "$status" = 0 ] || fail "the run after a kill at $call #$n ended with $status: $(cat "$work/err")"
+      grep -q "was stopped before its end. It is carried on now" "$work/err" ||
+        fail "the run after a kill at $call #$n did not say it carries the last one on"
+    else
+      # Stopped before the installation began, or after it had ended: the run
+      # again installs it, or finds it installed.
+      [ "$status" = 0 ] || grep -q "same as or newer than version" "$work/err" ||
+        fail "the run after a kill at $call #$n ended with $status: $(cat "$work/err")"
+    fi
     [ -e "$dir/install/data/Libraxis.run" ] && fail "the record of the run is still there after a kill at $call #$n"
     got=$(state "$dir/install")
     [ "$got" = "$want" ] || { fail "killed at $call #$n: the installation differs"; diff <(echo "$want") <(echo "$got") | head -20; }

@@ -4,7 +4,8 @@
 
 expect 0 "Not implemented yet" -- error 204
 expect 0 "Not implemented yet" -- error 0
-expect 0 "Not implemented yet" -- error 10004
+expect 0 "Not implemented yet" -- error 10005
+expect 0 "The installation is being changed by another program, so nothing was changed. Try again when that change is done." -- error 10004
 expect 0 "$("$LXSTOOL" text 708)" -- error 708
 expect 0 "$("$LXSTOOL" text 11034)" -- error 706
 expect 0 "$("$LXSTOOL" text 11033)" -- error 10000
