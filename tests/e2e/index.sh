@@ -84,10 +84,10 @@ sed -i '/D-9\|D-10/d' "$home/data/tools.lbs"
 python3 -c 'print("<html><body>" + " ".join("w%05d" % i for i in range(5000)) + "</body></html>")' > "$home/books/welcome.html"
 printf 'balloon\n' >> "$home/books/reference.txt"
 LIBRAXIS_INDEX_WORDS=1000 "$LXSTOOL" index --shelf handbooks >"$work/limit.out" 2>"$work/limit.err"
-expect_lines "$work/limit.out" "1 indexed, 4 unchanged, 1 removed, 0 of other kinds, 1 not read, 12 places" "the run over a bound"
+expect_lines "$work/limit.out" "1 indexed, 6 unchanged, 1 removed, 0 of other kinds, 1 not read, 14 places" "the run over a bound"
 expect_lines "$work/limit.err" "not read: Handbooks: Welcome ($home/books/welcome.html): the book has more than the limit of 1000 words (LIBRAXIS_INDEX_WORDS)" \
   "the book over the bound is not named with it"
-expect 0 "balloon${tab}1${tab}Handbooks${tab}5${tab}Command reference${tab}1${tab}121${tab}7" -- search 'balloon'
+expect 0 "balloon${tab}1${tab}Handbooks${tab}5${tab}Command reference${tab}1${tab}120${tab}7" -- search 'balloon'
 expect 0 "" -- search 'w00001'
 
 # A book that cannot be read is named; the others are kept.
