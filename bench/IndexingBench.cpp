@@ -134,7 +134,7 @@ void BM_IndexingLibrary(benchmark::State& state)
     int run = 0;
     for (auto _ : state) {
         const std::string file = databases.path().toStdString() + "/search" + std::to_string(run++) + ".sqlite";
-        places += LibraryIndexer(library, paths, SearchDataSource::embedded(file)).run({}).places;
+        places += LibraryIndexer(library, paths, SearchDataSource::embedded(file), {corpus().directory()}).run({}).places;
     }
     state.counters["places"] = benchmark::Counter(static_cast<double>(places) / static_cast<double>(state.iterations()));
     countPages(state);

@@ -15,10 +15,12 @@ install(TARGETS libraxis lxstool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # which the program finds relative to its own place.
 set(plugin_dir ${CMAKE_INSTALL_LIBDIR}/libraxis)
 install(TARGETS lxsearch lxpdf LIBRARY DESTINATION ${plugin_dir})
+install(TARGETS lxstext RUNTIME DESTINATION ${plugin_dir})
 file(RELATIVE_PATH plugin_from_bin ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${plugin_dir})
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/search/SearchHandOver.cpp TARGET_DIRECTORY libraxis_search
   PROPERTIES COMPILE_DEFINITIONS LIBRAXIS_PLUGIN_DIRECTORY="${plugin_from_bin}")
-set_source_files_properties(${PROJECT_SOURCE_DIR}/src/indexing/DocumentText.cpp TARGET_DIRECTORY libraxis_indexing
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/indexing/DocumentText.cpp
+  ${PROJECT_SOURCE_DIR}/src/indexing/TextExtraction.cpp TARGET_DIRECTORY libraxis_indexing
   PROPERTIES COMPILE_DEFINITIONS LIBRAXIS_PLUGIN_DIRECTORY="${plugin_from_bin}")
 
 set(data_dir ${CMAKE_INSTALL_DATADIR}/libraxis)

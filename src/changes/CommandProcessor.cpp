@@ -216,6 +216,14 @@ std::string CommandProcessor::containedPath(const std::string& path, std::string
     return location;
 }
 
+bool CommandProcessor::acceptedFileName(const std::string& fileName, std::string& message) const
+{
+    if (staysInItsDirectory(fileName))
+        return true;
+    message = formatMessage(10409, fileName);
+    return false;
+}
+
 int CommandProcessor::deleteFileIfLocal(const std::string& path)
 {
     // Whether the file is there costs less than where it lies: ask that first.
@@ -347,6 +355,8 @@ int CommandProcessor::addEntryToBookshelf(const std::string& shelfName, std::str
                                           GroupRecord* parent, int entryNumber, int addBefore)
 {
     std::unique_ptr<Entry> entry(newEntry);
+    if (!entry->isGroup() && !acceptedFileName(entry->fileName, message))
+        return 0;
     int shown = 0;
     BookshelfRecord* shelf = findAndLoadBookshelf(shelfName, shown, message);
     if (!shelf)
@@ -479,6 +489,8 @@ int CommandProcessor::changeEntry(BookshelfRecord* shelf, DBRecord* entry, const
         return 0;
     }
     const NewEntryValues& values = change.values;
+    if (containedFile(entry) && !acceptedFileName(values.fileName, message))
+        return 0;
     // A file name may appear once per kind in a group.
     if (!entry->isGroup()) {
         const PtrList<DBRecord>& siblings = parent ? parent->members : shelf->records;

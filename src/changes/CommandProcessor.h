@@ -124,6 +124,12 @@ public:
     // told. Change files come from media and downloads: nothing they name
     // may reach beyond the installation.
     std::string containedPath(const std::string& path, std::string& message) const;
+    // True when an entry's file name stays inside its container's directory
+    // (staysInItsDirectory); false, with message 10409, when it is absolute,
+    // names a drive or climbs out with "..". Checked wherever a file name
+    // comes into a bookshelf: the entry's file is read, copied and deleted
+    // through it.
+    bool acceptedFileName(const std::string& fileName, std::string& message) const;
 
     // The container index of `directory` in the bookshelf, a new directory
     // record (an archive record when `compressed` is 1) when it has none;

@@ -86,6 +86,8 @@ int CommandProcessor::processAddEntryCmd(LIFCommands* cmd, std::string& message)
     BookshelfRecord* shelf = findAndLoadBookshelf(cmd->bookshelf, shown, message);
     if (!shelf)
         return 0;
+    if (!acceptedFileName(line->fileName, message))
+        return 0; // before a container is made for it
     GroupRecord* parent = line->parentGroup.empty() ? nullptr : shelf->findGroup(line->parentGroup);
     const int index = resolveDirectory(shelf, line->directory, cmd->compressed);
     if (index == -1) {
@@ -297,6 +299,8 @@ int CommandProcessor::processReplaceContainedCmd(LIFCommands* cmd, std::string& 
         message = formatMessage(missingText, replaced->entryToReplace, cmd->bookshelf);
         return 0;
     }
+    if (!acceptedFileName(line->fileName, message))
+        return 0;
     ContainedFile* file = containedFile(entry);
     const int index = resolveDirectory(shelf, line->directory, cmd->compressed);
     if (index == -1) {
@@ -459,6 +463,8 @@ int CommandProcessor::editField(BookshelfRecord* shelf, DBRecord* entry, const E
         moveEntry(shelf, entry, parent);
     } else if (iequals(field, "File Name")) {
         if (!check(true, false))
+            return 0;
+        if (file && !acceptedFileName(value, message))
             return 0;
         forgetEntry(shelf, *entry);
         entry->fileName = value;

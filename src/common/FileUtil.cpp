@@ -330,6 +330,28 @@ bool isLocalFile(std::string_view path)
     }
 }
 
+bool staysInItsDirectory(std::string_view fileName)
+{
+    if (fileName.empty() || fileName.front() == '\\' || fileName.front() == '/')
+        return false;
+    if (fileName.size() >= 2 && fileName[1] == ':')
+        return false; // a drive, "X:" or "X:name" alike
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= fileName.size()) {
+        const std::size_t end = std::min(fileName.find_first_of("\\/", start), fileName.size());
+        const std::string_view component = fileName.substr(start, end - start);
+        if (component == "..") {
+            if (--depth < 0)
+                return false;
+        } else if (!component.empty() && component != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 bool RecursiveFindFile(std::string_view fileName, std::string_view startDirectory, std::string& result)
 {
     if (fileName.empty() || startDirectory.empty())

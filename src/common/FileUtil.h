@@ -67,6 +67,13 @@ bool isCdRomFile(std::string_view path);
 // a path on no known volume counts as local.
 bool isLocalFile(std::string_view path);
 
+// True when a file name an entry keeps beside its container's directory
+// stays inside that directory: not absolute (`\` or `/` first), no drive
+// (`X:`), and no ".." that goes above the directory (`a\..\b` stays). The
+// name comes from change files and the edit windows: a name that climbs out
+// would let the entry's file, its copies and its deletion reach any file.
+bool staysInItsDirectory(std::string_view fileName);
+
 // Searches the tree below `startDirectory` for `fileName`, the directory
 // itself first, then its subdirectories depth first in the order the file
 // system lists them. On success `result` receives the native full path.

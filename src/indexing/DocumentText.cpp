@@ -38,10 +38,14 @@ bool cancelled(const std::atomic<bool>* cancel)
 #define LIBRAXIS_PLUGIN_DIRECTORY "../lib/libraxis"
 #endif
 
-// The PDF reader plug-in: in the program's plug-in directory once installed,
-// else where the build tree made it.
+// The PDF reader plug-in: in the program's plug-in directory once installed
+// (the text reader, which lies there itself, finds it beside it), else where
+// the build tree made it.
 std::string pdfReaderPath()
 {
+    const std::string beside = platform::programDirectory() + "/liblxpdf.so";
+    if (::access(beside.c_str(), R_OK) == 0)
+        return beside;
     const std::string installed = platform::programDirectory() + "/" LIBRAXIS_PLUGIN_DIRECTORY "/liblxpdf.so";
 #ifdef LIBRAXIS_PDF_READER_BUILD_PATH
     if (::access(installed.c_str(), R_OK) != 0 && ::access(LIBRAXIS_PDF_READER_BUILD_PATH, R_OK) == 0)

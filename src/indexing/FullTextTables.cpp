@@ -113,6 +113,15 @@ long long FullTextTables::stringIdFor(const std::string& key)
     return nextId_--;
 }
 
+void FullTextTables::dropStringsSince(long long mark)
+{
+    if (mark == nextId_)
+        return;
+    store_.executeSQL("DELETE FROM SearchStrings WHERE Id > ? AND Id <= ?", {nextId_, mark});
+    std::erase_if(stringIds_, [&](const auto& entry) { return entry.second > nextId_ && entry.second <= mark; });
+    nextId_ = mark;
+}
+
 void FullTextTables::insertPlaces(const BookKey& book, std::vector<IndexedPlace> places)
 {
     // In the order of the string index: its pages fill one after another

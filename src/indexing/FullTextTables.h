@@ -37,11 +37,14 @@ struct BookStamp {
     bool operator==(const BookStamp&) const = default;
 };
 
+// 16 bytes: a book may leave millions. String identifiers lie within 32
+// bits (below); pages, offsets and lengths of a page's text too, since the
+// largest file the index reads is 1 GiB.
 struct IndexedPlace {
-    long long stringId = 0;
-    long long page = 0;
-    long long offset = 0;
-    long long length = 0;
+    std::int32_t stringId = 0;
+    std::int32_t page = 0;
+    std::int32_t offset = 0;
+    std::int32_t length = 0;
 };
 
 class FullTextTables {
@@ -63,6 +66,12 @@ public:
 
     // The identifier of the key, adding the string when it is new.
     long long stringIdFor(const std::string& key);
+    // The identifier the next new string gets: strings added since an earlier
+    // value are that value minus this one.
+    long long nextStringId() const { return nextId_; }
+    // Removes the strings added since `mark` (a nextStringId()), from the
+    // table and from memory: those of a book that was not written.
+    void dropStringsSince(long long mark);
 
     // Replaces the book's places and its record.
     void replaceBook(const BookKey& book, const BookStamp& stamp, const std::vector<IndexedPlace>& places);

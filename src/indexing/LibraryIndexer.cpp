@@ -2,11 +2,13 @@
 
 #include "common/ErrorCodes.h"
 #include "indexing/DocumentText.h"
+#include "indexing/TextExtraction.h"
 #include "indexing/WordSplitter.h"
 #include "library/BookshelfManager.h"
 #include "library/BookshelfRecord.h"
 #include "library/DBRecord.h"
 #include "platform/NativePath.h"
+#include "platform/PathContainment.h"
 #include "release/LcpFile.h"
 
 #include <QTemporaryDir>
@@ -27,7 +29,7 @@ struct Candidate {
 // Where a book's file is: a file of a directory container, or a member of a
 // package archive.
 struct BookFile {
-    std::string path;   // native: the file, or the archive
+    std::string path;   // native, links and ".." resolved: the file, or the archive
     std::string member; // the member's name in the archive; empty in a directory
     BookStamp stamp;
 };
@@ -64,10 +66,12 @@ bool stampFile(const std::string& path, BookStamp& stamp)
 
 class Run {
 public:
-    Run(BookshelfManager& library, const InstallationPaths& paths, const IndexingRequest& request,
-        FullTextTables& tables)
+    Run(BookshelfManager& library, const InstallationPaths& paths, const std::vector<std::string>& roots,
+        const IndexingRequest& request, FullTextTables& tables)
         : library_(library), paths_(paths), request_(request), tables_(tables)
     {
+        for (const std::string& root : roots)
+            containment_.addRoot(root);
     }
 
     IndexingSummary go()
@@ -155,13 +159,21 @@ private:
         const bool inDirectory = container->recordType == FileContainerRecord::directory;
         const std::string stored = inDirectory ? container->containerPath() + candidate.book->fileName
                                                : container->containerPath();
-        file.path = nativeOf(paths_.replaceMacros(stored));
+        const std::string named = nativeOf(paths_.replaceMacros(stored));
         file.member = contained->compressed && !inDirectory ? candidate.book->fileName : std::string();
-        if (!stampFile(file.path, file.stamp)) {
-            problem(candidate, file.path, "the file is missing");
+        file.stamp.source = file.member.empty() ? named : named + "|" + file.member;
+        // Read only inside the installation: a file name with "..", or a link
+        // to elsewhere, would put any file the user can read into the index.
+        file.path = containment_.contain(named);
+        if (file.path.empty()) {
+            problem(candidate, named, "the file lies outside the installation's directories");
+            forget(candidate.key()); // places an earlier run took from it
             return false;
         }
-        file.stamp.source = file.member.empty() ? file.path : file.path + "|" + file.member;
+        if (!stampFile(file.path, file.stamp)) {
+            problem(candidate, named, "the file is missing");
+            return false;
+        }
         return true;
     }
 
@@ -196,6 +208,61 @@ private:
         }
     }
 
+    // The book's places, its text read by the text reader and split into
+    // words piece by piece. A book over a limit of words leaves nothing: the
+    // strings it added go again.
+    ExtractionResult readWords(const std::string& path, DocumentKind kind, std::vector<IndexedPlace>& places,
+                               std::string& reason)
+    {
+        const IndexingLimits& limits = request_.limits;
+        const long long firstNewString = tables_.nextStringId();
+        std::string overLimit;
+        PageWords words;
+        int page = 0;
+        auto found = [&](const std::string& word, qsizetype offset, qsizetype length) {
+            if (!overLimit.empty())
+                return;
+            if (limits.words && places.size() >= limits.words) {
+                overLimit = "the book has more than the limit of " + std::to_string(limits.words) +
+                            " words (LIBRAXIS_INDEX_WORDS)";
+                return;
+            }
+            const long long id = tables_.stringIdFor(word);
+            if (limits.newWords && static_cast<std::size_t>(firstNewString - tables_.nextStringId()) > limits.newWords) {
+                overLimit = "the book brings more than the limit of " + std::to_string(limits.newWords) +
+                            " new words (LIBRAXIS_INDEX_NEW_WORDS)";
+                return;
+            }
+            places.push_back({static_cast<std::int32_t>(id), page, static_cast<std::int32_t>(offset),
+                              static_cast<std::int32_t>(length)});
+        };
+        const ExtractionResult result = extractDocumentText(
+            {path, kind, request_.cancel},
+            limits,
+            [&](int number, QStringView piece) {
+                if (number != page) {
+                    words.end(found);
+                    page = number;
+                    progress_.page = number;
+                    tell();
+                }
+                words.add(piece, found);
+                return overLimit.empty();
+            },
+            reason);
+        if (result == ExtractionResult::complete)
+            words.end(found);
+        if (!overLimit.empty()) {
+            reason = overLimit;
+            places.clear();
+            tables_.dropStringsSince(firstNewString);
+            return ExtractionResult::stopped;
+        }
+        if (result != ExtractionResult::complete)
+            tables_.dropStringsSince(firstNewString);
+        return result;
+    }
+
     void indexBook(const Candidate& candidate)
     {
         const BookKey key = candidate.key();
@@ -222,27 +289,19 @@ private:
             return;
         std::vector<IndexedPlace> places;
         std::string reason;
-        const DocumentTextResult result = readDocumentText(
-            {path, kind, request_.cancel},
-            [&](TextPage&& page) {
-                progress_.page = page.number;
-                tell();
-                WordSplitter::forEachWord(page.text, [&](const std::string& word, qsizetype offset, qsizetype length) {
-                    places.push_back({tables_.stringIdFor(word), page.number, offset, length});
-                });
-            },
-            reason);
+        const ExtractionResult result = readWords(path, kind, places, reason);
         if (!file.member.empty())
             std::filesystem::remove(path);
         switch (result) {
-        case DocumentTextResult::cancelled:
+        case ExtractionResult::cancelled:
             summary_.cancelled = true;
             return;
-        case DocumentTextResult::unreadable:
+        case ExtractionResult::unreadable:
+        case ExtractionResult::stopped:
             problem(candidate, file.stamp.source, reason);
             forget(key); // what it said before is no longer what the file says
             return;
-        case DocumentTextResult::complete: break;
+        case ExtractionResult::complete: break;
         }
         file.stamp.places = static_cast<long long>(places.size());
         tables_.replaceBook(key, file.stamp, places);
@@ -266,6 +325,7 @@ private:
     std::set<std::uint32_t> unreadShelves_;
     std::size_t pending_ = 0;
     QTemporaryDir scratch_;
+    platform::PathContainment containment_;
 };
 
 } // namespace
@@ -275,7 +335,7 @@ IndexingSummary LibraryIndexer::run(const IndexingRequest& request)
     SearchstringsDatastore store(source_);
     store.connect();
     FullTextTables tables(store);
-    IndexingSummary summary = Run(library_, paths_, request, tables).go();
+    IndexingSummary summary = Run(library_, paths_, roots_, request, tables).go();
     store.disconnect();
     return summary;
 }

@@ -8,6 +8,7 @@
 // the database as it was after the last finished book.
 
 #include "indexing/FullTextTables.h"
+#include "indexing/TextExtraction.h"
 #include "port/InstallationPaths.h"
 #include "search/SearchDataSource.h"
 
@@ -56,12 +57,21 @@ struct IndexingRequest {
     const std::atomic<bool>* cancel = nullptr;
     // Written places are committed once this many are pending (and at the end).
     std::size_t placesPerCommit = 1'000'000;
+    // The bounds of reading one book; a book over one is not read and is
+    // named with the bound.
+    IndexingLimits limits = IndexingLimits::fromEnvironment();
 };
 
 class LibraryIndexer {
 public:
-    LibraryIndexer(BookshelfManager& library, const InstallationPaths& paths, SearchDataSource source)
-        : library_(library), paths_(paths), source_(std::move(source)) {}
+    // The index reads only files that lie within `roots` (native directories:
+    // the installation's, those the change commands act in) once links and
+    // ".." are resolved; a book whose file lies elsewhere is named and not
+    // read. Books come from bookshelves and change files, which may name any
+    // file of the system.
+    LibraryIndexer(BookshelfManager& library, const InstallationPaths& paths, SearchDataSource source,
+                   std::vector<std::string> roots)
+        : library_(library), paths_(paths), source_(std::move(source)), roots_(std::move(roots)) {}
 
     // Throws IDAException when the search database cannot be opened or
     // written; what was committed before stays.
@@ -71,6 +81,7 @@ private:
     BookshelfManager& library_;
     const InstallationPaths& paths_;
     SearchDataSource source_;
+    std::vector<std::string> roots_;
 };
 
 } // namespace libraxis

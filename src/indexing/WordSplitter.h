@@ -61,6 +61,97 @@ struct WordSplitter {
             return {};
         return utf8.toStdString();
     }
+
+    static bool continuesWord(QChar c) { return c.isLetterOrNumber() || c.isMark(); }
+};
+
+// The words of a page that arrives in pieces, found exactly as
+// WordSplitter::forEachWord finds them in the whole page, with offsets in the
+// page. A word cut by the end of a piece waits for the next; it never holds
+// more than a key's length, so a page of any size takes a few bytes here.
+class PageWords {
+public:
+    // Calls found(key, offset, length) for every word that ends in the piece.
+    template <typename Found>
+    void add(QStringView piece, Found&& found)
+    {
+        const qsizetype size = piece.size();
+        const QChar* data = piece.data();
+        qsizetype i = 0;
+        if (inWord_) {
+            while (i < size && WordSplitter::continuesWord(data[i]))
+                ++i;
+            keep(piece.first(i));
+            if (i == size) {
+                seen_ += size;
+                return;
+            }
+            endWord(found);
+        }
+        while (i < size) {
+            while (i < size && !data[i].isLetterOrNumber())
+                ++i;
+            if (i == size)
+                break;
+            const qsizetype start = i;
+            while (i < size && (data[i].isLetterOrNumber() || (i > start && data[i].isMark())))
+                ++i;
+            if (i == size) { // the next piece may go on with it
+                inWord_ = true;
+                wordStart_ = seen_ + start;
+                keep(piece.sliced(start));
+                break;
+            }
+            report(QStringView(data + start, i - start), seen_ + start, found);
+        }
+        seen_ += size;
+    }
+
+    // The end of the page: its last word, and a fresh start for the next page.
+    template <typename Found>
+    void end(Found&& found)
+    {
+        if (inWord_)
+            endWord(found);
+        seen_ = 0;
+    }
+
+private:
+    // Longer than any word worth keeping: a key of 50 bytes has at most 50 code units.
+    static constexpr qsizetype longestKept = static_cast<qsizetype>(WordSplitter::longestKey);
+
+    void keep(QStringView more)
+    {
+        wordLength_ += more.size();
+        if (wordLength_ <= longestKept)
+            word_ += more;
+    }
+
+    template <typename Found>
+    void endWord(Found&& found)
+    {
+        if (wordLength_ <= longestKept)
+            report(word_, wordStart_, found);
+        inWord_ = false;
+        word_.clear();
+        wordLength_ = 0;
+    }
+
+    template <typename Found>
+    static void report(QStringView word, qsizetype offset, Found&& found)
+    {
+        if (word.size() < WordSplitter::shortestWord)
+            return;
+        const std::string key = WordSplitter::keyOf(word);
+        if (!key.empty())
+            found(key, offset, word.size());
+    }
+
+    qsizetype seen_ = 0; // code units of the page before the current piece
+    bool inWord_ = false; // a word reached the end of the last piece
+    qsizetype wordStart_ = 0;
+    qsizetype wordLength_ = 0;
+    QString word_; // its first longestKept units at most
 };
 
 } // namespace libraxis

@@ -86,7 +86,7 @@ int indexCommand(const Args& arguments)
     StopOnSignals stopOnSignals;
     IndexingSummary summary;
     try {
-        summary = LibraryIndexer(app.library, app.paths, app.searchDataSource()).run(request);
+        summary = LibraryIndexer(app.library, app.paths, app.searchDataSource(), app.changeFileRoots()).run(request);
     } catch (const IDAException& error) {
         if (terminal)
             std::cerr << "\r\033[K";

@@ -404,7 +404,7 @@ void MainFrame::newPackageCmd()
 
 void MainFrame::indexDocumentsCmd()
 {
-    LibraryIndexer indexer(app_->library, app_->paths, app_->searchDataSource());
+    LibraryIndexer indexer(app_->library, app_->paths, app_->searchDataSource(), app_->changeFileRoots());
     indexWithProgress(app_->ui(), indexer);
 }
 

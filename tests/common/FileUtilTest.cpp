@@ -67,6 +67,33 @@ TEST(SplitPathName, SplitsAtTheLastSeparator)
     }
 }
 
+TEST(StaysInItsDirectory, AFileNameMayNotBeAbsoluteNameADriveOrClimbOut)
+{
+    struct Case {
+        const char* name;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"manual.pdf", true},
+        {"sub\\manual.pdf", true},
+        {"sub/../manual.pdf", true},
+        {"sub\\..\\manual.pdf", true},
+        {".\\manual.pdf", true},
+        {"..manual.pdf", true}, // a name that begins with dots
+        {"..\\manual.pdf", false},
+        {"../manual.pdf", false},
+        {"sub\\..\\..\\outside\\secret.txt", false},
+        {"..\\..\\outside\\secret.txt", false},
+        {"\\etc\\passwd", false},
+        {"/etc/passwd", false},
+        {"X:\\secret.txt", false},
+        {"X:secret.txt", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(staysInItsDirectory(c.name), c.stays) << c.name;
+}
+
 TEST(GetShortName, RemovesQuotesAndKeepsTheRest)
 {
     EXPECT_EQ(GetShortName("\"/usr/bin/my viewer\""), "/usr/bin/my viewer");

@@ -4,8 +4,9 @@
 # Header File=, Search Add Entry, the release ID that names the update log)
 # with "..", an absolute path, a mapped drive, a symbolic link inside the
 # installation or an over-long ID is refused, as a release run and as a
-# package run, and nothing outside the installation changes. A directory the
-# administrator allows in ChangeFileRoots is then accepted.
+# package run, and nothing outside the installation changes. Add Book refuses
+# a book file name that climbs out, is absolute or names a drive. A
+# directory the administrator allows in ChangeFileRoots is then accepted.
 . "$(dirname "$0")/lib.sh"
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -45,8 +46,10 @@ lif="$work/escape.lif"
     printf 'Edit Header customer|Manuals|EH%d||File|%sshelf.lbs|redirect||\n' $n "$dir"
     printf 'Search Add Entry SA%d||Manuals|1|%sentries.dat|search||\n' $n "$dir"
   done
-  # A book whose file name climbs out of its directory, then its deletion.
+  # Books whose file names leave their directory, then the deletion of one.
   printf 'Add Book customer|Manuals|AB1|||$+HOME.\\books\\|D|..\\..\\outside\\victim.txt|doc|ga|Climber|d|D-1|1|CD1|add|2||0||0|0|\n'
+  printf 'Add Book customer|Manuals|AB2|||$+HOME.\\books\\|D|/etc/passwd|doc|ga|Absolute|d|D-2|1|CD1|add|3||0||0|0|\n'
+  printf 'Add Book customer|Manuals|AB3|||$+HOME.\\books\\|D|X:\\victim.txt|doc|ga|Drive|d|D-3|1|CD1|add|4||0||0|0|\n'
   printf 'Delete Book customer|Manuals|DB1||$+HOME.\\books\\|..\\..\\outside\\victim.txt|Climber|delete|2||\n'
 } > "$lif"
 "$LXSTOOL" lif dump "$lif" > "$work/dump" 2>&1 || fail "the change file does not read: $(cat "$work/dump")"
@@ -58,11 +61,12 @@ for run in release package; do
   [ -e "$work/x" ] && fail "$run run wrote a file outside through the release ID"
   log="$home/data/.._.._x_pwn.log"
   [ -f "$log" ] || fail "$run run: the update log is not a file of the data directory"
-  # Every escaping command failed with the message that says why, except the
-  # book entry (it only names a file) and its deletion (the file stays).
+  # Every escaping command failed with the message that says why; the
+  # books were not added, so there is none to delete.
   refused=$(grep -c "lies outside the installation" "$log")
   [ "$refused" = 32 ] || fail "$run run: $refused commands refused as outside, want 32: $(cat "$log")"
-  grep -q "^AB1	add	" "$log" || fail "$run run: Add Book missing from the log"
+  names=$(grep -c "leaves the directory of its entry" "$log")
+  [ "$names" = 3 ] || fail "$run run: $names book file names refused, want 3: $(cat "$log")"
   rm -f "$log"
 done
 grep -q "secret" "$home/data/search.sqlite" 2>/dev/null && fail "an outside search data file was read"

@@ -2,7 +2,10 @@
 # lxstool index on a copy of the sample installation: the words of a PDF, an
 # HTML book and a text book kept in a package archive are found by lxstool
 # search; a second run reads only what changed and drops removed books; the
-# strings the release media brought stay as they were.
+# strings the release media brought stay as they were. Books whose file lies
+# outside the installation (a name that climbs out, a link to elsewhere) are
+# named and not read; a book over a bound of reading is named with the bound
+# and the next book is read.
 . "$(dirname "$0")/lib.sh"
 command -v sqlite3 >/dev/null || { echo "sqlite3 is missing (scripts/deps.sh installs it)"; exit 1; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -54,6 +57,38 @@ expect 0 "" -- search 'version'
 printf 'airship\n' >> "$home/books/reference.txt"
 expect 0 "1 indexed, 0 unchanged, 0 removed, 0 of other kinds, 0 not read, 13 places" -- index --shelf tools
 expect 0 "airship${tab}2${tab}Tools${tab}2${tab}Command reference${tab}1${tab}112${tab}7" -- search 'airship'
+
+# Two books of the Tools bookshelf point outside the installation: one by a
+# file name that climbs out (as a bookshelf written before such names were
+# refused holds it), one through a link. Neither is read.
+mkdir -p "$work/outside"
+printf 'confidential words\n' > "$work/outside/secret.txt"
+printf 'linked secrets\n' > "$work/outside/linked.txt"
+ln -s "$work/outside/linked.txt" "$home/books/linked.txt"
+printf 'B\t3\t1\t0\t..\\..\\outside\\secret.txt|Climber|Outside||D-9|A||16\t0\t0\t0\t-1\t0\t1\t0\t\n' >> "$home/data/tools.lbs"
+printf 'B\t4\t1\t0\tlinked.txt|Linked|Outside||D-10|A||16\t0\t0\t0\t-1\t0\t1\t0\t\n' >> "$home/data/tools.lbs"
+expect 0 "0 indexed, 1 unchanged, 0 removed, 0 of other kinds, 2 not read, 0 places" -- index --shelf tools
+"$LXSTOOL" index --shelf tools 2>"$work/outside.err" >/dev/null
+expect_lines() {
+  [ "$(cat "$1")" = "$2" ] || { echo "FAIL: $3"; echo "  got:  $(cat "$1")"; echo "  want: $2"; failures=$((failures + 1)); }
+}
+expect_lines "$work/outside.err" "not read: Tools: Climber ($home/books/../../outside/secret.txt): the file lies outside the installation's directories
+not read: Tools: Linked ($home/books/linked.txt): the file lies outside the installation's directories" \
+  "the books outside are not listed as not read"
+expect 0 "" -- search 'confidential'
+expect 0 "" -- search 'secrets'
+sed -i '/D-9\|D-10/d' "$home/data/tools.lbs"
+
+# A book over a bound is named with it, and the next book is read: an HTML
+# page of many distinct words, made here, over a bound of 1,000 words.
+python3 -c 'print("<html><body>" + " ".join("w%05d" % i for i in range(5000)) + "</body></html>")' > "$home/books/welcome.html"
+printf 'balloon\n' >> "$home/books/reference.txt"
+LIBRAXIS_INDEX_WORDS=1000 "$LXSTOOL" index --shelf handbooks >"$work/limit.out" 2>"$work/limit.err"
+expect_lines "$work/limit.out" "1 indexed, 6 unchanged, 1 removed, 0 of other kinds, 1 not read, 14 places" "the run over a bound"
+expect_lines "$work/limit.err" "not read: Handbooks: Welcome ($home/books/welcome.html): the book has more than the limit of 1000 words (LIBRAXIS_INDEX_WORDS)" \
+  "the book over the bound is not named with it"
+expect 0 "balloon${tab}1${tab}Handbooks${tab}5${tab}Command reference${tab}1${tab}120${tab}7" -- search 'balloon'
+expect 0 "" -- search 'w00001'
 
 # A book that cannot be read is named; the others are kept.
 printf '%%PDF-1.4\nbroken' > "$home/books/quickstart.pdf"

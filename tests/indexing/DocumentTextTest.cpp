@@ -57,6 +57,34 @@ TEST(WordSplitterTest, WordsAreRunsOfLettersAndDigitsKeptInLowerCase)
     EXPECT_THAT(wordsOf(QString()), IsEmpty());
 }
 
+// The words of a page handed over in pieces of every size are the words of
+// the whole page: a word cut by a piece's end is one word, and an over-long
+// one stays out however it is cut.
+TEST(WordSplitterTest, APageInPiecesHasTheWordsOfTheWholePage)
+{
+    const QString pages[] = {
+        QStringLiteral("Pump-P12, a x2 (Valve)"),
+        QStringLiteral("«GRÖSSE» Ölstand Cafe\u0301 ok"),
+        QStringLiteral("\u0301mark first, then words"),
+        QString(51, QLatin1Char('a')) + QStringLiteral(" kept ") + QString(50, QLatin1Char('b')),
+        QStringLiteral("end on a word"),
+        QStringLiteral("  "),
+    };
+    for (const QString& page : pages) {
+        for (qsizetype size = 1; size <= page.size(); ++size) {
+            std::vector<Word> words;
+            const auto found = [&](const std::string& key, qsizetype offset, qsizetype length) {
+                words.push_back({key, offset, length});
+            };
+            PageWords stream;
+            for (qsizetype start = 0; start < page.size(); start += size)
+                stream.add(QStringView(page).mid(start, size), found);
+            stream.end(found);
+            EXPECT_EQ(words, wordsOf(page)) << page.toStdString() << " in pieces of " << size;
+        }
+    }
+}
+
 TEST(DocumentTextTest, HtmlGivesTheTextOfItsElementsWithoutScriptsOrStyles)
 {
     const struct {

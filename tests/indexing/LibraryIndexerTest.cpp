@@ -5,6 +5,7 @@
 #include "library/BookshelfManager.h"
 #include "library/BookshelfRecord.h"
 #include "release/LcpFile.h"
+#include "platform/BoundedProcess.h"
 #include "search/SearchHits.h"
 #include "search/SearchTables.h"
 #include "support/MiniPdf.h"
@@ -123,13 +124,15 @@ protected:
     }
 
     IndexingSummary index(const std::string& onlyShelf = {}, const std::atomic<bool>* cancel = nullptr,
-                          std::function<void(const IndexingProgress&)> progress = {})
+                          std::function<void(const IndexingProgress&)> progress = {},
+                          const IndexingLimits& limits = {})
     {
         IndexingRequest request;
+        request.limits = limits;
         request.bookshelf = onlyShelf;
         request.cancel = cancel;
         request.progress = std::move(progress);
-        return LibraryIndexer(library, paths, database->source()).run(request);
+        return LibraryIndexer(library, paths, database->source(), {dir.path()}).run(request);
     }
 
     std::vector<Place> placesOf(const std::string& word)
@@ -289,7 +292,7 @@ TEST_P(LibraryIndexerTest, ABookThatCannotBeReadIsReportedAndLosesItsOldPlaces)
 TEST_P(LibraryIndexerTest, TheWindowRunShowsEachBookAndStopsWithCancel)
 {
     ScriptedUserInterface ui;
-    LibraryIndexer indexer(library, paths, database->source());
+    LibraryIndexer indexer(library, paths, database->source(), {dir.path()});
     const std::optional<IndexingSummary> done = indexWithProgress(ui, indexer);
     ASSERT_TRUE(done.has_value());
     EXPECT_EQ(done->indexed, 5u);
@@ -317,6 +320,101 @@ TEST_P(LibraryIndexerTest, TheWindowRunShowsEachBookAndStopsWithCancel)
     EXPECT_EQ(index().indexed, 2u);
 }
 
+// Which books' files the index reads: those inside the installation once
+// "..", and links are resolved; the others are named and not read.
+TEST_P(LibraryIndexerTest, OnlyFilesInsideTheInstallationAreRead)
+{
+    test::TempDir outside;
+    const std::string outsideName = std::filesystem::path(outside.path()).filename().string();
+    writeFile(outside / "climbed.txt", "climbedword");
+    writeFile(outside / "absolute.txt", "absoluteword");
+    writeFile(outside / "linked.txt", "linkedword");
+    writeFile(dir / "books/plain.txt", "plainword");
+    writeFile(dir / "books/target.txt", "aliasword");
+    test::makeDirectories(dir / "books/sub");
+    writeFile(dir / "books/sub/upinside.txt", "upinsideword");
+    std::filesystem::create_symlink(outside / "linked.txt", dir / "books/link.txt");
+    std::filesystem::create_symlink(dir / "books/target.txt", dir / "books/alias.txt");
+    manuals->containers.add(new DirectoryRecord(3, outside.path() + "/"));
+    struct Case {
+        int number;
+        std::string file;
+        int container;
+        const char* word;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {11, "plain.txt", 1, "plainword", true},                             // plain
+        {12, "sub/../sub/upinside.txt", 1, "upinsideword", true},            // ".." that stays inside
+        {13, "../../" + outsideName + "/climbed.txt", 1, "climbedword", false}, // ".." out
+        {14, "absolute.txt", 3, "absoluteword", false},                      // an absolute directory elsewhere
+        {15, "link.txt", 1, "linkedword", false},                            // a link to a file outside
+        {16, "alias.txt", 1, "aliasword", true},                             // a link inside to a file inside
+    };
+    for (const Case& c : cases)
+        book(c.container == 3 ? manuals : service, c.number, c.file, c.container);
+
+    const IndexingSummary summary = index();
+    std::vector<std::string> outsideTitles;
+    for (const IndexingProblem& problem : summary.problems)
+        if (problem.reason == "the file lies outside the installation's directories")
+            outsideTitles.push_back(problem.title);
+    EXPECT_THAT(outsideTitles, ::testing::UnorderedElementsAre("Title of ../../" + outsideName + "/climbed.txt",
+                                                               "Title of absolute.txt", "Title of link.txt"));
+    for (const Case& c : cases)
+        EXPECT_EQ(placesOf(c.word).empty(), !c.read) << c.file;
+}
+
+// A book over a bound is named with the bound and leaves nothing; the
+// books after it are read.
+TEST_P(LibraryIndexerTest, ABookOverALimitIsSkippedAndTheNextIsRead)
+{
+    writeFile(dir / "books/notes.txt", "many words one two three four five six seven eight nine");
+    IndexingLimits limits;
+    limits.words = 9; // as many as the PDF has
+    IndexingSummary summary = index({}, nullptr, {}, limits);
+    EXPECT_EQ(summary.indexed, 4u);
+    ASSERT_EQ(summary.problems.size(), 2u);
+    EXPECT_EQ(summary.problems[0].title, "Title of notes.txt");
+    EXPECT_EQ(summary.problems[0].reason, "the book has more than the limit of 9 words (LIBRAXIS_INDEX_WORDS)");
+    EXPECT_THAT(placesOf("seven"), IsEmpty());
+    EXPECT_THAT(placesOf("many"), IsEmpty());
+    EXPECT_EQ(placesOf("service").size(), 1u); // the book after it
+    EXPECT_EQ(miscountedIndexStrings(), 0);
+
+    limits = {};
+    limits.newWords = 3;
+    summary = index({}, nullptr, {}, limits);
+    ASSERT_FALSE(summary.problems.empty());
+    EXPECT_EQ(summary.problems[0].reason,
+              "the book brings more than the limit of 3 new words (LIBRAXIS_INDEX_NEW_WORDS)");
+    EXPECT_THAT(placesOf("seven"), IsEmpty());
+    EXPECT_EQ(miscountedIndexStrings(), 0);
+}
+
+// A PDF that nests graphics states without end makes a PDF reader take
+// memory in proportion; the text reader stops at its bound and the index
+// names the book and goes on.
+TEST_P(LibraryIndexerTest, APdfThatExhaustsTheReaderIsSkippedWithTheMemoryLimit)
+{
+    if (!platform::memoryBoundsApply())
+        GTEST_SKIP() << "this build runs the text reader without a memory bound";
+    std::string nesting, unnesting;
+    for (int i = 0; i < 500000; ++i) {
+        nesting += "q ";
+        unnesting += " Q";
+    }
+    writeFile(dir / "books/pumps.pdf", test::miniPdf({{"Deeply nested"}}, nesting, unnesting));
+    IndexingLimits limits;
+    limits.memoryMiB = 64;
+    const IndexingSummary summary = index({}, nullptr, {}, limits);
+    ASSERT_GE(summary.problems.size(), 1u);
+    EXPECT_EQ(summary.problems[0].title, "Title of pumps.pdf");
+    EXPECT_THAT(summary.problems[0].reason, ::testing::HasSubstr("the limit of 64 MiB of memory (LIBRAXIS_INDEX_MEMORY_MB)"));
+    EXPECT_EQ(summary.indexed, 4u);
+    EXPECT_EQ(placesOf("gaskets").size(), 1u);
+}
+
 TEST(IndexingWithProgressTest, ASearchDatabaseThatCannotBeOpenedIsExplained)
 {
     test::TempDir dir;
@@ -324,7 +422,7 @@ TEST(IndexingWithProgressTest, ASearchDatabaseThatCannotBeOpenedIsExplained)
     ScriptedUserInterface ui;
     InstallationPaths paths;
     BookshelfManager library;
-    LibraryIndexer indexer(library, paths, SearchDataSource::embedded(dir / "blocker/search.sqlite"));
+    LibraryIndexer indexer(library, paths, SearchDataSource::embedded(dir / "blocker/search.sqlite"), {dir.path()});
     EXPECT_FALSE(indexWithProgress(ui, indexer).has_value());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_THAT(ui.messages[0].text, ::testing::StartsWith("The search database could not be written: The "));

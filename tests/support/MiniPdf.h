@@ -21,8 +21,10 @@ inline std::string pdfLiteral(const std::string& text)
     return out + ")";
 }
 
-// pages[i] is the lines of page i + 1.
-inline std::string miniPdf(const std::vector<std::vector<std::string>>& pages)
+// pages[i] is the lines of page i + 1. Every content stream begins with
+// `prologue` and ends with `epilogue` (operators of a test's own).
+inline std::string miniPdf(const std::vector<std::vector<std::string>>& pages, const std::string& prologue = {},
+                           const std::string& epilogue = {})
 {
     const std::size_t count = pages.size();
     // Objects: 1 catalog, 2 pages, 3 font, then a page and its content for each page.
@@ -36,10 +38,10 @@ inline std::string miniPdf(const std::vector<std::vector<std::string>>& pages)
     for (std::size_t i = 0; i < count; ++i) {
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
                           std::to_string(5 + 2 * i) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
-        std::string stream = "BT /F1 10 Tf 12 TL 40 760 Td\n";
+        std::string stream = prologue + "BT /F1 10 Tf 12 TL 40 760 Td\n";
         for (const std::string& line : pages[i])
             stream += pdfLiteral(line) + " Tj T*\n";
-        stream += "ET";
+        stream += "ET" + epilogue;
         objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
     }
     std::string body = "%PDF-1.4\n";
