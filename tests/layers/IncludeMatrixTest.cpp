@@ -294,8 +294,15 @@ IncludeMatrix builtMatrix()
                     links["libraxis_" + call.at(0)].insert("libraxis_" + word);
             }
         }
-        for (const auto& call : cmakeCalls(text, "add_executable"))
-            folderOfTarget[call.at(0)] = folderOfFile;
+        for (const auto& call : cmakeCalls(text, "add_executable")) {
+            // A program of src/CMakeLists.txt belongs to the folder of its
+            // first source (the text reader, indexing/textreader/...).
+            std::string folder = folderOfFile;
+            const std::string sourceDir = "${CMAKE_CURRENT_SOURCE_DIR}/";
+            if (folder.empty() && call.size() > 1 && call[1].rfind(sourceDir, 0) == 0)
+                folder = call[1].substr(sourceDir.size(), call[1].find('/', sourceDir.size()) - sourceDir.size());
+            folderOfTarget[call.at(0)] = folder;
+        }
         // A plug-in built in a folder of its own (the search component).
         if (!folderOfFile.empty())
             for (const auto& call : cmakeCalls(text, "add_library"))
