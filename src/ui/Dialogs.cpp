@@ -204,8 +204,14 @@ ProgressBar2::ProgressBar2(QWidget* owner, const std::string& title)
     setWindowTitle(programTitle(title));
     auto* layout = new QVBoxLayout(this);
     status_->setObjectName("status");
+    // A status line may be long (a waiting change names its holder and the
+    // installation): it wraps instead of widening the window off the screen.
+    status_->setWordWrap(true);
+    status_->setMinimumWidth(440);
+    status_->setAccessibleName(toQString(title));
     layout->addWidget(status_);
     bar_->setObjectName("bar");
+    bar_->setAccessibleName(programTitle(title));
     bar_->setRange(0, 100);
     bar_->setValue(0);
     layout->addWidget(bar_);
