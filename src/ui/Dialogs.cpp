@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -221,7 +222,14 @@ ProgressBar2::ProgressBar2(QWidget* owner, const std::string& title)
     layout->addWidget(buttons);
 }
 
-void ProgressBar2::setStatusLine(const std::string& text) { status_->setText(toQString(text)); }
+void ProgressBar2::setStatusLine(const std::string& text)
+{
+    status_->setText(toQString(text));
+    // A line that wraps to more lines than the window has room for makes it taller.
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
+}
 
 void ProgressBar2::setRange(unsigned short low, unsigned short high)
 {
