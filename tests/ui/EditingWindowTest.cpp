@@ -3,6 +3,9 @@
 
 #include "MainWindowFixture.h"
 
+#include <chrono>
+#include <filesystem>
+
 namespace libraxis::test {
 namespace {
 
@@ -145,6 +148,54 @@ TEST_F(EditingWindow, UndoOfAChangeInsideAGroupKeepsTheSelectionAndTheOpenGroups
     settle();
     ASSERT_TRUE(frame->selectedTreeEntry());
     EXPECT_EQ(frame->selectedTreeEntry()->title, "Zebra guide");
+}
+
+// Another administrator changed the shown bookshelf's data file since the
+// window read it: an edit first reads it again, so the other change is kept.
+TEST_F(EditingWindow, AnEditReadsAgainABookshelfAnotherWriterChanged)
+{
+    startInMaint();
+    {
+        auto other = onDisk();
+        book(*other, 40, "theirs.zzt", "Their book", 1, SecurityLevel::ga, nullptr);
+        other->highestEntryNumber = 40;
+        // A second later, as another process's save would be.
+        save(*other, "manuals.lbs");
+        const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::seconds(2);
+        std::filesystem::last_write_time(dir / "install/data/manuals.lbs", later);
+    }
+    ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
+    ui.entryScripts.push_back([](const EntryFormRequest& request) -> std::optional<EntryFormValues> {
+        EntryFormValues values = request.values;
+        values.title = "Zebra guide, mine";
+        return values;
+    });
+    EXPECT_TRUE(frame->command(31007));
+    settle();
+    auto disk = onDisk();
+    ASSERT_TRUE(disk->findRecord(40)) << "the other writer's book was written over";
+    EXPECT_EQ(disk->findRecord(40)->title, "Their book");
+    EXPECT_EQ(disk->findRecord(2)->title, "Zebra guide, mine");
+    EXPECT_TRUE(entry("Their book")) << "the window shows what it read again";
+}
+
+// The settings file changed under the window (a bookshelf added elsewhere):
+// the window cannot take that in while it runs, so the edit is refused with
+// a message, and nothing is written.
+TEST_F(EditingWindow, AnEditIsRefusedWhenAnotherWriterChangedTheSettingsFile)
+{
+    startInMaint();
+    const std::string settingsFile = dir / "install/bin/libraxis.ini";
+    writeFile(settingsFile, readFile(settingsFile) + "[Extra:Added elsewhere]\n$+HOME.\\data\\extra.lbs\n\n9\tactive\n\n");
+    const std::string changedSettings = readFile(settingsFile);
+    const std::string shelfBefore = readFile(dir / "install/data/manuals.lbs");
+    ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
+    EXPECT_TRUE(frame->command(31006)); // Delete Entry
+    settle();
+    EXPECT_EQ(readFile(dir / "install/data/manuals.lbs"), shelfBefore);
+    EXPECT_EQ(readFile(settingsFile), changedSettings);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, formatMessage(10408, settingsFile));
 }
 
 TEST_F(EditingWindow, MarkDeletedAndRecoverGoThroughTheBookSelectionWindow)
