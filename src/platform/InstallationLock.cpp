@@ -156,10 +156,10 @@ std::optional<LockHolder> LockHolder::fromText(std::string_view text)
     if (text.substr(0, recordSignature.size()) != recordSignature)
         return std::nullopt;
     LockHolder holder;
-    holder.program = field(text, "program");
-    holder.command = field(text, "command");
-    holder.host = field(text, "host");
-    holder.since = field(text, "since");
+    holder.program = oneLine(field(text, "program"));
+    holder.command = oneLine(field(text, "command"));
+    holder.host = oneLine(field(text, "host"));
+    holder.since = oneLine(field(text, "since"));
     try {
         holder.processId = std::stol(field(text, "pid"));
     } catch (...) {
