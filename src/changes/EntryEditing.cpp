@@ -32,15 +32,24 @@ bool showMaintain(const DBRecord& entry) { return !entry.isDeleted() && entry.ma
 
 // ---- the edit to undo -------------------------------------------------------
 
-void EditHistory::remember(const BookshelfRecord& shelf)
+std::string EditHistory::snapshot(const BookshelfRecord& shelf)
 {
     std::string text;
-    if (shelf.writeHeader(text) != NoError || shelf.writeAllRecords(text) != NoError) {
-        forget();
+    if (shelf.writeHeader(text) != NoError || shelf.writeAllRecords(text) != NoError)
+        return {};
+    return text;
+}
+
+void EditHistory::endEdit(const BookshelfRecord& shelf, std::string before, bool made)
+{
+    if (!made && snapshot(shelf) == before)
+        return; // refused or cancelled: the edit before it is still the last one
+    if (before.empty()) {
+        forget(); // what to put back is not known
         return;
     }
     shelf_ = &shelf;
-    text_ = std::move(text);
+    text_ = std::move(before);
 }
 
 std::string EditHistory::take()
@@ -130,6 +139,23 @@ std::string withTrailingBackslash(std::string path)
     if (path.empty() || (path.back() != '\\' && path.back() != '/'))
         path += '\\';
     return path;
+}
+
+// Whether two native paths name the same place: the same file or directory
+// when both exist (through links, "..", a trailing separator), else the same
+// path once written plainly.
+bool samePlace(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error) && !error)
+        return true;
+    const auto plain = [](const std::string& path) {
+        std::string text = std::filesystem::path(path).lexically_normal().string();
+        while (text.size() > 1 && text.back() == '/')
+            text.pop_back();
+        return text;
+    };
+    return plain(a) == plain(b);
 }
 
 } // namespace
@@ -277,7 +303,7 @@ int EntryEditor::addContained(EntryKind kind)
     if (form->group >= 0)
         if (DBRecord* found = shown->findRecord(form->group); found && found->isGroup())
             parent = static_cast<GroupRecord*>(found);
-    history_.remember(*shown);
+    std::string before = EditHistory::snapshot(*shown);
     std::string message;
     const NewEntryValues values = newEntryValues(*form);
     const int result = kind == EntryKind::book
@@ -285,11 +311,9 @@ int EntryEditor::addContained(EntryKind kind)
                                                            form->link, -1, -1)
                            : processor_.addProgramToBookshelf(shown->systemName, message, form->directory, values,
                                                               parent, -1, -1);
-    if (!result) {
-        history_.forget();
-        if (!message.empty())
-            messageBox(ui(), message, MessageStyle::error());
-    }
+    history_.endEdit(*shown, std::move(before), result != 0);
+    if (!result && !message.empty())
+        messageBox(ui(), message, MessageStyle::error());
     return result;
 }
 
@@ -302,13 +326,12 @@ int EntryEditor::addGroup(const EntryFormValues& values, unsigned category, int 
     if (parentNumber >= 0)
         if (DBRecord* found = shown->findRecord(parentNumber); found && found->isGroup())
             parent = static_cast<GroupRecord*>(found);
-    history_.remember(*shown);
+    std::string before = EditHistory::snapshot(*shown);
     std::string message;
     // The operation shows its own save failure.
     const int result =
         processor_.addGroupToBookshelf(shown->systemName, message, groupValues(values, category), parent, -1, -1);
-    if (!result)
-        history_.forget();
+    history_.endEdit(*shown, std::move(before), result != 0);
     return result;
 }
 
@@ -369,6 +392,11 @@ std::optional<ChoiceRow> EntryEditor::newDirectory()
     if (!answer || answer->path.empty())
         return std::nullopt;
     const std::string path = answer->directory ? withTrailingBackslash(answer->path) : answer->path;
+    // A path the bookshelf has already is chosen, not made a second time.
+    const int existing = answer->directory ? processor_.context().library.findDirectoryId(shown, path)
+                                           : processor_.context().library.findArchiveId(shown, path);
+    if (existing != -1)
+        return ChoiceRow{path, existing};
     FileContainerRecord* record = answer->directory ? static_cast<FileContainerRecord*>(new DirectoryRecord(-1, path))
                                                     : new ArchiveRecord(-1, path);
     const int index = processor_.context().library.addContainerRecord(
@@ -428,10 +456,11 @@ int EntryEditor::changeFromForm(DBRecord& entry, EntryKind kind, const EntryForm
     if (form.group >= 0)
         if (DBRecord* found = shown->findRecord(form.group); found && found->isGroup())
             change.parent = static_cast<GroupRecord*>(found);
-    history_.remember(*shown);
+    std::string before = EditHistory::snapshot(*shown);
     std::string message;
     const int result = processor_.changeEntry(shown, &entry, change, message);
     // A failed save keeps the change in memory: Undo can still take it back.
+    history_.endEdit(*shown, std::move(before), result != 0);
     if (!result && !message.empty())
         messageBox(ui(), message, MessageStyle::error());
     return result;
@@ -446,9 +475,10 @@ int EntryEditor::deleteItemCmd(DBRecord* entry)
         return 0;
     if (entry->isGroup() && messageBox(ui(), 10283, MessageStyle::question()) != MessageResult::Yes)
         return 0;
-    history_.remember(*shown);
+    std::string before = EditHistory::snapshot(*shown);
     processor_.context().notifier.entryRemoving(*shown, *entry);
     shown->deleteRecord(entry);
+    history_.endEdit(*shown, std::move(before), true);
     return saveShown();
 }
 
@@ -483,8 +513,13 @@ int EntryEditor::deleteRecord(DBRecord* entry)
             const std::string question = formatMessage(12404, entry->title, native);
             if (messageBox(ui(), question, MessageStyle::question()) == MessageResult::Yes) {
                 platform::fileSystem().setReadOnly(native, false);
-                if (std::remove(native.c_str()) != 0)
+                if (std::remove(native.c_str()) != 0) {
                     messageBox(ui(), formatMessage(12405, native), MessageStyle::warning());
+                } else {
+                    // Undo puts entries back, not files: it would bring back a book without its file.
+                    history_.forget();
+                    ++removedFiles_;
+                }
             }
         }
     } else {
@@ -601,25 +636,24 @@ int EntryEditor::runBookSelection(bool recover)
         return accepted && levelMatchesFilter(entry->securityLevel, filter);
     };
     int done = 0;
-    bool remembered = false;
+    std::optional<std::string> before; // taken at the first press
+    const unsigned removedFiles = removedFiles_;
     request.act = [&, recover](std::size_t row) {
         DBRecord* entry = entries.at(row);
         if (!(recover ? showDeleted(*entry, levelMatches) : showActiveBooks(*entry, levelMatches)))
             return 0;
-        if (!remembered) {
-            history_.remember(*shown);
-            remembered = true;
-        }
+        if (!before)
+            before = EditHistory::snapshot(*shown);
         const int result = recover ? undeleteRecord(entry) : deleteRecord(entry);
         done += result;
         return result;
     };
     ui().selectBooks(request);
-    if (!done) {
-        if (remembered)
-            history_.forget();
+    // A removed file has ended what Undo can take back (deleteRecord).
+    if (before && removedFiles_ == removedFiles)
+        history_.endEdit(*shown, std::move(*before), done != 0);
+    if (!done)
         return 0;
-    }
     // Books brought back were saved one by one; marks are saved when the window closes.
     if (!recover && !saveShown())
         return 0;
@@ -712,9 +746,11 @@ int EntryEditor::copyABook(DBRecord* entry)
 
     // A directory the window offered keeps its stored form (with its macros);
     // one typed in is stored as typed, with the library's separators.
+    // The same directory typed in another way is still the one offered: it
+    // must not get a second directory record.
     std::string target;
-    for (std::size_t i = 0; i < request.directories.size(); ++i)
-        if (withTrailingBackslash(request.directories[i]) == withTrailingBackslash(*chosen))
+    for (std::size_t i = 0; i < request.directories.size() && target.empty(); ++i)
+        if (samePlace(request.directories[i], *chosen))
             target = stored[i];
     if (target.empty()) {
         target = *chosen;
@@ -722,7 +758,9 @@ int EntryEditor::copyABook(DBRecord* entry)
         target = withTrailingBackslash(target);
     }
     const std::string destination = paths.nativePath(target + book->fileName);
-    if (destination == source)
+    // Compared as places, not as texts: a copy onto the file itself followed
+    // by the removal of the source would lose the file.
+    if (samePlace(destination, source))
         return 1; // already there
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(destination).parent_path(), error);

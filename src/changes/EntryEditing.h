@@ -30,11 +30,18 @@ bool showDeleted(const DBRecord& entry, const LevelMatch& levelMatches);
 bool showMaintain(const DBRecord& entry);
 
 // The bookshelf as it was before the last edit of the session, to be put
-// back by Undo. One level: each edit replaces what the one before kept.
+// back by Undo. One level: each edit made replaces what the one before kept;
+// an edit that was refused or cancelled changed nothing and leaves it.
 class EditHistory {
 public:
-    // Keeps the bookshelf's entries as they are now.
-    void remember(const BookshelfRecord& shelf);
+    // The bookshelf's entries as they are now (the data file's text); empty
+    // when they cannot be written.
+    static std::string snapshot(const BookshelfRecord& shelf);
+    // Ends an edit of the bookshelf that began when its snapshot was
+    // `before`: when the edit was made, or changed the entries although it
+    // failed (a failed save keeps the change in memory), Undo puts back
+    // `before`; otherwise what it would put back stays as it was.
+    void endEdit(const BookshelfRecord& shelf, std::string before, bool made);
     // Whether there is an edit of this bookshelf to undo.
     bool canUndo(const BookshelfRecord* shelf) const { return shelf && shelf == shelf_ && !text_.empty(); }
     // The kept entries (the data file's text); emptied.
@@ -76,7 +83,8 @@ public:
     // the old file goes when it was on a local disk. 1 when the window was shown.
     int copyABook(DBRecord* book);
 
-    // The work on one entry.
+    // The work on one entry. Marking a book deleted may remove its file: Undo
+    // cannot bring a file back, so that ends what it can take back.
     int deleteRecord(DBRecord* entry);
     int undeleteRecord(DBRecord* entry);
     // Copies the entry's file back from the release medium: 1 when it is there again.
@@ -112,6 +120,7 @@ private:
 
     CommandProcessor& processor_;
     EditHistory& history_;
+    unsigned removedFiles_ = 0; // by deleteRecord
 };
 
 } // namespace libraxis

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace libraxis::test {
 namespace {
@@ -304,6 +305,8 @@ TEST_F(EntryEditing, MarkingALocalBookDeletedAsksWhetherItsFileGoesToo)
         EXPECT_NE(ui.messages[0].text.find("Local"), std::string::npos);
         EXPECT_EQ(std::filesystem::exists(dir / "data/local.inf"), c.fileStays);
         EXPECT_TRUE(onDisk("manuals.lbs")->findRecord(6)->isDeleted());
+        // Undo puts entries back, not files: a removed file ends what it can take back.
+        EXPECT_EQ(editor.canUndo(), c.fileStays);
     }
 }
 
@@ -453,6 +456,95 @@ TEST_F(EntryEditing, ABookThatCannotMoveKeepsItsPlace)
         if (c.removeFile)
             writeFile(dir / "data/local.inf", "local copy");
     }
+}
+
+TEST_F(EntryEditing, ARefusedEditKeepsTheUndoOfTheEditBefore)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> refusedEdit;
+    };
+    const auto nothing = [] {};
+    const Case cases[] = {
+        {"an add of a duplicate", nothing,
+         [this] {
+             answerWith([](const EntryFormRequest&, EntryFormValues& values) { newBook(values, "ref.pdf", 1, -1); });
+             EXPECT_EQ(editor.addItemCmd(), 0);
+         }},
+        {"a change to a duplicate", nothing,
+         [this] {
+             answerWith([](const EntryFormRequest&, EntryFormValues& values) { values.fileName = "local.inf"; });
+             EXPECT_EQ(editor.modifyItemCmd(manuals->findBook("ref.pdf")), 0);
+         }},
+        {"a group put below itself", nothing,
+         [this] {
+             answerWith([](const EntryFormRequest&, EntryFormValues& values) { values.group = 1; });
+             EXPECT_EQ(editor.modifyItemCmd(manuals->findGroup("Guides")), 0);
+         }},
+        {"a recovery of a book whose file is nowhere",
+         [this] {
+             std::filesystem::remove(dir / "data/local.inf");
+             manuals->findBook("local.inf")->status = DBRecord::deleted;
+             ASSERT_EQ(manuals->save(), NoError);
+         },
+         [this] {
+             ui.bookSelectScripts.push_back({0});
+             EXPECT_EQ(editor.recoverBookCmd(), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const std::string original = dataFile();
+        answerWith([](const EntryFormRequest&, EntryFormValues& values) { values.title = "Changed"; });
+        ASSERT_EQ(editor.modifyItemCmd(manuals->findBook("guide.inf")), 1);
+        const std::string changed = dataFile();
+        c.refusedEdit();
+        EXPECT_EQ(dataFile(), changed);
+        EXPECT_TRUE(editor.canUndo());
+        EXPECT_EQ(editor.undo(), 1);
+        EXPECT_EQ(dataFile(), original); // the change is taken back, not the refused edit
+    }
+}
+
+TEST_F(EntryEditing, MovingABookToADirectoryTypedAnotherWayUsesItsRecord)
+{
+    struct Case {
+        const char* name;
+        const char* book;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"its own directory without the separator", "local.inf", dir / "data"},
+        {"its own directory through ..", "local.inf", dir / "books/../data/"},
+        {"the data directory without the separator", "guide.inf", dir / "data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.copyBookAnswers = {c.typed};
+        EXPECT_EQ(editor.copyABook(manuals->findBook(c.book)), 1);
+        EXPECT_EQ(manuals->containers.count(), 3u); // no second record of the data directory
+        EXPECT_EQ(dynamic_cast<BookRecord*>(onDisk("manuals.lbs")->findBook(c.book))->containerIndex, 3);
+        EXPECT_TRUE(std::filesystem::exists(dir / ("data/" + std::string(c.book))));
+    }
+    EXPECT_EQ(readFile(dir / "data/local.inf"), "local copy");
+}
+
+TEST_F(EntryEditing, NewDirectoryOfAPathTheBookshelfHasChoosesItsRecord)
+{
+    ui.containerAnswers.push_back(ContainerPathAnswer{true, "$+HOME.\\books"});
+    ui.containerAnswers.push_back(ContainerPathAnswer{false, "$+HOME.\\books\\pkg.lcp"});
+    answerWith([](const EntryFormRequest& request, EntryFormValues&) {
+        const auto directory = request.newDirectory();
+        ASSERT_TRUE(directory);
+        EXPECT_EQ(directory->handle, 1);
+        const auto archive = request.newDirectory();
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(archive->handle, 2);
+    });
+    EXPECT_EQ(editor.addItemCmd(), 0); // no directory chosen
+    EXPECT_EQ(manuals->containers.count(), 3u);
 }
 
 } // namespace
