@@ -113,7 +113,13 @@ public:
     // when the bookshelves change.
     void modeChanged(Mode mode) override;
     void bookshelvesChanged() override { commands_->update(); }
-    void libraryChanged() override { commands_->update(); }
+    // After many changes at once (a change-file run, a bookshelf read again)
+    // the bookshelf Undo would put back is out of date: it would undo them too.
+    void libraryChanged() override
+    {
+        editHistory_.forget();
+        commands_->update();
+    }
 
     // StartupWindow
     void show(bool visible) override { setVisible(visible); }

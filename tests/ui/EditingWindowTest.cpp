@@ -198,6 +198,27 @@ TEST_F(EditingWindow, AnEditIsRefusedWhenAnotherWriterChangedTheSettingsFile)
     EXPECT_EQ(ui.messages.back().text, formatMessage(10408, settingsFile));
 }
 
+// A change-file run (or a bookshelf read again) ends with many changes at
+// once: Undo would put back the bookshelf from before them and lose them.
+TEST_F(EditingWindow, ManyChangesAtOnceEndWhatUndoCanTakeBack)
+{
+    startInMaint();
+    ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
+    ui.entryScripts.push_back([](const EntryFormRequest& request) -> std::optional<EntryFormValues> {
+        EntryFormValues values = request.values;
+        values.title = "Zebra guide, edited";
+        return values;
+    });
+    EXPECT_TRUE(frame->command(31007));
+    settle();
+    frame->updateMenuItems();
+    ASSERT_TRUE(frame->menuAction(31097)->isEnabled());
+    frame->notifier().libraryChanged();
+    settle();
+    frame->updateMenuItems();
+    EXPECT_FALSE(frame->menuAction(31097)->isEnabled());
+}
+
 TEST_F(EditingWindow, MarkDeletedAndRecoverGoThroughTheBookSelectionWindow)
 {
     startInMaint();
