@@ -815,13 +815,14 @@ TEST(FileCommands, DeleteFileRemovesFilesOfLocalDisksAndRamDisks)
         lib.mounts.list = {{"/", "ext4", ""}, {lib.dir.path(), c.fileSystem, ""}};
         writeFile(lib.path("copies/old.inf"), "old");
         auto del = make<DeleteFileCmd>();
-        del->directory = "$+HOME.\copies";
+        del->directory = "$+HOME.\\copies";
         del->fileName = "old.inf";
         std::string message;
         EXPECT_EQ(lib.processor.processACmd(del.get(), message), c.deleted ? 1 : 0) << message;
         EXPECT_EQ(exists(lib.path("copies/old.inf")), !c.deleted);
-        if (!c.deleted)
+        if (!c.deleted) {
             EXPECT_EQ(message, text(10316, lib.dir.path() + "\\copies\\old.inf"));
+        }
     }
 }
 
