@@ -141,7 +141,11 @@ int RegistrySettings::restoreSettings(Mode mode, InstallationPaths& paths, UserI
         else
             missing(10249);
     }
-    paths.setCDRomDrive(reader.string(cdDriveValue).value_or(GetCDRomDrive()));
+    // LIBRAXIS_CDROM stands for the drive in this run, whatever the registry
+    // keeps: a second run with another medium installs that medium.
+    storedCdDrive_ = reader.string(cdDriveValue).value_or(platform::systemCdRomDrive());
+    cdDriveOverride_ = platform::cdRomDriveOverride();
+    paths.setCDRomDrive(cdDriveOverride_.value_or(storedCdDrive_));
     if (auto extension = reader.string(notesExtensionValue))
         notesExtension = *extension;
     if (auto log = reader.string(updateLogValue))
@@ -149,6 +153,15 @@ int RegistrySettings::restoreSettings(Mode mode, InstallationPaths& paths, UserI
     readViewPreferences(reader, mode);
     restored = true;
     return result;
+}
+
+std::string RegistrySettings::cdDriveToStore(const InstallationPaths& paths) const
+{
+    // The variable's directory is for the run that was given it; a drive
+    // chosen in the window replaces the stored one.
+    if (cdDriveOverride_ && paths.getCDRomDrive() == *cdDriveOverride_)
+        return storedCdDrive_;
+    return paths.getCDRomDrive();
 }
 
 bool RegistrySettings::saveSettings(Mode mode, const InstallationPaths& paths, const StoredPasswords& passwords,
@@ -166,7 +179,7 @@ bool RegistrySettings::saveSettings(Mode mode, const InstallationPaths& paths, c
     writer.string(localBasePathValue, paths.getLocalBasePath());
     if (!updateLogPath.empty())
         writer.string(updateLogValue, updateLogPath);
-    writer.string(cdDriveValue, paths.getCDRomDrive());
+    writer.string(cdDriveValue, cdDriveToStore(paths));
     if (!notesExtension.empty())
         writer.string(notesExtensionValue, notesExtension);
     writer.dword(viewValue, viewSetting);
@@ -192,10 +205,12 @@ int RegistrySettings::restoreLiteSettings(InstallationPaths& paths)
         readViewPreferences(reader, Mode::lite);
     }
     // The program runs from its CD: the CD is the drive that holds it, or the
-    // system's CD-ROM drive when it does not lie on one.
+    // system's CD-ROM drive when it does not lie on one. LIBRAXIS_CDROM wins
+    // over both.
     const std::string home = paths.nativePath(paths.getAppBasePath());
     std::string drive = GetCDRomDrive();
-    if (platform::driveTypeOf(home) == platform::DriveType::CdRom && !platform::isPathWithin(home, drive))
+    if (!platform::cdRomDriveOverride() && platform::driveTypeOf(home) == platform::DriveType::CdRom &&
+        !platform::isPathWithin(home, drive))
         if (const auto volume = platform::volumeOf(home))
             drive = volume->rootPath;
     paths.setCDRomDrive(drive);

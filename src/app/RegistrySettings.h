@@ -9,6 +9,7 @@
 #include "common/Constants.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace libraxis {
@@ -33,7 +34,9 @@ public:
     // override, else the desktop's default application) when there is one, else ".\Iview.exe" with warning 10237; a base path
     // the one derived from the program's location, with warning 10249. On a
     // first start (none of the viewer command and the two base paths exists
-    // yet) the defaults are taken without a warning.
+    // yet) the defaults are taken without a warning. The CD-ROM drive is
+    // LIBRAXIS_CDROM when it is set, else the stored one, else the system's;
+    // the variable's directory is not saved in place of the stored drive.
     int restoreSettings(Mode mode, InstallationPaths& paths, UserInterface& ui);
     // Writes every value in a fixed order, stopping at the first failure,
     // which is shown. False on a failure.
@@ -68,6 +71,14 @@ public:
 
 private:
     void readViewPreferences(class RegistryReader& reader, Mode mode);
+    // The CD-ROM drive saveSettings writes: the one chosen in the window, or
+    // what the registry kept while LIBRAXIS_CDROM stood for the drive.
+    std::string cdDriveToStore(const InstallationPaths& paths) const;
+
+    // What restoreSettings found: the registry's CD-ROM drive (the system's
+    // when it keeps none) and the LIBRAXIS_CDROM directory that won over it.
+    std::string storedCdDrive_;
+    std::optional<std::string> cdDriveOverride_;
 };
 
 } // namespace libraxis

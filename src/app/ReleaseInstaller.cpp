@@ -27,14 +27,6 @@ const char* const maintenanceText =
     "Cannot upgrade this maintenance version. Please install customer library first and then use the New Package "
     "to upgrade to the maintenance version.\n\nSee the Maintenance Install notes for directions.";
 
-std::string field(const std::string& text, std::size_t first, std::size_t count)
-{
-    std::string out(count, ' ');
-    for (std::size_t i = 0; i < count && first + i < text.size(); ++i)
-        out[i] = text[first + i];
-    return out;
-}
-
 // One line of at most `limit` characters, without its line end.
 bool readLimitedLine(std::istream& in, std::string& line, std::size_t limit)
 {
@@ -60,11 +52,6 @@ std::string driveRootOf(const std::string& nativePath, const std::string& fallba
 }
 
 } // namespace
-
-VersionFields VersionFields::of(const std::string& text)
-{
-    return {field(text, 0, 3), field(text, 4, 2), field(text, 7, 2)};
-}
 
 InstallationData parseInstallationData(std::string_view text)
 {
@@ -364,16 +351,7 @@ void ReleaseInstaller::checkVersions(const VersionFields& version, const std::ve
     // The same checks in every mode: the window installs what an unattended
     // run installs. (A medium of a newer program version is not refused here:
     // this program is the one that installs it, with or without a window.)
-    bool older = false;
-    for (const DistributionID* entry : app_.vid.distributions()) {
-        if (std::any_of(ownReleases.begin(), ownReleases.end(),
-                        [&](const std::string& own) { return iequals(own, entry->releaseID); }))
-            continue;
-        const VersionFields installed = VersionFields::of(entry->releaseID);
-        if (installed.c == version.c && !(installed.b < version.b))
-            older = true;
-    }
-    if (older)
+    if (sameOrNewerInstalled(app_.vid, version, ownReleases))
         fail(replace(LoadStringA(10022), "%s", versionLine_));
 }
 
@@ -486,7 +464,7 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
 
     if (installed) {
         app_.vid.addDistribution(record.releaseID, record.prerequisiteID, today(),
-                                 "$+" + field(record.releaseID, 0, 3) + ".", record.cdLocation, "", record.siteID, "OK");
+                                 "$+" + VersionFields::of(record.releaseID).c + ".", record.cdLocation, "", record.siteID, "OK");
         if (const ErrorCodes saved = app_.vid.save(); saved != NoError)
             fail(saved);
         installed_.addRelease(&record, medium);

@@ -7,6 +7,7 @@
 #include "port/UserInterface.h"
 #include "changes/ChangeFileRun.h"
 #include "release/ReleaseFile.h"
+#include "release/ReleaseOrder.h"
 
 #include <optional>
 #include <string>
@@ -19,13 +20,6 @@ class Application;
 class CommandProcessor;
 class SignatureCheck;
 struct SignatureVerdict;
-
-// The three version fields cut from a version line or release ID by
-// character position (from 1), padded with blanks: C = 1-3, B = 5-6, A = 8-9.
-struct VersionFields {
-    std::string c, b, a;
-    static VersionFields of(const std::string& text);
-};
 
 // What the installation data file ("install.dat") says.
 struct InstallationData {

@@ -3,6 +3,7 @@
 #include "text/CaseInsensitive.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
+#include "release/ReleaseOrder.h"
 
 namespace libraxis {
 
@@ -16,13 +17,19 @@ constexpr unsigned long notCorrectlySignedText = 12604;
 constexpr unsigned long mediumText = 12605;
 constexpr unsigned long archiveText = 12606;
 constexpr unsigned long changeFileText = 12607;
+constexpr unsigned long releaseInstalledText = 12608;
+constexpr unsigned long releaseNotNewerText = 12609;
+constexpr unsigned long releaseRefusedText = 12610;
+constexpr unsigned long releaseWarnedText = 12611;
 
-std::string fill(unsigned long id, const std::string& first, const std::string& second = {})
+std::string fill(unsigned long id, const std::string& first, const std::string& second = {},
+                 const std::string& third = {})
 {
     std::string text = LoadStringA(id);
     if (text.find("%s1") != std::string::npos) {
         text = replace(text, "%s1", first);
-        return replace(text, "%s2", second);
+        text = replace(text, "%s2", second);
+        return replace(text, "%s3", third);
     }
     return replace(text, "%s", first);
 }
@@ -96,6 +103,28 @@ SignatureVerdict SignatureCheck::check(const std::string& target, const std::str
     }
     verdict.warning = replaceProgramMacro(fill(warnedText, what, problem));
     ui.showMessage({messageBoxTitle(), verdict.warning, MessageStyle::warning(), warnedText});
+    return verdict;
+}
+
+SignatureVerdict SignatureCheck::checkReleaseOrder(const VidFile& vid, const std::string& releaseID,
+                                                   const std::string& what, UserInterface& ui) const
+{
+    SignatureVerdict verdict;
+    if (policy_ == SignaturePolicy::off)
+        return verdict;
+    const ReleaseComparison comparison = compareWithInstalled(vid, releaseID);
+    if (comparison.standing == ReleaseStanding::newer)
+        return verdict;
+    const std::string reason = comparison.standing == ReleaseStanding::installed
+                                   ? fill(releaseInstalledText, what, releaseID)
+                                   : fill(releaseNotNewerText, what, releaseID, comparison.installedID);
+    if (policy_ == SignaturePolicy::require) {
+        verdict.proceed = false;
+        verdict.refusal = fill(releaseRefusedText, reason);
+        return verdict;
+    }
+    verdict.warning = fill(releaseWarnedText, reason);
+    ui.showMessage({messageBoxTitle(), verdict.warning, MessageStyle::warning(), releaseWarnedText});
     return verdict;
 }
 

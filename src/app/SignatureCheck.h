@@ -12,6 +12,7 @@
 #include "app/MediaSignature.h"
 #include "app/SettingsFile.h"
 #include "port/UserInterface.h"
+#include "release/VidFile.h"
 
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ struct SignatureVerdict {
     std::string signer;
     // Under warn, for the update log; empty otherwise.
     std::string warning;
+    // A refusal the caller reports itself (checkReleaseOrder); empty otherwise.
+    std::string refusal;
 };
 
 class SignatureCheck {
@@ -46,6 +49,15 @@ public:
     // messages ("The release medium /media/cdrom"). A refusal (require) is
     // shown as an error, a warning (warn) as a warning.
     SignatureVerdict check(const std::string& target, const std::string& what, UserInterface& ui) const;
+    // A signature shows who made a change file, not that it is new: a signed
+    // change file of a release the installation already has, or of one older
+    // than an installed release (the release installer's rule,
+    // release/ReleaseOrder.h), would be applied again. Under require such a
+    // file is refused: `proceed` is false and `refusal` says why, for the
+    // caller to report with its error code (LifReleaseNotNewer). Under warn
+    // it goes on with a warning, shown and kept for the update log.
+    SignatureVerdict checkReleaseOrder(const VidFile& vid, const std::string& releaseID, const std::string& what,
+                                       UserInterface& ui) const;
     // Who signed the medium or file, as the verdict's `signer` says it, without
     // showing anything (for lists of what may be installed).
     std::string signerOf(const std::string& target) const;

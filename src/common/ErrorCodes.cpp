@@ -33,6 +33,7 @@ constexpr ErrorText errorTexts[] = {
     {LifReadError, 11015, 0},
     {LifWriteError, 11016, 0},
     {LifVersionError, 11017, product},
+    {LifReleaseNotNewer, 504, 0},
     {IniUnusedError, 11018, 0},
     {IniSignatureError, 11019, 0},
     {IniWriteError, 11020, 0},

@@ -31,6 +31,7 @@ enum ErrorCodes : std::uint16_t {
     LifReadError = 501,
     LifWriteError = 502,
     LifVersionError = 503,
+    LifReleaseNotNewer = 504, // the change file's release is installed or older (where signatures are checked)
 
     IniUnusedError = 600,
     IniSignatureError = 601,

@@ -320,10 +320,11 @@ bool isLocalFile(std::string_view path)
     const std::string native = absoluteNative(path);
     if (native.empty())
         return true;
+    // A RAM disk (tmpfs, ramfs) is a disk of this machine, and on Linux /tmp
+    // and whole installations often lie on one: its files are local.
     switch (platform::driveTypeOf(native)) {
     case platform::DriveType::Remote:
     case platform::DriveType::CdRom:
-    case platform::DriveType::RamDisk:
         return false;
     default:
         return true;

@@ -63,8 +63,9 @@ std::optional<std::string> FindFileTypeCommand(std::string_view extension);
 // True when the path begins with the CD macro or lies on a CD-ROM drive.
 bool isCdRomFile(std::string_view path);
 
-// True unless the path lies on a network drive, a CD-ROM drive or a RAM disk;
-// a path on no known volume counts as local.
+// True unless the path lies on a network drive or a CD-ROM drive: files
+// there are shared or cannot be changed. A RAM disk (tmpfs) is local, and a
+// path on no known volume counts as local.
 bool isLocalFile(std::string_view path);
 
 // True when a file name an entry keeps beside its container's directory

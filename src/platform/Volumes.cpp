@@ -7,22 +7,12 @@
 #include <array>
 #include <atomic>
 #include <string_view>
+#include <utility>
 
 namespace libraxis::platform {
 namespace {
 
 std::atomic<MountTable*> overrideTable{nullptr};
-
-// The LIBRAXIS_CDROM directory, without trailing slashes.
-std::optional<std::string> cdromDirectory()
-{
-    auto dir = cdromOverride();
-    if (!dir)
-        return std::nullopt;
-    while (dir->size() > 1 && dir->back() == '/')
-        dir->pop_back();
-    return dir;
-}
 
 } // namespace
 
@@ -94,25 +84,40 @@ std::optional<Volume> volumeOf(const std::string& nativePath)
 
 DriveType driveTypeOf(const std::string& nativePath)
 {
-    if (const auto cd = cdromDirectory(); cd && isPathWithin(nativePath, *cd))
+    if (const auto cd = cdRomDriveOverride(); cd && isPathWithin(nativePath, *cd))
         return DriveType::CdRom;
     const auto volume = volumeOf(nativePath);
     return volume ? driveTypeOfFileSystem(volume->fileSystemType) : DriveType::Unknown;
 }
 
-std::string cdRomDrive()
+std::optional<std::string> cdRomDriveOverride()
 {
-    if (const auto cd = cdromDirectory())
-        return *cd;
+    auto dir = cdromOverride();
+    if (!dir)
+        return std::nullopt;
+    while (dir->size() > 1 && dir->back() == '/')
+        dir->pop_back();
+    return dir;
+}
+
+std::string systemCdRomDrive()
+{
     for (const Volume& volume : mountTable().volumes())
         if (driveTypeOfFileSystem(volume.fileSystemType) == DriveType::CdRom)
             return volume.rootPath;
     return {};
 }
 
+std::string cdRomDrive()
+{
+    if (auto cd = cdRomDriveOverride())
+        return std::move(*cd);
+    return systemCdRomDrive();
+}
+
 std::string volumeLabel(const std::string& nativePath)
 {
-    if (const auto cd = cdromDirectory(); cd && isPathWithin(nativePath, *cd))
+    if (const auto cd = cdRomDriveOverride(); cd && isPathWithin(nativePath, *cd))
         return cdromLabelOverride().value_or(std::string());
     const auto volume = volumeOf(nativePath);
     return volume ? volume->label : std::string();

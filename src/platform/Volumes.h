@@ -54,9 +54,15 @@ std::optional<Volume> volumeOf(const std::string& nativePath);
 // The kind of drive that holds the native path.
 DriveType driveTypeOf(const std::string& nativePath);
 
-// The mount point of the first CD-ROM volume (or the LIBRAXIS_CDROM
-// directory); empty when there is none.
+// The CD-ROM drive: the LIBRAXIS_CDROM directory when the variable is set
+// (it wins over every other drive, also over one the registry keeps), else
+// systemCdRomDrive().
 std::string cdRomDrive();
+// The LIBRAXIS_CDROM directory without trailing slashes; nothing when unset.
+std::optional<std::string> cdRomDriveOverride();
+// The mount point of the first CD-ROM volume, whatever LIBRAXIS_CDROM says;
+// empty when there is none.
+std::string systemCdRomDrive();
 
 // The label of the volume that holds the native path; empty when unknown.
 std::string volumeLabel(const std::string& nativePath);

@@ -3,6 +3,7 @@
 #include "platform/Environment.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramLocation.h"
+#include "platform/Volumes.h"
 
 namespace libraxis {
 
@@ -39,6 +40,9 @@ void InstallationPaths::setDefaultPaths(std::string_view programPath)
         homeFromEnvironment_ = false;
     }
     paths_.localBasePath = paths_.appBasePath;
+    // Until the registry's value is read (a run of lxstool never reads it),
+    // the CD-ROM drive is LIBRAXIS_CDROM or the system's.
+    paths_.cdDrive = platform::cdRomDrive();
 }
 
 std::string InstallationPaths::nativePath(std::string_view storedPath) const

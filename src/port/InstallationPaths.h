@@ -17,6 +17,7 @@ public:
     // A is the parent of the program's directory ("." when there is none),
     // or, for an installed program, the library home written at install time
     // (platform::installedLibraryHome); L = A. LIBRAXIS_HOME, when set, is A instead.
+    // The CD-ROM drive is platform::cdRomDrive() (LIBRAXIS_CDROM when set).
     void setDefaultPaths(std::string_view programPath);
     // True when LIBRAXIS_HOME chose A: the base path in the registry then
     // does not replace it.

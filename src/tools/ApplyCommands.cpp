@@ -6,7 +6,9 @@
 // succeeded; 1 otherwise, with an "error CODE: TEXT" line on standard error
 // (707 when the run itself failed: the update log says why). When the
 // installation checks signatures, the change file is checked against
-// "<CHANGEFILE>.lxsig" before anything is changed.
+// "<CHANGEFILE>.lxsig" before anything is changed, and a release run of a
+// change file whose release is installed or older than an installed one is
+// refused under require (error 504) and applied with a warning under warn.
 
 #include "app/Application.h"
 #include "app/NonInteractiveUserInterface.h"
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 namespace libraxis::tools {
 namespace {
@@ -60,7 +63,7 @@ struct ApplyOutcome {
 
 // Runs one change file and writes its update log.
 ApplyOutcome applyChangeFile(Application& app, ChangeInfoMgr& changes, const std::string& changeFile, bool preliminary,
-                             const std::string& signatureWarning = {})
+                             const std::vector<std::string>& signatureWarnings = {})
 {
     InstallationInProgress inProgress(app.installationRecordPath(),
                                       {InstallationRecord::Kind::ChangeFile, absoluteChangeFile(changeFile),
@@ -72,8 +75,9 @@ ApplyOutcome applyChangeFile(Application& app, ChangeInfoMgr& changes, const std
     outcome.result = run.processPackage(changes, changeFile, app.vid, outcome.counters, log, preliminary ? 0 : 1);
     if (!run.stoppedBySaves())
         inProgress.ended();
-    if (!signatureWarning.empty())
-        log << SignatureCheck::logLine(signatureWarning);
+    for (const std::string& warning : signatureWarnings)
+        if (!warning.empty())
+            log << SignatureCheck::logLine(warning);
     const std::string logPath = app.paths.nativePath(updateLogFileName(app.paths.getDataPath(), changes.releaseID));
     outcome.logWritten = platform::fileSystem().writeFileAtomically(logPath, log.str()) == 0;
     outcome.logPath = logPath;
@@ -134,8 +138,9 @@ int applyCommand(const Args& arguments)
     app.access.setProcessingMode(preliminary ? AccessControl::PackageProcessing : AccessControl::ReleaseProcessing);
 
     // Checked before anything changes (a missing identity file is written below).
-    const SignatureVerdict signature =
-        SignatureCheck(app.settings).check(changeFile, SignatureCheck::changeFileName(changeFile), ui);
+    const SignatureCheck signatures(app.settings);
+    const std::string changeFileName = SignatureCheck::changeFileName(changeFile);
+    const SignatureVerdict signature = signatures.check(changeFile, changeFileName, ui);
     if (!signature.proceed)
         return exitFailed;
 
@@ -151,12 +156,24 @@ int applyCommand(const Args& arguments)
     if (const ErrorCodes read = changes.read(changeFile); IsError(read))
         return reportPathError(read, changeFile);
 
+    // A release run of a signed change file that was made for an earlier
+    // release would undo what later releases did; a package run's change
+    // file names its package, which the installed releases do not order.
+    SignatureVerdict releaseOrder;
+    if (!preliminary)
+        releaseOrder = signatures.checkReleaseOrder(app.vid, changes.releaseID, changeFileName, ui);
+    if (!releaseOrder.proceed) {
+        std::cerr << "error " << LifReleaseNotNewer << ": " << releaseOrder.refusal << '\n';
+        return exitFailed;
+    }
+
     // A stop request (SIGTERM, SIGHUP, Ctrl+C) ends the run at its next checkpoint.
     const platform::StopOnSignals stopOnSignals;
     bool carriedOn = true;
     if (app.interruptedInstallation)
         carriedOn = carryOnStoppedInstallation(app, changeFile, preliminary);
-    const ApplyOutcome outcome = applyChangeFile(app, changes, changeFile, preliminary, signature.warning);
+    const ApplyOutcome outcome =
+        applyChangeFile(app, changes, changeFile, preliminary, {signature.warning, releaseOrder.warning});
     app.interruptedInstallation.reset();
 
     const ChangeRunCounters& counters = outcome.counters;

@@ -68,8 +68,8 @@ void printTree(std::ostream& out, const BookshelfRecord& shelf)
     }
 }
 
-// A damaged file is not normalized: the output would lack every entry after
-// the damaged line.
+// A damaged file is not normalized (the output would lack every entry after
+// the damaged line), and its tree is reported as incomplete.
 int reportDamageOr(const BookshelfRecord& shelf, ErrorCodes result)
 {
     if (!shelf.isDamaged())
@@ -100,9 +100,15 @@ int bookshelfCommand(const Args& args)
     if (args.size() == 2 && args[0] == "tree") {
         BookshelfRecord shelf;
         shelf.dataFileName = args[1];
-        if (const ErrorCodes result = shelf.load(); IsError(result))
+        const ErrorCodes result = shelf.load();
+        if (IsError(result) && !shelf.isDamaged())
             return reportError(result);
+        // Of a damaged file the entries before the damaged line are shown,
+        // and the status says that they are not all.
         printTree(std::cout, shelf);
+        std::cout.flush();
+        if (shelf.isDamaged())
+            return reportDamageOr(shelf, result);
         return exitOk;
     }
     return usageError(usage);

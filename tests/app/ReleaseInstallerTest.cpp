@@ -454,17 +454,5 @@ TEST(InstallationData, ShortAndLongForms)
     EXPECT_FALSE(readInstallationData(dir / "missing.dat").found);
 }
 
-TEST(VersionFields, CutByCharacterPositionAndPadded)
-{
-    const VersionFields full = VersionFields::of("ABC 01 02 rest");
-    EXPECT_EQ(full.c, "ABC");
-    EXPECT_EQ(full.b, "01");
-    EXPECT_EQ(full.a, "02");
-    const VersionFields shortText = VersionFields::of("AB");
-    EXPECT_EQ(shortText.c, "AB ");
-    EXPECT_EQ(shortText.b, "  ");
-    EXPECT_EQ(shortText.a, "  ");
-}
-
 } // namespace
 } // namespace libraxis

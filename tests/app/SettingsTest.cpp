@@ -330,6 +330,54 @@ TEST_F(RegistrySettingsTest, HomeFromTheEnvironmentKeepsItsPaths)
     EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{10237}));
 }
 
+// LIBRAXIS_CDROM stands for the CD-ROM drive in the run that is given it: a
+// drive the registry keeps (written by an earlier run, or chosen in the
+// window) does not win over it, and it is not saved in the stored drive's place.
+TEST_F(RegistrySettingsTest, TheCdRomDirectoryOfTheEnvironmentWinsOverTheStoredDriveAndIsNotSaved)
+{
+    mounts.list = {{"/", "ext4", ""}, {"/media/cd", "iso9660", "DOCS"}};
+    setString(10236, "/usr/bin/iview");
+    setString(10248, "/opt/lx");
+    setString(10254, "/opt/lx");
+    setString(10264, "/srv/first-medium");
+    const StoredPasswords passwords;
+    auto storedDrive = [this] {
+        std::string value;
+        EXPECT_TRUE(registry.store().getString(RegistryRoot::LocalMachine, programRegistryKey(), LoadStringA(10264), value));
+        return value;
+    };
+    {
+        test::ScopedEnv medium("LIBRAXIS_CDROM", std::string("/srv/second-medium/"));
+        InstallationPaths fresh;
+        fresh.setDefaultPaths("/opt/lx/bin/libraxis");
+        EXPECT_EQ(fresh.getCDRomDrive(), "/srv/second-medium") << "before the registry is read, as lxstool runs";
+        ASSERT_EQ(settings.restoreSettings(Mode::user, paths, ui), 1);
+        EXPECT_EQ(paths.getCDRomDrive(), "/srv/second-medium");
+        ASSERT_TRUE(settings.saveSettings(Mode::user, paths, passwords, ui));
+        EXPECT_EQ(storedDrive(), "/srv/first-medium");
+
+        // A drive chosen in the window during such a run is the stored drive from then on.
+        paths.setCDRomDrive("/media/usb");
+        ASSERT_TRUE(settings.saveSettings(Mode::user, paths, passwords, ui));
+        EXPECT_EQ(storedDrive(), "/media/usb");
+    }
+    paths.setCDRomDrive("");
+    RegistrySettings later;
+    ASSERT_EQ(later.restoreSettings(Mode::user, paths, ui), 1);
+    EXPECT_EQ(paths.getCDRomDrive(), "/media/usb") << "without the variable the stored drive is the drive";
+
+    // A first start given the variable keeps the system's drive for the runs without it.
+    test::ScopedRegistry empty;
+    test::ScopedEnv medium("LIBRAXIS_CDROM", std::string("/srv/second-medium"));
+    RegistrySettings first;
+    first.restoreSettings(Mode::user, paths, ui);
+    EXPECT_EQ(paths.getCDRomDrive(), "/srv/second-medium");
+    ASSERT_TRUE(first.saveSettings(Mode::user, paths, passwords, ui));
+    std::string value;
+    EXPECT_TRUE(empty.store().getString(RegistryRoot::LocalMachine, programRegistryKey(), LoadStringA(10264), value));
+    EXPECT_EQ(value, "/media/cd");
+}
+
 TEST_F(RegistrySettingsTest, LiteModeReadsValuesPerCdVolume)
 {
     test::TempDir cdDir;

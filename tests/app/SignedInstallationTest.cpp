@@ -8,6 +8,7 @@
 #include "app/MediaSignature.h"
 #include "app/PackageInstaller.h"
 #include "app/ReleaseInstaller.h"
+#include "app/SignatureCheck.h"
 #include "changes/CommandProcessor.h"
 #include "release/LcpFile.h"
 #include "support/ScriptedUserInterface.h"
@@ -331,6 +332,55 @@ TEST_F(SignedInstallationTest, UnderRequireAChangeFileWithoutItsArchiveNeedsASig
     signedSetup.installer.newPackageCmd();
     EXPECT_THAT(readFile(signedSetup.dir / "data/PKG7.log"), HasSubstr("applied PKG7"));
     EXPECT_THAT(signedSetup.ui.messageIds(), Not(::testing::Contains(refusedText)));
+}
+
+// A signature shows who made a change file, not that it is new: a change
+// file of the installed release or an older one is refused under require and
+// applied with a warning under warn; a newer release goes on under every policy.
+TEST(ReleaseOrderOfChangeFiles, AnInstalledOrOlderReleaseIsHandledByThePolicy)
+{
+    VidFile vid;
+    ASSERT_EQ(vid.readText("lxsviewvidfile\t5\nOK\nABC0200\n[DLS]\nABC0200|d|$+ABC.||||\n\n[Packages]\n\n[CHANGE_IDS]\n"),
+              NoError);
+    const std::string what = SignatureCheck::changeFileName("/media/r.lif");
+    const struct {
+        const char* releaseID;
+        const char* reason; // empty: nothing stands in the way
+    } releases[] = {
+        {"ABC0300", ""},
+        {"ABC0200", "The change file /media/r.lif is of release ABC0200, which is already installed"},
+        {"ABC0100", "The change file /media/r.lif is of release ABC0100, and the installed release ABC0200 is the "
+                    "same or newer"},
+    };
+    for (const Policy policy : {Policy::off, Policy::warn, Policy::require}) {
+        for (const auto& release : releases) {
+            SCOPED_TRACE(std::string(policyWord(policy)) + " " + release.releaseID);
+            SettingsFile settings;
+            settings.signaturePolicySet = 1;
+            settings.signaturePolicy = policyWord(policy);
+            ScriptedUserInterface ui;
+            const SignatureVerdict verdict = SignatureCheck(settings).checkReleaseOrder(vid, release.releaseID, what, ui);
+            const bool stands = *release.reason != '\0' && policy != Policy::off;
+            EXPECT_EQ(verdict.proceed, !(stands && policy == Policy::require));
+            if (stands && policy == Policy::require) {
+                EXPECT_THAT(verdict.refusal, ::testing::StartsWith(std::string(release.reason) + ": "));
+                EXPECT_THAT(verdict.refusal, HasSubstr("nothing was changed"));
+                EXPECT_EQ(ErrorAsString(LifReleaseNotNewer).find("%s"), std::string::npos);
+            } else {
+                EXPECT_EQ(verdict.refusal, "");
+            }
+            if (stands && policy == Policy::warn) {
+                EXPECT_EQ(verdict.warning, std::string(release.reason) +
+                                               ". The signature policy is warn, so it is applied all the same.");
+                ASSERT_EQ(ui.messages.size(), 1u);
+                EXPECT_EQ(ui.messages[0].text, verdict.warning);
+                EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Warning);
+            } else {
+                EXPECT_EQ(verdict.warning, "");
+                EXPECT_TRUE(ui.messages.empty()) << "a refusal is the caller's to report";
+            }
+        }
+    }
 }
 
 } // namespace

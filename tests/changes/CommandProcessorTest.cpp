@@ -821,6 +821,34 @@ TEST(FileCommands, CopyRenameAndDeleteWorkThroughThePathMapping)
     EXPECT_EQ(message, text(10316, lib.dir.path() + "\\copies\\renamed.inf"));
 }
 
+// Delete File removes a file of a local disk only: not one of a network drive
+// (shared with other machines) nor of a CD. A RAM disk is a disk of this
+// machine, and whole installations lie on tmpfs.
+TEST(FileCommands, DeleteFileRemovesFilesOfLocalDisksAndRamDisks)
+{
+    const struct {
+        const char* fileSystem;
+        bool deleted;
+    } cases[] = {
+        {"ext4", true}, {"tmpfs", true}, {"ramfs", true}, {"nfs", false}, {"iso9660", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileSystem);
+        LibraryFixture lib;
+        lib.mounts.list = {{"/", "ext4", ""}, {lib.dir.path(), c.fileSystem, ""}};
+        writeFile(lib.path("copies/old.inf"), "old");
+        auto del = make<DeleteFileCmd>();
+        del->directory = "$+HOME.\\copies";
+        del->fileName = "old.inf";
+        std::string message;
+        EXPECT_EQ(lib.processor.processACmd(del.get(), message), c.deleted ? 1 : 0) << message;
+        EXPECT_EQ(exists(lib.path("copies/old.inf")), !c.deleted);
+        if (!c.deleted) {
+            EXPECT_EQ(message, text(10316, lib.dir.path() + "\\copies\\old.inf"));
+        }
+    }
+}
+
 TEST(IdentityCommands, DeleteChangeIdAndSiteId)
 {
     LibraryFixture lib;

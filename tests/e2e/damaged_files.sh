@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Files read only in part are never written back: lxstool normalize refuses
-# a damaged bookshelf or settings file, and apply leaves a damaged bookshelf
-# and a damaged settings file whole.
+# a damaged bookshelf or settings file, bookshelf tree shows what it read and
+# fails, and apply leaves a damaged bookshelf and a damaged settings file whole.
 . "$(dirname "$0")/lib.sh"
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -14,6 +14,14 @@ book() { printf 'B\t%s\t0\t0\tb%s.inf|Book %s|d|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n
 expect_err 1 "^error 401: .*damaged\.lbs is damaged at line 3: an entry line cannot be read" -- \
   bookshelf normalize "$work/damaged.lbs" "$work/out.lbs"
 [ ! -e "$work/out.lbs" ] || fail "a damaged bookshelf was normalized"
+# Its tree shows the entries before the damaged line, and the status says that they are not all.
+expect 1 "Book 1: Book 1 [b1.inf]" -- bookshelf tree "$work/damaged.lbs"
+[ "$(grep -c . "$work/stderr")" = 1 ] && grep -qE "^error 401: .*damaged\.lbs is damaged at line 3: an entry line cannot be read" "$work/stderr" ||
+  fail "the tree of a damaged bookshelf: $(cat "$work/stderr")"
+# A line of no known kind ends the reading the same way.
+{ printf 'lxbooksdatafile 9\n'; book 1; printf '5 junk\n'; book 2; } > "$work/junk.lbs"
+expect 1 "Book 1: Book 1 [b1.inf]" -- bookshelf tree "$work/junk.lbs"
+grep -qE "^error 401: .*junk\.lbs is damaged at line 3" "$work/stderr" || fail "the tree of a junk line: $(cat "$work/stderr")"
 # A link line cut off before its number.
 { printf 'lxbooksdatafile 9\n'; printf 'B\t1\t0\t0\ta|a|a|||||16\t0\t0\t0\t-1\t1\t1\t0\t\nL\t'; } > "$work/cut.lbs"
 expect_err 1 "^error 401: .*cut\.lbs is damaged at line 3: a link line has no link number" -- \

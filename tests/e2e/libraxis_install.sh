@@ -69,4 +69,28 @@ rm "$work/fx/cd/new/release.chg"
 run N
 status_is 1 "no release description"
 grep -q "release description file was not found" "$work/err" || fail "no 10005 message: $(cat "$work/err")"
+
+# Two media, one after the other, each named by LIBRAXIS_CDROM. The registry
+# keeps a CD-ROM drive (here the first medium's, as the Directories window
+# would store it); the variable wins over it, so the second run installs the
+# second medium, and the variable's directory is not stored in its place.
+"$(dirname "$0")/../fixtures/install/make-fixtures.sh" "$work/two"
+export LIBRAXIS_HOME="$work/two/install" LIBRAXIS_REGISTRY="$work/two-registry"
+home=$LIBRAXIS_HOME first="$work/two/first" second="$work/two/second"
+cp -R "$work/two/cd" "$first"
+mv "$work/two/cd" "$second"
+printf 'lxsviewreleasefile\t9\nABC0200|2026-06-01|ABC0100|R2UP|R2FULL|Release 2|LOC2|LIBRAXIS_R2|7|\n' > "$first/new/release.chg"
+printf 'lxsviewreleasefile\t9\nABC0300|2026-07-01|ABC0200|R3UP|R3FULL|Release 3|LOC3|LIBRAXIS_R2||\n' > "$second/new/release.chg"
+sed -i '1s/.*/ABC 30 00/' "$second/install.dat"
+LIBRAXIS_CDROM="$first" run N
+status_is 0 "the first medium"
+[ "$(sed -n 3p "$home/data/Libraxis.vid")" = ABC0200 ] || fail "the first medium: $(sed -n 3p "$home/data/Libraxis.vid")"
+grep -q '^"CDRomDrive"=' "$LIBRAXIS_REGISTRY" || fail "no CD-ROM drive stored: $(cat "$LIBRAXIS_REGISTRY")"
+grep -q "^\"CDRomDrive\"=\"$first\"" "$LIBRAXIS_REGISTRY" && fail "the variable's directory was stored as the CD-ROM drive"
+sed -i "s|^\"CDRomDrive\"=.*|\"CDRomDrive\"=\"$first\"|" "$LIBRAXIS_REGISTRY"
+LIBRAXIS_CDROM="$second" run N
+status_is 0 "the second medium"
+[ "$(sed -n 3p "$home/data/Libraxis.vid")" = ABC0300 ] || fail "the second medium: $(sed -n 3p "$home/data/Libraxis.vid")"
+grep -q "^R3-1	upgrade to release 3	applied$" "$home/data/ABC0300.log" || fail "update log of the second medium"
+grep -q "^\"CDRomDrive\"=\"$first\"$" "$LIBRAXIS_REGISTRY" || fail "the stored drive was replaced: $(grep CDRomDrive "$LIBRAXIS_REGISTRY")"
 finish

@@ -166,4 +166,48 @@ grep -q "was not installed: changed: r2.lif" "$work/stderr" || fail "changed cha
 [ ! -e "$fx/install/data/ABC0200.log" ] || fail "the refused change file was applied"
 cp "$fx/cd/new/R2FULL.LIF" "$work/r2.lif"
 LIBRAXIS_HOME="$fx/install" expect 0 "$(printf 'commands 2\nskipped 0\nrejected 0\nfailed 0\napplied 2')" -- apply "$work/r2.lif"
+
+# --- a signed change file of an installed or older release -------------------
+# libraxis N installs releases 2 and 3. A signature shows who made a change
+# file, not that it is new: the signed full change files of release 2 (older
+# than release 3) and of release 3 (installed) are refused under require, as
+# libraxis N refuses the medium again, and applied with a warning under warn.
+for policy in off warn require; do
+  setup "$fx" "$policy"
+  LIBRAXIS_HOME="$fx/install" LIBRAXIS_CDROM="$fx/cd" run N
+  status_is 0 "releases 2 and 3 under $policy"
+  for release in 2 3; do
+    cp "$fx/cd/new/R${release}FULL.LIF" "$work/r$release.lif"
+    "$LXSTOOL" sign "$work/r$release.lif" "$keys/vendor.secret" >/dev/null
+  done
+  older="The change file $work/r2.lif is of release ABC0200, and the installed release ABC0300 is the same or newer"
+  installed="The change file $work/r3.lif is of release ABC0300, which is already installed"
+  for release in 2 3; do
+    # Release 2's full file adds a book its upgrade file did not: applied again, it changes the library.
+    reason=$older counters=$(printf 'commands 2\nskipped 1\nrejected 0\nfailed 0\napplied 1')
+    [ $release = 3 ] && reason=$installed counters=$(printf 'commands 1\nskipped 1\nrejected 0\nfailed 0\napplied 0')
+    cp "$fx/install/data/Libraxis.vid" "$work/vid.before"
+    cp "$fx/install/data/ABC0${release}00.log" "$work/log.before"
+    case $policy in
+      off)
+        LIBRAXIS_HOME="$fx/install" expect 0 "$counters" -- apply "$work/r$release.lif"
+        [ ! -s "$work/stderr" ] || fail "release $release under off said: $(cat "$work/stderr")" ;;
+      warn)
+        LIBRAXIS_HOME="$fx/install" expect 0 "$counters" -- apply "$work/r$release.lif"
+        [ "$(cat "$work/stderr")" = "Libraxis (warning): $reason. The signature policy is warn, so it is applied all the same." ] ||
+          fail "release $release under warn: $(cat "$work/stderr")"
+        grep -qx "	Signature	$reason. The signature policy is warn, so it is applied all the same." "$fx/install/data/ABC0${release}00.log" ||
+          fail "release $release under warn: no log row: $(cat "$fx/install/data/ABC0${release}00.log")" ;;
+      require)
+        LIBRAXIS_HOME="$fx/install" expect 1 "" -- apply "$work/r$release.lif"
+        [ "$(cat "$work/stderr")" = "error 504: $reason: where signatures are required, a change file of an installed or older release is not applied again; nothing was changed." ] ||
+          fail "release $release under require: $(cat "$work/stderr")"
+        cmp -s "$fx/install/data/Libraxis.vid" "$work/vid.before" || fail "release $release under require changed the identity file"
+        cmp -s "$fx/install/data/ABC0${release}00.log" "$work/log.before" || fail "release $release under require wrote its log"
+        grep -q "r2full.pdf" "$fx/install/data/manuals.lbs" && fail "release $release under require changed the library" ;;
+    esac
+  done
+done
+# The refusal's code explains itself.
+expect 0 "The change file is of a release that is already installed, or older than the installed release; where signatures are required it is not applied." -- error 504
 finish

@@ -69,6 +69,8 @@ TEST_F(VolumesTest, CdRomDirectoryFromTheEnvironmentStandsForTheDrive)
     test::ScopedEnv dir("LIBRAXIS_CDROM", cd.path() + "/");
     test::ScopedEnv name("LIBRAXIS_CDROM_LABEL", std::string("REL_5_1"));
     EXPECT_EQ(GetCDRomDrive(), cd.path());
+    EXPECT_EQ(cdRomDriveOverride(), cd.path());
+    EXPECT_EQ(systemCdRomDrive(), "/media/other") << "the mount table's drive, for what the registry keeps";
     EXPECT_EQ(GetVolumeName(cd.path() + "\\release.chg"), "REL_5_1");
     EXPECT_TRUE(isCdRomFile(cd.path() + "\\books\\a.inf"));
     EXPECT_FALSE(isLocalFile(cd.path() + "\\books\\a.inf"));
@@ -89,7 +91,7 @@ TEST_F(VolumesTest, CdAndLocalFilesByMacroAndDriveType)
         {"x$+CD.\\a.inf", false, true},
         {"/media/cd/books/a.inf", true, false},
         {"/net/docs/a.inf", false, false},
-        {"/run/ram/a.inf", false, false},
+        {"/run/ram/a.inf", false, true},
         {"/home/u/a.inf", false, true},
         {"q:\\unmapped\\a.inf", false, true},
     };
