@@ -154,7 +154,10 @@ ManualPage commandLineManual()
          {},
          {{"--help", "print this text and end"},
           {"--version", "print the program's name and version and end"},
-          {"--man", "print this manual as a man page (troff) and end"}}},
+          {"--man", "print this manual as a man page (troff) and end"},
+          {"--wait SECONDS",
+           "how long a change waits while another program changes the installation (default 180); it then gives "
+           "up, changing nothing"}}},
         {"ENVIRONMENT", {}, environmentManual()},
         {"EXIT STATUS",
          {},
