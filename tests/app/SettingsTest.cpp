@@ -474,6 +474,9 @@ TEST(CommandLineTest, FirstLetterPicksTheModeAndItsArguments)
         {{"d"}, Mode::distributor, false, "", "", false},
         {{"I"}, Mode::internal, false, "", "", false},
         {{"U"}, Mode::user, false, "", "", false},
+        // --wait SECONDS goes anywhere and is taken out before the mode letter is read.
+        {{"--wait", "30", "N", "pw"}, Mode::unattended, false, "pw", "", false},
+        {{"P", "--wait", "0", "/tmp/list.txt"}, Mode::package, false, "", "/tmp/list.txt", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
@@ -486,5 +489,16 @@ TEST(CommandLineTest, FirstLetterPicksTheModeAndItsArguments)
     }
 }
 
+
+TEST(CommandLineTest, TheWaitForAnotherWriterIsASecondsCount)
+{
+    EXPECT_EQ(parseCommandLine({"--wait", "30", "N"}).lockWait, std::chrono::seconds(30));
+    EXPECT_EQ(parseCommandLine({"N", "--wait", "0"}).lockWait, std::chrono::seconds(0));
+    EXPECT_FALSE(parseCommandLine({"N"}).lockWait);
+    const CommandLine bad = parseCommandLine({"--wait", "soon", "N"});
+    EXPECT_FALSE(bad.lockWait);
+    EXPECT_EQ(bad.badLockWait, "soon");
+    EXPECT_EQ(bad.mode, Mode::unattended);
+}
 } // namespace
 } // namespace libraxis
