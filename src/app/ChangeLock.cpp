@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 
@@ -93,6 +94,13 @@ bool Application::beginChange(const std::string& program, const std::string& com
                          MessageStyle::error(), 10403});
         return false;
     case platform::InstallationLock::Outcome::Failed:
+        // No installation there at all (not even its directory): there is
+        // nothing another writer could be changing, and the change meets
+        // the missing installation with its own message.
+        if (lock->error() == ENOENT) {
+            changeLocks_.push_back(std::move(lock));
+            return true;
+        }
         break;
     }
     lastLockError = InstallationBusy;
