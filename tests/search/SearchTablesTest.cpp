@@ -365,6 +365,37 @@ TEST_P(SearchTablesTest, ARunOfStarsIsOneStarHoweverLong)
     EXPECT_EQ(likePatternFor("%*"), "\\%%") << "an escaped percent is not a star";
 }
 
+// "%", "_" and "\" in a pattern are the characters themselves on both engines;
+// only "*" and "?" are wildcards.
+TEST_P(SearchTablesTest, LikeCharactersInAPatternAreTakenLiterally)
+{
+    const std::vector<std::string> names{"a\\b", "a_b", "a%b", "axb", "a\\\\b"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        addString(static_cast<int>(i + 1), names[i], 1);
+        addPlace(static_cast<int>(i + 1), 1, 1, 1, 0, 3);
+    }
+    struct Case {
+        std::string pattern;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases{
+        {"a\\b", {"a\\b"}},
+        {"a_b", {"a_b"}},
+        {"a%b", {"a%b"}},
+        {"a?b", {"a%b", "a\\b", "a_b", "axb"}},
+        {"a\\*", {"a\\\\b", "a\\b"}},
+        {"a\\%", {}},
+        {"*\\\\*", {"a\\\\b"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> found;
+        for (const SearchHit& hit : findSearchHits(*store, c.pattern))
+            found.push_back(hit.string);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.found) << c.pattern;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SearchTablesTest,
                          ::testing::Values(SearchEngine::Embedded, SearchEngine::PostgreSql),
                          [](const auto& info) { return test::engineName(info.param); });
