@@ -41,6 +41,8 @@ void defaultAppearance(CategoryLineFields& category, unsigned version)
     category.red = category.green = category.blue = 0;
 }
 
+constexpr std::size_t maxCommentLength = 259;
+
 } // namespace
 
 // The comment's text runs to the line end; a carriage return before it is
@@ -52,12 +54,23 @@ void CommentCmd::fields(Visitor& v, Self&)
 }
 int CommentCmd::read(TextScanner& in, unsigned)
 {
+    // Measured before reading: a comment too long on the last line, which has
+    // no line end, is damage as it is on any other line, and not a text cut
+    // off by the end of the data.
+    std::string_view line = in.text().substr(in.position(), maxCommentLength + 3);
+    line = line.substr(0, line.find('\n'));
+    while (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.size() > maxCommentLength) {
+        in.fail();
+        return 0;
+    }
     if (in.readField(comment, '\n', 260) || in.atEof()) {
         // Every carriage return before the line feed belongs to the line end
         // ("\r\r\n" from a file converted twice), never to the comment.
         while (!comment.empty() && comment.back() == '\r')
             comment.pop_back();
-        if (comment.size() > 259)
+        if (comment.size() > maxCommentLength)
             in.fail();
     }
     return readResult(in);

@@ -157,6 +157,14 @@ TEST(ChangeInfoFile, AnswersWithTheCodeOfEachFault)
          LifReadError, 1},
         {"CRLF line ends", "lifdatafileversion 9\r\nR|D|M|X|\r\nDelete Shelf L|S|C||r|X|\r\n* note\r\n", NoError, 2},
         {"last line without its end", "lifdatafileversion 9\nR|D|M|X|\nDelete Shelf L|S|C||r|X|", NoError, 1},
+        // A comment is at most 259 characters on every line, the last one too, or
+        // normalizing would write a file that cannot be read back.
+        {"over-long comment on the last line", "lifdatafileversion 9\nR|D|M|X|\n* " + std::string(260, 'c'),
+         LifReadError, 0},
+        {"longest comment on the last line", "lifdatafileversion 9\nR|D|M|X|\n* " + std::string(259, 'c') + "\r",
+         NoError, 1},
+        {"over-long comment inside", "lifdatafileversion 9\nR|D|M|X|\n* " + std::string(260, 'c') + "\n",
+         LifReadError, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
