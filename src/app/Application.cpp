@@ -2,6 +2,7 @@
 
 #include "app/PdfSearchIndexes.h"
 #include "app/RegistryKey.h"
+#include "app/SignatureSettings.h"
 #include "common/Branding.h"
 #include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
@@ -73,6 +74,34 @@ ChangeContext Application::changeContext()
     context.identityFilePath = [this] { return getVidFileName(); };
     context.checkpointJournalPath = [this] { return checkpointJournalPath(); };
     context.searchDataSource = [this] { return searchDataSource(); };
+    return context;
+}
+
+InstallationContext Application::installationContext()
+{
+    InstallationContext context{ui_, paths, library, vid, viewers, interruptedInstallation, settings.modeSet,
+                                settings.settingsMode, registry.updateLogPath, packageUpdateListFile};
+    // Asked when used: an installation switches the processing type and may change the settings file.
+    context.mode = [this] { return access.mode(); };
+    context.setProcessing = [this](InstallationProcessing processing) {
+        switch (processing) {
+        case InstallationProcessing::user:
+            access.setProcessingMode(AccessControl::UserProcessing);
+            break;
+        case InstallationProcessing::release:
+            access.setProcessingMode(AccessControl::ReleaseProcessing);
+            break;
+        case InstallationProcessing::package:
+            access.setProcessingMode(AccessControl::PackageProcessing);
+            break;
+        }
+    };
+    context.installPassword = [this] { return access.installPassword(); };
+    context.logIn = [this](std::string_view storedPassword) { return LogIn(storedPassword, ui_) != 0; };
+    context.signatureCheck = [this] { return signatureCheckOf(settings); };
+    context.saveSettingsFile = [this] { return saveIniFile(); };
+    context.identityFilePath = [this] { return getVidFileName(); };
+    context.installationRecordPath = [this] { return installationRecordPath(); };
     return context;
 }
 

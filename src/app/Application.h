@@ -12,7 +12,8 @@
 //               files shown from the temporary directory; favorites
 //   notifier    tells the windows what happened to the library and the mode
 // The subsystems get the parts they work on in context objects
-// (viewingContext, changeContext, searchContext); none of them sees this class.
+// (viewingContext, changeContext, installationContext, searchContext); none
+// of them sees this class.
 
 #include "app/AccessControl.h"
 #include "port/InstallationPaths.h"
@@ -21,6 +22,7 @@
 #include "port/UserInterface.h"
 #include "changes/ChangeContext.h"
 #include "changes/InstallationRun.h"
+#include "installation/InstallationContext.h"
 #include "platform/InstallationLock.h"
 #include "library/BookshelfManager.h"
 #include "library/LibraryEvents.h"
@@ -130,6 +132,8 @@ public:
     ViewingContext viewingContext();
     // What the change commands (CommandProcessor, ChangeFileRun) work on.
     ChangeContext changeContext();
+    // What the installers (ReleaseInstaller, PackageInstaller) work on.
+    InstallationContext installationContext();
     // Where the run stands, for the search component; `accessType` is the
     // window's security filter.
     SearchContext searchContext(int accessType) const;

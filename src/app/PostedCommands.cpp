@@ -1,8 +1,8 @@
 #include "app/PostedCommands.h"
 
 #include "app/Application.h"
-#include "app/PackageInstaller.h"
-#include "app/ReleaseInstaller.h"
+#include "installation/PackageInstaller.h"
+#include "installation/ReleaseInstaller.h"
 #include "app/Startup.h"
 #include "changes/CommandProcessor.h"
 #include "platform/NativePath.h"
@@ -23,11 +23,11 @@ PostedCommandsOutcome runPostedCommands(Application& app)
         const unsigned long command = app.postedCommands.front();
         app.postedCommands.pop_front();
         if (command == installReleaseCommand) {
-            ReleaseInstaller installer(app, processor);
+            ReleaseInstaller installer(app.installationContext(), processor);
             outcome.allDone = installer.newReleaseCmd() && outcome.allDone;
             outcome.quitRequested = outcome.quitRequested || installer.quitRequested();
         } else if (command == packageUpdateCommand) {
-            PackageInstaller installer(app, processor);
+            PackageInstaller installer(app.installationContext(), processor);
             outcome.allDone =
                 installer.packageUpdateCmd(platform::toNativePath(app.packageUpdateListFile)) && outcome.allDone;
             outcome.quitRequested = outcome.quitRequested || installer.quitRequested();

@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Application.h"
-#include "app/ReleaseInstaller.h"
+#include "installation/ReleaseInstaller.h"
 #include "changes/CommandProcessor.h"
 #include "common/Branding.h"
 #include "text/CaseInsensitive.h"
@@ -47,7 +47,7 @@ void carryOnStoppedInstallation(Application& app, Mode mode)
 std::string installedVersionAndRelease(Application& app, std::string_view separator)
 {
     CommandProcessor processor(app.changeContext());
-    ReleaseInstaller installed(app, processor);
+    ReleaseInstaller installed(app.installationContext(), processor);
     return installed.getVersionInfo() + std::string(separator) + installed.getReleaseInfo();
 }
 

@@ -12,7 +12,8 @@
 
 #include "app/Application.h"
 #include "app/NonInteractiveUserInterface.h"
-#include "app/SignatureCheck.h"
+#include "app/SignatureSettings.h"
+#include "installation/SignatureCheck.h"
 #include "changes/ChangeFileRun.h"
 #include "changes/CommandProcessor.h"
 #include "changes/InstallationRun.h"
@@ -138,7 +139,7 @@ int applyCommand(const Args& arguments)
     app.access.setProcessingMode(preliminary ? AccessControl::PackageProcessing : AccessControl::ReleaseProcessing);
 
     // Checked before anything changes (a missing identity file is written below).
-    const SignatureCheck signatures(app.settings);
+    const SignatureCheck signatures = signatureCheckOf(app.settings);
     const std::string changeFileName = SignatureCheck::changeFileName(changeFile);
     const SignatureVerdict signature = signatures.check(changeFile, changeFileName, ui);
     if (!signature.proceed)

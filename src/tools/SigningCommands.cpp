@@ -12,8 +12,9 @@
 //                                  Names every changed, missing and extra file.
 // The secret key is never printed or logged.
 
-#include "app/MediaSignature.h"
-#include "app/SignatureCheck.h"
+#include "security/MediaSignature.h"
+#include "app/SignatureSettings.h"
+#include "installation/SignatureCheck.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/Volumes.h"

@@ -1,9 +1,9 @@
 #include "ui/MainFrame.h"
 
 #include "app/LibrarySearchHost.h"
-#include "app/PackageInstaller.h"
+#include "installation/PackageInstaller.h"
 #include "app/PrintedDocumentsOrder.h"
-#include "app/ReleaseInstaller.h"
+#include "installation/ReleaseInstaller.h"
 #include "app/Startup.h"
 #include "changes/CommandProcessor.h"
 #include "changes/EntryEditing.h"
@@ -382,7 +382,7 @@ template <typename Installer, typename Run>
 void MainFrame::runInstaller(Run run)
 {
     CommandProcessor processor(app_->changeContext());
-    Installer installer(*app_, processor);
+    Installer installer(app_->installationContext(), processor);
     run(installer);
     if (installer.quitRequested())
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);

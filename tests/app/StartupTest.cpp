@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
-#include "app/PasswordHash.h"
+#include "security/PasswordHash.h"
 #include "app/RegistryKey.h"
 #include "support/ScriptedUserInterface.h"
-#include "app/Scrambler.h"
+#include "security/Scrambler.h"
 #include "app/Startup.h"
 #include "common/Branding.h"
 #include "common/Macros.h"

@@ -5,10 +5,11 @@
 // logged; under "require" it is refused before anything changes.
 
 #include "app/Application.h"
-#include "app/MediaSignature.h"
-#include "app/PackageInstaller.h"
-#include "app/ReleaseInstaller.h"
-#include "app/SignatureCheck.h"
+#include "security/MediaSignature.h"
+#include "installation/PackageInstaller.h"
+#include "installation/ReleaseInstaller.h"
+#include "app/SignatureSettings.h"
+#include "installation/SignatureCheck.h"
 #include "changes/CommandProcessor.h"
 #include "release/LcpFile.h"
 #include "support/ScriptedUserInterface.h"
@@ -119,7 +120,7 @@ struct ReleaseSetup {
     ScriptedUserInterface ui;
     Application app{ui};
     CommandProcessor processor{app.changeContext()};
-    ReleaseInstaller installer{app, processor};
+    ReleaseInstaller installer{app.installationContext(), processor};
 };
 
 // Ways a signed medium or archive is changed after it was signed.
@@ -249,7 +250,7 @@ struct PackageSetup {
     ScriptedUserInterface ui;
     Application app{ui};
     CommandProcessor processor{app.changeContext()};
-    PackageInstaller installer{app, processor};
+    PackageInstaller installer{app.installationContext(), processor};
 };
 
 TEST_F(SignedInstallationTest, EachChangeToASignedPackageIsHandledByThePolicy)
@@ -359,7 +360,7 @@ TEST(ReleaseOrderOfChangeFiles, AnInstalledOrOlderReleaseIsHandledByThePolicy)
             settings.signaturePolicySet = 1;
             settings.signaturePolicy = policyWord(policy);
             ScriptedUserInterface ui;
-            const SignatureVerdict verdict = SignatureCheck(settings).checkReleaseOrder(vid, release.releaseID, what, ui);
+            const SignatureVerdict verdict = signatureCheckOf(settings).checkReleaseOrder(vid, release.releaseID, what, ui);
             const bool stands = *release.reason != '\0' && policy != Policy::off;
             EXPECT_EQ(verdict.proceed, !(stands && policy == Policy::require));
             if (stands && policy == Policy::require) {

@@ -4,12 +4,12 @@
 // description. Change files hold comments, so the update log tells which one ran.
 
 #include "app/Application.h"
-#include "app/ReleaseInstaller.h"
+#include "installation/ReleaseInstaller.h"
 #include "app/PostedCommands.h"
 #include "app/Startup.h"
 #include "common/Macros.h"
 #include "support/ScriptedUserInterface.h"
-#include "app/Scrambler.h"
+#include "security/Scrambler.h"
 #include "common/ResourceTexts.h"
 #include "changes/CommandProcessor.h"
 #include "support/TestSupport.h"
@@ -81,7 +81,7 @@ public: // the case tables build fresh installations of their own
     ScriptedUserInterface ui;
     Application app{ui};
     CommandProcessor processor{app.changeContext()};
-    ReleaseInstaller installer{app, processor};
+    ReleaseInstaller installer{app.installationContext(), processor};
 };
 
 TEST_F(ReleaseInstallerTest, AChainOverAnInstalledReleaseAppliesTheUpgradeFilesInOrder)

@@ -3,7 +3,7 @@
 // comments and a document.
 
 #include "app/Application.h"
-#include "app/PackageInstaller.h"
+#include "installation/PackageInstaller.h"
 #include "support/ScriptedUserInterface.h"
 #include "changes/CommandProcessor.h"
 #include "common/ResourceTexts.h"
@@ -82,7 +82,7 @@ protected:
     ScriptedUserInterface ui;
     Application app{ui};
     CommandProcessor processor{app.changeContext()};
-    PackageInstaller installer{app, processor};
+    PackageInstaller installer{app.installationContext(), processor};
 };
 
 TEST_F(PackageInstallerTest, AListAppliesEveryPackageItCanAndRecordsEachWithItsRelease)
