@@ -139,7 +139,7 @@ int verifyCommand(const Args& args)
         const std::unique_ptr<Installation> installation = openInstallation("verify", status);
         if (!installation)
             return status;
-        trusted = trustedKeysOf(installation->app.settings);
+        trusted = trustedKeysOf(installation->app.settings());
     } else {
         checkTrust = false;
     }

@@ -98,7 +98,7 @@ TEST_F(SampleInstallation, ListsItsReleaseAndRunsItsProgram)
     EXPECT_EQ(releases[0].name, "Libraxis sample library 1.0");
 
     test::FakeLauncher launcher;
-    BookshelfRecord* tools = app.library.findBookshelf("Tools");
+    BookshelfRecord* tools = app.library().findBookshelf("Tools");
     ASSERT_NE(tools, nullptr);
     ASSERT_EQ(tools->load(), NoError);
     DBRecord* hello = tools->findRecord(std::string_view("hello.sh"));
