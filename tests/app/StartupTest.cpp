@@ -256,7 +256,7 @@ TEST_F(StartupTest, LiteModeUsesTheInstallationDataOfTheCd)
     test::writeFile(home / "bin/libraxis.ini", "Version 9\nWELCOME=welcome.pdf\nMODE=lite\n[Categories]\n");
     test::writeFile(home / "bin/install.dat", "line 1\r\ndistributor\r\n3\r\n4\r\n5\r\n" + Encrypt("cd-pass") + "\r\n");
     std::vector<std::string> opened;
-    app.setWelcomeFileOpener([&opened](const std::string& file) { opened.push_back(file)); };
+    app.setWelcomeFileOpener([&opened](const std::string& file) { opened.push_back(file); });
     ui.passwordAnswers = {std::string("cd-pass")};
     ui.liteStartupAnswers = {true};
     EXPECT_EQ(start({"L"}), StartupOutcome::Interactive);
