@@ -1,7 +1,7 @@
 #include "app/AccessControl.h"
 
 #include "app/RegistryKey.h"
-#include "app/Scrambler.h"
+#include "security/Scrambler.h"
 #include "common/ResourceTexts.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"

@@ -21,7 +21,7 @@
 // [DefaultPasswords], the same names); a mode without a default gets an empty
 // password, and nobody can enter it.
 
-#include "app/PasswordHash.h"
+#include "security/PasswordHash.h"
 #include "app/RegistrySettings.h" // StoredPasswords
 #include "port/UserInterface.h"
 #include "common/Constants.h"

@@ -2,6 +2,7 @@
 
 #include "app/PdfSearchIndexes.h"
 #include "app/RegistryKey.h"
+#include "app/SignatureSettings.h"
 #include "common/Branding.h"
 #include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
@@ -34,40 +35,40 @@ constexpr unsigned long damagedSettingsFileText = 11047;
 
 Application::Application(UserInterface& ui) : ui_(ui)
 {
-    library.setMacroPaths(&paths.macroPaths());
-    openWelcomeFile = [this](const std::string& file) {
-        viewers.ViewFile(paths.nativePath(paths.getAppBasePath()), paths.replaceMacros(file), 0, 1, nullptr);
+    library_.setMacroPaths(&paths_.macroPaths());
+    openWelcomeFile_ = [this](const std::string& file) {
+        viewers_.ViewFile(paths_.nativePath(paths_.getAppBasePath()), paths_.replaceMacros(file), 0, 1, nullptr);
     };
 }
 
 int Application::loadViewers(Mode mode)
 {
-    return libraxis::loadViewers(viewers, mode, registry.ipfViewerCommand, paths);
+    return libraxis::loadViewers(viewers_, mode, registry_.ipfViewerCommand, paths_);
 }
 
 std::string Application::GetFavoritesFileName() const
 {
-    return paths.nativePath(paths.getDataPath() + std::string(PROGRAMNAME()) + ".fav");
+    return paths_.nativePath(paths_.getDataPath() + std::string(PROGRAMNAME()) + ".fav");
 }
 
 ViewingContext Application::viewingContext()
 {
-    ViewingContext context{ui_, paths, library, vid, viewers, temporaryFiles, favorites};
-    context.mode = access.mode();
+    ViewingContext context{ui_, paths_, library_, vid_, viewers_, temporaryFiles_, favorites_};
+    context.mode = access_.mode();
     context.vidFileName = getVidFileName();
     context.favoritesFileName = GetFavoritesFileName();
-    context.notesExtension = registry.notesExtension.empty() ? std::string("txt") : registry.notesExtension;
+    context.notesExtension = registry_.notesExtension.empty() ? std::string("txt") : registry_.notesExtension;
     context.registryKey = programRegistryKey();
     return context;
 }
 
 ChangeContext Application::changeContext()
 {
-    ChangeContext context{ui_, paths, library, vid, settings.searchIndexes, notifier, interruptedInstallation,
-                          windowShowsActiveBookshelf};
+    ChangeContext context{ui_, paths_, library_, vid_, settings_.searchIndexes, notifier_, interruptedInstallation_,
+                          windowShowsActiveBookshelf_};
     // Asked when used: an installation switches the processing type while its processor lives.
-    context.modeText = [this] { return access.getModeAsString(); };
-    context.internalProcessing = [this] { return access.isInternalProcessing() != 0; };
+    context.modeText = [this] { return access_.getModeAsString(); };
+    context.internalProcessing = [this] { return access_.isInternalProcessing() != 0; };
     context.saveSettingsFile = [this] { return saveIniFile(); };
     context.changeFileRoots = [this] { return changeFileRoots(); };
     context.identityFilePath = [this] { return getVidFileName(); };
@@ -76,30 +77,70 @@ ChangeContext Application::changeContext()
     return context;
 }
 
+InstallationContext Application::installationContext()
+{
+    InstallationContext context{ui_, paths_, library_, vid_, viewers_, interruptedInstallation_, settings_.modeSet,
+                                settings_.settingsMode, registry_.updateLogPath, packageUpdateListFile_};
+    // Asked when used: an installation switches the processing type and may change the settings file.
+    context.mode = [this] { return access_.mode(); };
+    context.setProcessing = [this](InstallationProcessing processing) {
+        switch (processing) {
+        case InstallationProcessing::user:
+            access_.setProcessingMode(AccessControl::UserProcessing);
+            break;
+        case InstallationProcessing::release:
+            access_.setProcessingMode(AccessControl::ReleaseProcessing);
+            break;
+        case InstallationProcessing::package:
+            access_.setProcessingMode(AccessControl::PackageProcessing);
+            break;
+        }
+    };
+    context.installPassword = [this] { return access_.installPassword(); };
+    context.logIn = [this](std::string_view storedPassword) { return LogIn(storedPassword, ui_) != 0; };
+    context.signatureCheck = [this] { return signatureCheckOf(settings_); };
+    context.saveSettingsFile = [this] { return saveIniFile(); };
+    context.identityFilePath = [this] { return getVidFileName(); };
+    context.installationRecordPath = [this] { return installationRecordPath(); };
+    return context;
+}
+
+LibraryViewContext Application::libraryViewContext()
+{
+    LibraryViewContext context{ui_, library_, paths_, registry_.iconTitleSetting, favorites_};
+    context.mode = [this] { return access_.mode(); };
+    context.installing = [this] {
+        const auto processing = access_.processingType();
+        return processing == AccessControl::ReleaseProcessing || processing == AccessControl::PackageProcessing;
+    };
+    context.viewingContext = [this] { return viewingContext(); };
+    return context;
+}
+
 SearchContext Application::searchContext(int accessType) const
 {
     SearchContext context;
-    context.mode = access.mode();
+    context.mode = access_.mode();
     context.accessType = accessType;
-    context.systemName = library.getSystem();
-    context.categoryId = library.getActiveCategoryID();
-    context.pdfSearchIndexes = settings.searchIndexes.count() > 0;
+    context.systemName = library_.getSystem();
+    context.categoryId = library_.getActiveCategoryID();
+    context.pdfSearchIndexes = settings_.searchIndexes.count() > 0;
     return context;
 }
 
 std::string Application::settingsFilePath() const
 {
-    return paths.nativePath(paths.getBinPath() + LoadStringA(10302));
+    return paths_.nativePath(paths_.getBinPath() + LoadStringA(10302));
 }
 
 std::string Application::checkpointJournalPath() const
 {
-    return paths.nativePath(paths.getDataPath() + std::string(PROGRAMNAME()) + ".journal");
+    return paths_.nativePath(paths_.getDataPath() + std::string(PROGRAMNAME()) + ".journal");
 }
 
 std::string Application::installationRecordPath() const
 {
-    return libraxis::installationRecordPath(paths.nativePath(paths.getDataPath()));
+    return libraxis::installationRecordPath(paths_.nativePath(paths_.getDataPath()));
 }
 
 void Application::finishInterruptedSaves()
@@ -115,7 +156,18 @@ void Application::finishInterruptedSaves()
         return;
     if (platform::recoverFileTransaction(checkpointJournalPath()) == platform::TransactionRecovery::Failed)
         messageBox(ui_, replace(LoadStringA(10399), "%s", checkpointJournalPath()), MessageStyle::error());
-    interruptedInstallation = readInstallationRecord(installationRecordPath());
+    interruptedInstallation_ = readInstallationRecord(installationRecordPath());
+}
+
+void Application::retakeSettingsStamp() { settingsStamp_ = platform::fileStamp(settingsFilePath()); }
+
+std::optional<unsigned long> Application::takePostedCommand()
+{
+    if (postedCommands_.empty())
+        return std::nullopt;
+    const unsigned long command = postedCommands_.front();
+    postedCommands_.pop_front();
+    return command;
 }
 
 ErrorCodes Application::loadIniFile(Mode& mode)
@@ -124,13 +176,13 @@ ErrorCodes Application::loadIniFile(Mode& mode)
     std::string text;
     ErrorCodes result = IniSignatureError;
     const std::string path = settingsFilePath();
-    settingsStamp = platform::fileStamp(path);
+    settingsStamp_ = platform::fileStamp(path);
     if (!path.empty() && platform::readWholeFile(path, text, fileSizeLimit::settings) == 0)
-        result = settings.read(text, mode, library);
-    settings.damage.path = path;
-    if (!settings.searchIndexes.isEmpty())
+        result = settings_.read(text, mode, library_);
+    settings_.damage.path = path;
+    if (!settings_.searchIndexes.isEmpty())
         CheckSearchIndexList();
-    if (settings.damage.isDamaged()) {
+    if (settings_.damage.isDamaged()) {
         // The library holds only the part before the damaged line.
         tellSettingsFileDamaged();
         return result == NoError ? IniUnusedError : result;
@@ -142,13 +194,13 @@ ErrorCodes Application::loadIniFile(Mode& mode)
 
 void Application::tellSettingsFileDamaged()
 {
-    ui_.showMessage({messageBoxTitle(), damageMessage(damagedSettingsFileText, settings.damage),
+    ui_.showMessage({messageBoxTitle(), damageMessage(damagedSettingsFileText, settings_.damage),
                      MessageStyle::error(), damagedSettingsFileText});
 }
 
 bool Application::refuseWhileSettingsDamaged()
 {
-    if (!settings.damage.isDamaged())
+    if (!settings_.damage.isDamaged())
         return false;
     tellSettingsFileDamaged();
     return true;
@@ -156,12 +208,12 @@ bool Application::refuseWhileSettingsDamaged()
 
 ErrorCodes Application::saveIniFile()
 {
-    if (settings.damage.isDamaged()) {
+    if (settings_.damage.isDamaged()) {
         // Writing it back would drop every category and bookshelf after the damaged line.
-        ui_.showMessage({messageBoxTitle(), damageMessage(settings.damage), MessageStyle::error(), 0});
+        ui_.showMessage({messageBoxTitle(), damageMessage(settings_.damage), MessageStyle::error(), 0});
         return IniWriteError;
     }
-    const std::string text = settings.write(library, access.getModeAsString(settings.settingsMode));
+    const std::string text = settings_.write(library_, access_.getModeAsString(settings_.settingsMode));
     const std::string path = settingsFilePath();
     if (path.empty() || platform::fileSystem().writeFileAtomically(path, text) != 0) {
         messageBox(ui_, IniWriteError, MessageStyle::error());
@@ -172,22 +224,22 @@ ErrorCodes Application::saveIniFile()
 
 bool Application::saveSettings()
 {
-    if (!registry.saveSettings(access.mode(), paths, access.passwords().values(), ui_))
+    if (!registry_.saveSettings(access_.mode(), paths_, access_.passwords().values(), ui_))
         return false;
-    access.passwords().markSaved();
+    access_.passwords().markSaved();
     return true;
 }
 
 int Application::CheckSearchIndexList()
 {
-    return synchronizePdfSearchIndexes(settings.searchIndexes, paths);
+    return synchronizePdfSearchIndexes(settings_.searchIndexes, paths_);
 }
 
 void Application::setEnvironmentVariables()
 {
     // The viewers expect the help and data directories in HELP (";" separated,
     // as they always did) and, on this system, in front of the old PATH.
-    std::string base = paths.nativePath(paths.getAppBasePath());
+    std::string base = paths_.nativePath(paths_.getAppBasePath());
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     const std::string help = base + "/help";
@@ -207,10 +259,10 @@ std::vector<std::string> Application::changeFileRoots() const
         if (!native.empty())
             roots.push_back(native);
     };
-    add(paths.nativePath(paths.getAppBasePath()));
-    add(paths.nativePath(paths.getLocalBasePath()));
-    if (!paths.getCDRomDrive().empty())
-        add(paths.nativePath(paths.getCDRomDrive()));
+    add(paths_.nativePath(paths_.getAppBasePath()));
+    add(paths_.nativePath(paths_.getLocalBasePath()));
+    if (!paths_.getCDRomDrive().empty())
+        add(paths_.nativePath(paths_.getCDRomDrive()));
     add(platform::toNativePath(GetCDRomDrive()));
     platform::Registry key(programRegistryKey(), platform::RegistryRoot::LocalMachine, platform::kKeyRead, false);
     std::string allowed;
@@ -227,19 +279,19 @@ std::vector<std::string> Application::changeFileRoots() const
 
 std::string Application::getVidFileName() const
 {
-    return paths.nativePath(paths.getDataPath() + std::string(PROGRAMNAME()) + ".vid");
+    return paths_.nativePath(paths_.getDataPath() + std::string(PROGRAMNAME()) + ".vid");
 }
 
 SearchDataSource Application::searchDataSource() const
 {
-    return chooseSearchDataSource(paths.nativePath(paths.getDataPath()));
+    return chooseSearchDataSource(paths_.nativePath(paths_.getDataPath()));
 }
 
 bool Application::liteStartup()
 {
     // The installation data file of a CD: line 2 names the mode the CD grants,
     // line 6 the password (scrambled) that must be given first.
-    const std::string installData = paths.nativePath(paths.getBinPath() + "install.dat");
+    const std::string installData = paths_.nativePath(paths_.getBinPath() + "install.dat");
     std::string text;
     if (platform::readWholeFile(installData, text, fileSizeLimit::installationData) == 0) {
         std::vector<std::string> lines;
@@ -252,26 +304,26 @@ bool Application::liteStartup()
         if (!password.empty() && !LogIn(password, ui_))
             return false;
         const Mode granted = MapStringToMode(lines[1]);
-        if (settings.modeSet) {
-            if (granted > settings.settingsMode)
-                settings.settingsMode = granted;
+        if (settings_.modeSet) {
+            if (granted > settings_.settingsMode)
+                settings_.settingsMode = granted;
         } else {
-            settings.settingsMode = granted;
-            settings.modeSet = 1;
+            settings_.settingsMode = granted;
+            settings_.modeSet = 1;
         }
     }
-    if (!registry.liteWelcomeDone && settings.welcomeSet) {
-        if (openWelcomeFile)
-            openWelcomeFile(settings.welcomeFile);
-        if (const auto doNotShowAgain = ui_.askLiteStartup(registry.liteWelcomeDone != 0))
-            registry.liteWelcomeDone = *doNotShowAgain ? 1 : 0;
+    if (!registry_.liteWelcomeDone && settings_.welcomeSet) {
+        if (openWelcomeFile_)
+            openWelcomeFile_(settings_.welcomeFile);
+        if (const auto doNotShowAgain = ui_.askLiteStartup(registry_.liteWelcomeDone != 0))
+            registry_.liteWelcomeDone = *doNotShowAgain ? 1 : 0;
     }
     return true;
 }
 
 void Application::recordCdLabelFromFile()
 {
-    const std::string cidFile = paths.nativePath(paths.getDataPath() + std::string(PROGRAMNAME()) + ".cid");
+    const std::string cidFile = paths_.nativePath(paths_.getDataPath() + std::string(PROGRAMNAME()) + ".cid");
     std::string text;
     if (platform::readWholeFile(cidFile, text, fileSizeLimit::cdLabel) != 0)
         return;
@@ -282,9 +334,9 @@ void Application::recordCdLabelFromFile()
     const std::string vidFile = getVidFileName();
     if (!exists(vidFile))
         return;
-    vid.setCDUniqueLabel(label);
-    if (IsNoError(vid.read(vidFile)))
-        vid.save();
+    vid_.setCDUniqueLabel(label);
+    if (IsNoError(vid_.read(vidFile)))
+        vid_.save();
 }
 
 bool Application::specialStartupProcessing(Mode mode)
@@ -297,14 +349,14 @@ bool Application::specialStartupProcessing(Mode mode)
     FavoritesCommands(context).LoadFavoritesFile();
     if (IsInteractiveMode(mode)) {
         const std::string vidFile = getVidFileName();
-        if (exists(vidFile) && IsNoError(vid.read(vidFile)) && iequals(vid.getCurrentStatus(), LoadStringA(10329)))
+        if (exists(vidFile) && IsNoError(vid_.read(vidFile)) && iequals(vid_.getCurrentStatus(), LoadStringA(10329)))
             messageBox(ui_, 10329, MessageStyle::warning());
     }
-    if (mode == Mode::unattended && recordCDLabel) {
+    if (mode == Mode::unattended && recordCDLabel_) {
         // Recording the CD's label is all this run does. Like every run at
         // its end, it keeps the registry settings, once it has read them.
         recordCdLabelFromFile();
-        if (registry.restored)
+        if (registry_.restored)
             saveSettings();
         return false;
     }

@@ -39,14 +39,14 @@ std::string describeHolder(const std::optional<platform::LockHolder>& holder)
 
 std::string Application::installationLockPath() const
 {
-    return platform::InstallationLock::lockFilePath(paths.nativePath(paths.getDataPath()), std::string(PROGRAMNAME()));
+    return platform::InstallationLock::lockFilePath(paths_.nativePath(paths_.getDataPath()), std::string(PROGRAMNAME()));
 }
 
 bool Application::beginChange(const std::string& program, const std::string& command)
 {
-    lastLockError = NoError;
+    lastLockError_ = NoError;
     const std::string lockFile = installationLockPath();
-    const std::string installation = paths.nativePath(paths.getAppBasePath());
+    const std::string installation = paths_.nativePath(paths_.getAppBasePath());
     // A data directory that is not there yet is made: the change would make it anyway.
     const std::size_t slash = lockFile.rfind('/');
     if (slash != std::string::npos && slash > 0)
@@ -58,7 +58,7 @@ bool Application::beginChange(const std::string& program, const std::string& com
         changeLocks_.push_back(std::move(lock));
         return true;
     }
-    const auto seconds = std::max<long long>(lockWait.count(), 0);
+    const auto seconds = std::max<long long>(lockWait_.count(), 0);
     std::unique_ptr<ProgressWindow> progress;
     std::optional<platform::LockHolder> lastHolder;
     long long shownSeconds = 0;
@@ -83,10 +83,10 @@ bool Application::beginChange(const std::string& program, const std::string& com
         changeLocks_.push_back(std::move(lock));
         return true;
     case platform::InstallationLock::Outcome::Cancelled:
-        lastLockError = InstallationBusy;
+        lastLockError_ = InstallationBusy;
         return false; // the user gave up: nothing more to say
     case platform::InstallationLock::Outcome::TimedOut:
-        lastLockError = InstallationBusy;
+        lastLockError_ = InstallationBusy;
         if (!lastHolder)
             lastHolder = platform::InstallationLock::currentHolder(lockFile);
         ui_.showMessage({messageBoxTitle(),
@@ -103,7 +103,7 @@ bool Application::beginChange(const std::string& program, const std::string& com
         }
         break;
     }
-    lastLockError = InstallationBusy;
+    lastLockError_ = InstallationBusy;
     ui_.showMessage({messageBoxTitle(), fill(10404, {installation, lockFile, std::strerror(lock->error())}),
                      MessageStyle::error(), 10404});
     return false;

@@ -42,7 +42,7 @@ std::optional<SearchBook> LibrarySearchHost::describe(long long bookshelf, long 
 {
     if (bookshelf < 0 || bookshelf > UINT32_MAX || book < INT32_MIN || book > INT32_MAX)
         return std::nullopt;
-    BookshelfRecord* shelf = app_.library.findBookshelf(static_cast<unsigned>(bookshelf));
+    BookshelfRecord* shelf = app_.library().findBookshelf(static_cast<unsigned>(bookshelf));
     if (!shelf || !shelf->active || shelf->systemName.empty())
         return std::nullopt;
     if (!shelf->loaded && IsError(shelf->load()))

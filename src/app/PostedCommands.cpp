@@ -1,11 +1,13 @@
 #include "app/PostedCommands.h"
 
 #include "app/Application.h"
-#include "app/PackageInstaller.h"
-#include "app/ReleaseInstaller.h"
+#include "installation/PackageInstaller.h"
+#include "installation/ReleaseInstaller.h"
 #include "app/Startup.h"
 #include "changes/CommandProcessor.h"
 #include "platform/NativePath.h"
+
+#include <optional>
 
 namespace libraxis {
 
@@ -13,23 +15,22 @@ PostedCommandsOutcome runPostedCommands(Application& app)
 {
     PostedCommandsOutcome outcome;
     // An installation on a library read only in part could not save it.
-    if (!app.postedCommands.empty() && app.refuseWhileSettingsDamaged()) {
-        app.postedCommands.clear();
+    if (!app.postedCommands().empty() && app.refuseWhileSettingsDamaged()) {
+        app.clearPostedCommands();
         outcome.allDone = false;
         return outcome;
     }
     CommandProcessor processor(app.changeContext());
-    while (!app.postedCommands.empty()) {
-        const unsigned long command = app.postedCommands.front();
-        app.postedCommands.pop_front();
+    while (const std::optional<unsigned long> posted = app.takePostedCommand()) {
+        const unsigned long command = *posted;
         if (command == installReleaseCommand) {
-            ReleaseInstaller installer(app, processor);
+            ReleaseInstaller installer(app.installationContext(), processor);
             outcome.allDone = installer.newReleaseCmd() && outcome.allDone;
             outcome.quitRequested = outcome.quitRequested || installer.quitRequested();
         } else if (command == packageUpdateCommand) {
-            PackageInstaller installer(app, processor);
+            PackageInstaller installer(app.installationContext(), processor);
             outcome.allDone =
-                installer.packageUpdateCmd(platform::toNativePath(app.packageUpdateListFile)) && outcome.allDone;
+                installer.packageUpdateCmd(platform::toNativePath(app.packageUpdateListFile())) && outcome.allDone;
             outcome.quitRequested = outcome.quitRequested || installer.quitRequested();
         }
     }
@@ -40,7 +41,7 @@ PostedCommandsOutcome runPostedCommands(Application& app)
     // A run without a window ends here: it keeps the registry settings its
     // installations changed (the path of the last update log) as the window
     // keeps them when it closes.
-    if (!IsInteractiveMode(app.access.mode()) && !app.saveSettings())
+    if (!IsInteractiveMode(app.access().mode()) && !app.saveSettings())
         outcome.allDone = false;
     return outcome;
 }

@@ -54,7 +54,7 @@ public:
     int modeSet = 0;
     PtrList<SearchIndexFileRecord> searchIndexes;
     // The signature policy as written (empty: not set, which is "off") and
-    // the trusted keys as written; app/SignatureCheck gives them meaning.
+    // the trusted keys as written; app/SignatureSettings gives them meaning.
     struct TrustedKeyLine {
         std::string name;
         std::string key;

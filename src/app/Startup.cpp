@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Application.h"
-#include "app/ReleaseInstaller.h"
+#include "installation/ReleaseInstaller.h"
 #include "changes/CommandProcessor.h"
 #include "common/Branding.h"
 #include "text/CaseInsensitive.h"
@@ -19,9 +19,9 @@ namespace {
 // on by lxstool.
 void carryOnStoppedInstallation(Application& app, Mode mode)
 {
-    if (!app.interruptedInstallation)
+    if (!app.interruptedInstallation())
         return;
-    const InstallationRecord stopped = *app.interruptedInstallation;
+    const InstallationRecord stopped = *app.interruptedInstallation();
     const bool interactive = IsInteractiveMode(mode);
     bool carriedOn = false;
     if (stopped.kind == InstallationRecord::Kind::Release) {
@@ -31,7 +31,7 @@ void carryOnStoppedInstallation(Application& app, Mode mode)
     } else if (stopped.kind == InstallationRecord::Kind::Packages) {
         carriedOn = mode == Mode::package || (interactive && !stopped.source.empty());
         if (interactive && carriedOn) {
-            app.packageUpdateListFile = stopped.source;
+            app.setPackageUpdateListFile(stopped.source);
             app.postCommand(packageUpdateCommand);
         }
     }
@@ -39,7 +39,7 @@ void carryOnStoppedInstallation(Application& app, Mode mode)
     text = replace(replace(text, "%s1", stopped.describe()), "%s2", stopped.started);
     messageBox(app.ui(), text, MessageStyle::information());
     if (!carriedOn)
-        app.interruptedInstallation.reset(); // what runs now is not the stopped installation
+        app.forgetInterruptedInstallation(); // what runs now is not the stopped installation
 }
 
 } // namespace
@@ -47,7 +47,7 @@ void carryOnStoppedInstallation(Application& app, Mode mode)
 std::string installedVersionAndRelease(Application& app, std::string_view separator)
 {
     CommandProcessor processor(app.changeContext());
-    ReleaseInstaller installed(app, processor);
+    ReleaseInstaller installed(app.installationContext(), processor);
     return installed.getVersionInfo() + std::string(separator) + installed.getReleaseInfo();
 }
 
@@ -62,14 +62,14 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
     Mode mode = Mode::user;
     unsigned long splashId = 10239;
 
-    app.paths.setDefaultPaths(programPath);
+    app.paths().setDefaultPaths(programPath);
     const CommandLine line = parseCommandLine(arguments);
     if (line.lockWait)
-        app.lockWait = *line.lockWait;
+        app.setLockWait(*line.lockWait);
     if (!line.badLockWait.empty())
         app.ui().showMessage({messageBoxTitle(),
                               "--wait " + line.badLockWait + ": not a number of seconds; the change waits " +
-                                  std::to_string(app.lockWait.count()) + " seconds for another one.",
+                                  std::to_string(app.lockWait().count()) + " seconds for another one.",
                               MessageStyle::warning(), 0});
     // An installation without a window changes the library from its start:
     // it holds the installation's lock before it reads anything of it, so it
@@ -87,22 +87,22 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
                                   MessageStyle::warning(), 0});
         if (line.mode)
             mode = *line.mode;
-        app.recordCDLabel = line.recordCDLabel;
-        app.packageUpdateListFile = line.packageListFile;
+        app.setRecordCDLabel(line.recordCDLabel);
+        app.setPackageUpdateListFile(line.packageListFile);
         if (line.installPasswordGiven)
-            app.access.setInstallPassword(line.installPassword);
+            app.access().setInstallPassword(line.installPassword);
     }
     splashId = splashTextId(mode);
     // Passwords reset to their defaults send an interactive start to mode
     // user. An unattended or package run keeps its mode: it enters no guarded
     // mode, and falling back to a window would stop an install on a machine
     // without a display.
-    const std::string installationDefaults = app.paths.nativePath(app.paths.getBinPath() + defaultPasswordsFileName);
-    if (!app.access.restorePasswords(mode, app.ui(), installationDefaults) && IsInteractiveMode(mode)) {
+    const std::string installationDefaults = app.paths().nativePath(app.paths().getBinPath() + defaultPasswordsFileName);
+    if (!app.access().restorePasswords(mode, app.ui(), installationDefaults) && IsInteractiveMode(mode)) {
         mode = Mode::user;
         splashId = 10239;
     }
-    std::string splash = app.settings.initSet ? app.settings.initText : LoadStringA(splashId);
+    std::string splash = app.settings().initSet ? app.settings().initText : LoadStringA(splashId);
     splash = replaceCompanyMacro(replaceVendorMacro(splash));
 
     const bool interactive = IsInteractiveMode(mode);
@@ -112,7 +112,7 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
     // The splash comes before the main window; the windows that start-up
     // opens after it wait until it has closed.
     if (interactive)
-        window.showSplash(splash, splashSecondLine(app), app.paths.nativePath(app.paths.getBinPath() + "splash.bmp"),
+        window.showSplash(splash, splashSecondLine(app), app.paths().nativePath(app.paths().getBinPath() + "splash.bmp"),
                           7);
     window.show(interactive);
     if (interactive)
@@ -121,12 +121,12 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
         return StartupOutcome::End;
     if (interactive)
         window.attachHelp(helpLibrariesTextId(mode));
-    if (!app.access.setMode(mode, app.ui(), app.notifier))
+    if (!app.access().setMode(mode, app.ui(), app.notifier()))
         return StartupOutcome::End;
     window.setInitialState();
-    carryOnStoppedInstallation(app, app.access.mode());
+    carryOnStoppedInstallation(app, app.access().mode());
 
-    switch (app.access.mode()) {
+    switch (app.access().mode()) {
     case Mode::unattended:
         app.postCommand(installReleaseCommand);
         return StartupOutcome::InstallRelease;

@@ -12,7 +12,8 @@
 
 #include "app/Application.h"
 #include "app/NonInteractiveUserInterface.h"
-#include "app/SignatureCheck.h"
+#include "app/SignatureSettings.h"
+#include "installation/SignatureCheck.h"
 #include "changes/ChangeFileRun.h"
 #include "changes/CommandProcessor.h"
 #include "changes/InstallationRun.h"
@@ -72,13 +73,13 @@ ApplyOutcome applyChangeFile(Application& app, ChangeInfoMgr& changes, const std
     ChangeFileRun run(processor);
     ApplyOutcome outcome;
     std::ostringstream log;
-    outcome.result = run.processPackage(changes, changeFile, app.vid, outcome.counters, log, preliminary ? 0 : 1);
+    outcome.result = run.processPackage(changes, changeFile, app.vid(), outcome.counters, log, preliminary ? 0 : 1);
     if (!run.stoppedBySaves())
         inProgress.ended();
     for (const std::string& warning : signatureWarnings)
         if (!warning.empty())
             log << SignatureCheck::logLine(warning);
-    const std::string logPath = app.paths.nativePath(updateLogFileName(app.paths.getDataPath(), changes.releaseID));
+    const std::string logPath = app.paths().nativePath(updateLogFileName(app.paths().getDataPath(), changes.releaseID));
     outcome.logWritten = platform::fileSystem().writeFileAtomically(logPath, log.str()) == 0;
     outcome.logPath = logPath;
     outcome.damagedShelfRefusals = processor.damagedShelfRefusals();
@@ -92,7 +93,7 @@ ApplyOutcome applyChangeFile(Application& app, ChangeInfoMgr& changes, const std
 // or package installation is left to the program that ran it.
 bool carryOnStoppedInstallation(Application& app, const std::string& changeFile, bool preliminary)
 {
-    const InstallationRecord stopped = *app.interruptedInstallation;
+    const InstallationRecord stopped = *app.interruptedInstallation();
     const bool sameRun = stopped.kind == InstallationRecord::Kind::ChangeFile &&
                          stopped.source == absoluteChangeFile(changeFile) && stopped.final == !preliminary;
     const bool canCarryOn = stopped.kind == InstallationRecord::Kind::ChangeFile && !stopped.source.empty();
@@ -111,7 +112,7 @@ bool carryOnStoppedInstallation(Application& app, const std::string& changeFile,
             carriedOn = outcome.result == 1 && outcome.logWritten;
         }
     }
-    app.interruptedInstallation.reset(); // the requested run is a run of its own
+    app.forgetInterruptedInstallation(); // the requested run is a run of its own
     return carriedOn;
 }
 
@@ -134,19 +135,19 @@ int applyCommand(const Args& arguments)
         return status;
     NonInteractiveUserInterface& ui = installation->ui;
     Application& app = installation->app;
-    app.access.setMode(preliminary ? Mode::package : Mode::unattended, ui, app.notifier);
-    app.access.setProcessingMode(preliminary ? AccessControl::PackageProcessing : AccessControl::ReleaseProcessing);
+    app.access().setMode(preliminary ? Mode::package : Mode::unattended, ui, app.notifier());
+    app.access().setProcessingMode(preliminary ? AccessControl::PackageProcessing : AccessControl::ReleaseProcessing);
 
     // Checked before anything changes (a missing identity file is written below).
-    const SignatureCheck signatures(app.settings);
+    const SignatureCheck signatures = signatureCheckOf(app.settings());
     const std::string changeFileName = SignatureCheck::changeFileName(changeFile);
     const SignatureVerdict signature = signatures.check(changeFile, changeFileName, ui);
     if (!signature.proceed)
         return exitFailed;
 
     const std::string vidPath = app.getVidFileName();
-    if (const ErrorCodes read = app.vid.read(vidPath); read == FileNotFound) {
-        if (const ErrorCodes written = app.vid.write(vidPath); IsError(written))
+    if (const ErrorCodes read = app.vid().read(vidPath); read == FileNotFound) {
+        if (const ErrorCodes written = app.vid().write(vidPath); IsError(written))
             return reportPathError(written, vidPath);
     } else if (IsError(read)) {
         return reportPathError(read, vidPath);
@@ -161,7 +162,7 @@ int applyCommand(const Args& arguments)
     // file names its package, which the installed releases do not order.
     SignatureVerdict releaseOrder;
     if (!preliminary)
-        releaseOrder = signatures.checkReleaseOrder(app.vid, changes.releaseID, changeFileName, ui);
+        releaseOrder = signatures.checkReleaseOrder(app.vid(), changes.releaseID, changeFileName, ui);
     if (!releaseOrder.proceed) {
         std::cerr << "error " << LifReleaseNotNewer << ": " << releaseOrder.refusal << '\n';
         return exitFailed;
@@ -170,11 +171,11 @@ int applyCommand(const Args& arguments)
     // A stop request (SIGTERM, SIGHUP, Ctrl+C) ends the run at its next checkpoint.
     const platform::StopOnSignals stopOnSignals;
     bool carriedOn = true;
-    if (app.interruptedInstallation)
+    if (app.interruptedInstallation())
         carriedOn = carryOnStoppedInstallation(app, changeFile, preliminary);
     const ApplyOutcome outcome =
         applyChangeFile(app, changes, changeFile, preliminary, {signature.warning, releaseOrder.warning});
-    app.interruptedInstallation.reset();
+    app.forgetInterruptedInstallation();
 
     const ChangeRunCounters& counters = outcome.counters;
     std::cout << "commands " << counters.commandCount << '\n'

@@ -69,7 +69,7 @@ int indexCommand(const Args& arguments)
     if (!installation)
         return status;
     Application& app = installation->app;
-    if (!request.bookshelf.empty() && !app.library.findBookshelf(request.bookshelf)) {
+    if (!request.bookshelf.empty() && !app.library().findBookshelf(request.bookshelf)) {
         std::cerr << "lxstool index: the library has no bookshelf named " << request.bookshelf << '\n';
         return exitFailed;
     }
@@ -86,7 +86,7 @@ int indexCommand(const Args& arguments)
     StopOnSignals stopOnSignals;
     IndexingSummary summary;
     try {
-        summary = LibraryIndexer(app.library, app.paths, app.searchDataSource(), app.changeFileRoots()).run(request);
+        summary = LibraryIndexer(app.library(), app.paths(), app.searchDataSource(), app.changeFileRoots()).run(request);
     } catch (const IDAException& error) {
         if (terminal)
             std::cerr << "\r\033[K";

@@ -8,7 +8,7 @@
 
 namespace libraxis::tools {
 
-Installation::Installation() : app(ui) { app.paths.setDefaultPaths(platform::programPath()); }
+Installation::Installation() : app(ui) { app.paths().setDefaultPaths(platform::programPath()); }
 
 namespace {
 
@@ -46,11 +46,11 @@ std::unique_ptr<Installation> openInstallationForChange(std::string_view command
     if (!installation)
         return nullptr;
     Application& app = installation->app;
-    app.lockWait = wait;
+    app.setLockWait(wait);
     // Taken before anything of the installation is read: what another writer
     // saved before it let go is what this change starts from.
     if (!app.beginChange("lxstool", description)) {
-        status = reportError(app.lastLockError);
+        status = reportError(app.lastLockError());
         return nullptr;
     }
     return withSettingsRead(std::move(installation), status);

@@ -35,7 +35,7 @@ int changeContainerCommand(const Args& arguments)
         return status;
     Application& app = installation->app;
     app.restoreSettings(installation->mode);
-    BookshelfRecord* shelf = app.library.findBookshelf(args[0]);
+    BookshelfRecord* shelf = app.library().findBookshelf(args[0]);
     if (!shelf) {
         std::cerr << "lxstool change-container: no bookshelf " << args[0] << '\n';
         return exitFailed;

@@ -3,7 +3,7 @@
 // key DefaultPasswords under the program's key) without the password ever
 // standing on a command line.
 
-#include "app/PasswordHash.h"
+#include "security/PasswordHash.h"
 #include "common/ErrorCodes.h"
 #include "tools/Commands.h"
 

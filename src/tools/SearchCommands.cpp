@@ -28,7 +28,7 @@ ShelfNames namesOf(Application& app, const SearchHit& hit)
     ShelfNames names;
     if (hit.bookshelf < 0 || hit.bookshelf > 0xFFFFFFFFLL)
         return names;
-    BookshelfRecord* shelf = app.library.findBookshelf(static_cast<unsigned>(hit.bookshelf));
+    BookshelfRecord* shelf = app.library().findBookshelf(static_cast<unsigned>(hit.bookshelf));
     if (!shelf)
         return names;
     names.bookshelf = shelf->systemName;
@@ -48,7 +48,7 @@ int searchCommand(const Args& args)
     std::ostringstream settingsMessages;
     NonInteractiveUserInterface ui(settingsMessages);
     Application app(ui);
-    app.paths.setDefaultPaths(platform::programPath());
+    app.paths().setDefaultPaths(platform::programPath());
     Mode mode = Mode::user;
     // Without a readable settings file the hits are still shown, without names.
     (void)app.loadIniFile(mode);

@@ -12,8 +12,9 @@
 //                                  Names every changed, missing and extra file.
 // The secret key is never printed or logged.
 
-#include "app/MediaSignature.h"
-#include "app/SignatureCheck.h"
+#include "security/MediaSignature.h"
+#include "app/SignatureSettings.h"
+#include "installation/SignatureCheck.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/Volumes.h"
@@ -138,7 +139,7 @@ int verifyCommand(const Args& args)
         const std::unique_ptr<Installation> installation = openInstallation("verify", status);
         if (!installation)
             return status;
-        trusted = trustedKeysOf(installation->app.settings);
+        trusted = trustedKeysOf(installation->app.settings());
     } else {
         checkTrust = false;
     }

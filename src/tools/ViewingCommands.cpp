@@ -80,9 +80,9 @@ int openCommand(const Args& args)
     app.loadViewers(mode);
 
     const auto shelfNumber = numberOf(args[0]);
-    BookshelfRecord* shelf = shelfNumber ? app.library.findBookshelf(*shelfNumber) : nullptr;
+    BookshelfRecord* shelf = shelfNumber ? app.library().findBookshelf(*shelfNumber) : nullptr;
     if (!shelf)
-        shelf = app.library.findBookshelf(args[0]);
+        shelf = app.library().findBookshelf(args[0]);
     if (!shelf) {
         std::cerr << "lxstool open: no bookshelf " << args[0] << '\n';
         return exitFailed;
@@ -106,9 +106,9 @@ int openCommand(const Args& args)
     while (!ThreadedViewer::waitForViewers(std::chrono::hours(1))) {
     }
     // A viewer of an extracted copy that failed in its thread is told now.
-    if (reportViewerFailures(app.viewers.takeFailures(), context.ui))
+    if (reportViewerFailures(app.viewers().takeFailures(), context.ui))
         opened = 0;
-    app.temporaryFiles.deleteAll();
+    app.temporaryFiles().deleteAll();
     return opened ? exitOk : exitFailed;
 }
 

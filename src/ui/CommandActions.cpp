@@ -36,8 +36,9 @@ bool isSubmenuOfView(MenuPlace place) { return place == MenuPlace::sort || place
 
 } // namespace
 
-CommandActions::CommandActions(MainFrame& target, std::vector<WindowCommand> table, QToolBar& toolBar)
-    : target_(target), table_(std::move(table)), toolBar_(toolBar)
+CommandActions::CommandActions(MainFrame& target, const WindowCommandState& rules, std::vector<WindowCommand> table,
+                               QToolBar& toolBar)
+    : target_(target), rules_(rules), table_(std::move(table)), toolBar_(toolBar)
 {
     for (const WindowCommand& row : table_) {
         byId_[commandNumber(row.id)] = &row;
@@ -167,9 +168,9 @@ QMenu* CommandActions::contextMenu(Places place, QWidget* parent)
 
 void CommandActions::applyRules(QAction& action, const WindowCommand& row) const
 {
-    action.setEnabled(row.handler && (!row.enabled || (target_.*row.enabled)()));
+    action.setEnabled(row.handler && (!row.enabled || (rules_.*row.enabled)()));
     if (row.checked)
-        action.setChecked((target_.*row.checked)());
+        action.setChecked((rules_.*row.checked)());
 }
 
 void CommandActions::update() const

@@ -4,6 +4,7 @@
 // view, the command tool bar and the shortcuts. Every trigger goes through
 // `run`, which finds the command's row and calls its handler.
 
+#include "app/WindowCommandState.h"
 #include "ui/WindowCommand.h"
 
 #include <functional>
@@ -23,7 +24,7 @@ namespace libraxis {
 
 class CommandActions {
 public:
-    CommandActions(MainFrame& target, std::vector<WindowCommand> table, QToolBar& toolBar);
+    CommandActions(MainFrame& target, const WindowCommandState& rules, std::vector<WindowCommand> table, QToolBar& toolBar);
 
     // Makes the menu bar of `mode` for `window`, the tool bar's buttons and
     // the shortcuts; the actions of the previous mode go.
@@ -54,6 +55,7 @@ private:
     void applyRules(QAction& action, const WindowCommand& row) const;
 
     MainFrame& target_;
+    const WindowCommandState& rules_;
     std::vector<WindowCommand> table_;
     std::map<unsigned long, const WindowCommand*> byId_; // own ids and aliases
     QToolBar& toolBar_;

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace libraxis {
 
@@ -119,14 +120,14 @@ QWidget* titledPane(QLabel* title, const char* titleName, QWidget* content)
 
 } // namespace
 
-LibraryView::LibraryView(Application& app, QWidget* parent)
-    : QWidget(parent), app_(app), tabs_(new QTabBar), categoryLabel_(new QLabel), treeTitle_(new QLabel),
+LibraryView::LibraryView(LibraryViewContext context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), tabs_(new QTabBar), categoryLabel_(new QLabel), treeTitle_(new QLabel),
       contentsTitle_(new QLabel), icons_(new QListView), contentsStack_(new QStackedWidget), emptyHint_(new QLabel),
       split_(new QSplitter(Qt::Horizontal)), quickFilterBar_(new QWidget), quickFilterField_(new QLineEdit),
       look_{[this](const DBRecord& entry) { return entryIcon(entry); },
-            [this](const DBRecord& entry) { return toQString(labelText(entry, app_.registry.iconTitleSetting)); },
+            [this](const DBRecord& entry) { return toQString(labelText(entry, context_.iconTitleSetting)); },
             [this](Column column, const DBRecord& entry) {
-                return toQString(columnText(column, entry, app_.library, &app_.paths.macroPaths()));
+                return toQString(columnText(column, entry, context_.library, &context_.paths.macroPaths()));
             },
             [this](const DBRecord& entry) { return marksText(entry); }},
       treeModel_(new EntryTreeModel(look_, this)), contentsModel_(new EntryListModel(look_, this))
@@ -276,10 +277,10 @@ QString LibraryView::marksText(const DBRecord& entry) const
 
 void LibraryView::refreshAnnotationMarks()
 {
-    ViewingContext context = app_.viewingContext();
+    ViewingContext context = context_.viewingContext();
     FavoritesCommands(context).readIfNotRead();
     marks_.readCommentFiles(context.notesPath(), context.commentExtension);
-    marks_.setFavorites(app_.favorites);
+    marks_.setFavorites(context_.favorites);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(tree_), static_cast<QAbstractItemView*>(details_),
                                     static_cast<QAbstractItemView*>(icons_)})
         view->viewport()->update();
@@ -390,9 +391,9 @@ void LibraryView::setView(int view)
 
 void LibraryView::showContentsPage()
 {
-    if (!app_.library.getActiveBookshelf()) {
+    if (!context_.library.getActiveBookshelf()) {
         // Text 12062: how to choose a bookshelf; 12063: the library has none yet.
-        emptyHint_->setText(toQString(LoadStringA(app_.library.shelves.isEmpty() ? 12063 : 12062)));
+        emptyHint_->setText(toQString(LoadStringA(context_.library.shelves.isEmpty() ? 12063 : 12062)));
         contentsStack_->setCurrentWidget(emptyHint_);
     } else {
         contentsStack_->setCurrentWidget(view_ == iconView || view_ == nameView ? static_cast<QWidget*>(icons_)
@@ -411,7 +412,7 @@ void LibraryView::setSort(int sort)
     sort_ = sort;
     sortSet_ = true;
     showSortIndicator();
-    if (app_.library.getActiveBookshelf())
+    if (context_.library.getActiveBookshelf())
         refill();
 }
 
@@ -419,7 +420,7 @@ void LibraryView::sortByHeading(int section)
 {
     if (section < 0 || std::size_t(section) >= presentColumns_.size())
         return;
-    const int order = sortOrderOf(presentColumns_[std::size_t(section)], app_.registry.iconTitleSetting);
+    const int order = sortOrderOf(presentColumns_[std::size_t(section)], context_.iconTitleSetting);
     if (order >= 0)
         clickedHeading_ = presentColumns_[std::size_t(section)];
     if (order >= 0 && onSortChosen)
@@ -433,7 +434,7 @@ void LibraryView::showSortIndicator()
     QHeaderView* header = details_->header();
     // The heading clicked last shows the order when it has it; otherwise the first column that has it.
     if (sortSet_ && sort_ != compareNone && clickedHeading_ &&
-        sortOrderOf(*clickedHeading_, app_.registry.iconTitleSetting) == sort_)
+        sortOrderOf(*clickedHeading_, context_.iconTitleSetting) == sort_)
         for (std::size_t section = 0; section < presentColumns_.size(); ++section)
             if (presentColumns_[section] == *clickedHeading_) {
                 header->setSortIndicatorShown(true);
@@ -441,7 +442,7 @@ void LibraryView::showSortIndicator()
                 return;
             }
     for (std::size_t section = 0; sortSet_ && sort_ != compareNone && section < presentColumns_.size(); ++section)
-        if (sortOrderOf(presentColumns_[section], app_.registry.iconTitleSetting) == sort_) {
+        if (sortOrderOf(presentColumns_[section], context_.iconTitleSetting) == sort_) {
             header->setSortIndicatorShown(true);
             header->setSortIndicator(int(section), Qt::AscendingOrder);
             return;
@@ -475,7 +476,7 @@ void LibraryView::restoreState(int view, int filter, int sort)
 int LibraryView::offeredFilter(int filter) const
 {
     // A filter kept from a mode that sees more levels shows what this mode sees.
-    if (filter >= customerDocuments && filter <= allDocuments && !isFilterOffered(filter, app_.access.mode()))
+    if (filter >= customerDocuments && filter <= allDocuments && !isFilterOffered(filter, context_.mode()))
         return allDocuments;
     return filter;
 }
@@ -498,7 +499,7 @@ unsigned long LibraryView::filterTitleId() const
 
 void LibraryView::setContainerTitles()
 {
-    treeTitle_->setText(toQString(app_.library.getSystem() + " " + LoadStringA(filterTitleId())));
+    treeTitle_->setText(toQString(context_.library.getSystem() + " " + LoadStringA(filterTitleId())));
     setDetailsContainerTitle(nullptr);
 }
 
@@ -522,10 +523,10 @@ void LibraryView::setupCategoryTabs()
     tabs_->setEnabled(false);
     while (tabs_->count() > 0)
         tabs_->removeTab(0);
-    BookshelfRecord* shelf = app_.library.getActiveBookshelf();
+    BookshelfRecord* shelf = context_.library.getActiveBookshelf();
     if (!shelf)
         return;
-    for (const CategoryRecord* category : app_.library.categories) {
+    for (const CategoryRecord* category : context_.library.categories) {
         if (!isValidCategory(category, levelFilter()))
             continue;
         const bool used = std::any_of(shelf->allRecords.begin(), shelf->allRecords.end(), [&](const DBRecord* entry) {
@@ -545,8 +546,8 @@ void LibraryView::setupCategoryTabs()
 
 void LibraryView::handleCategoryChange(unsigned categoryId)
 {
-    app_.library.setActiveCategoryID(categoryId);
-    if (!app_.library.getActiveBookshelf())
+    context_.library.setActiveCategoryID(categoryId);
+    if (!context_.library.getActiveBookshelf())
         return;
     if (!changingBookshelf_) {
         setRedraw(false);
@@ -554,7 +555,7 @@ void LibraryView::handleCategoryChange(unsigned categoryId)
         setRedraw(true);
         repaint();
     }
-    if (const CategoryRecord* category = app_.library.findCategory(categoryId)) {
+    if (const CategoryRecord* category = context_.library.findCategory(categoryId)) {
         QPalette palette = categoryLabel_->palette();
         palette.setColor(QPalette::Window, this->palette().color(QPalette::Window));
         palette.setColor(QPalette::WindowText, QColor(int(category->red & 0xff), int(category->green & 0xff),
@@ -568,8 +569,8 @@ void LibraryView::renewComparator()
 {
     comparator_.reset();
     if (sortSet_)
-        comparator_ = std::make_unique<EntryComparator>(sort_, app_.library.getActiveBookshelf(), app_.library,
-                                                        &app_.paths.macroPaths());
+        comparator_ = std::make_unique<EntryComparator>(sort_, context_.library.getActiveBookshelf(), context_.library,
+                                                        &context_.paths.macroPaths());
 }
 
 void LibraryView::populateContainers()
@@ -578,8 +579,8 @@ void LibraryView::populateContainers()
     selectedTree_.reset();
     selectedContents_.reset();
     renewComparator();
-    if (BookshelfRecord* shelf = app_.library.getActiveBookshelf()) {
-        const BookshelfManager& library = app_.library;
+    if (BookshelfRecord* shelf = context_.library.getActiveBookshelf()) {
+        const BookshelfManager& library = context_.library;
         const LevelFilter filter = levelFilter();
         const QuickFilter& quick = quickFilter_;
         treeModel_->fill(
@@ -628,7 +629,7 @@ void LibraryView::openGroups(const std::vector<int>& groupNumbers)
 
 DBRecord* LibraryView::shownEntry(std::optional<int> number) const
 {
-    const BookshelfRecord* shelf = app_.library.getActiveBookshelf();
+    const BookshelfRecord* shelf = context_.library.getActiveBookshelf();
     if (!number || !shelf || !shelf->loaded)
         return nullptr;
     return shelf->findRecord(*number);
@@ -808,7 +809,7 @@ void LibraryView::setDetailsSelected(DBRecord* entry)
 
 ErrorCodes LibraryView::showBookshelf(BookshelfRecord* shelf)
 {
-    BookshelfManager& library = app_.library;
+    BookshelfManager& library = context_.library;
     if (!shelf)
         return OldVersionError;
     if (shelf == library.getActiveBookshelf())
@@ -835,12 +836,12 @@ ErrorCodes LibraryView::showBookshelf(BookshelfRecord* shelf)
             std::string text = ErrorAsString(FileNotFound);
             if (const auto at = text.find("%s"); at != std::string::npos)
                 text.replace(at, 2, path);
-            messageBox(app_.ui(), text, MessageStyle::error());
+            messageBox(context_.ui, text, MessageStyle::error());
         } else if ((result = shelf->load()) != NoError || shelf->isDamaged()) {
             if (shelf->isDamaged())
                 result = openReadOnly(*shelf);
             else
-                messageBox(app_.ui(), result, MessageStyle::error());
+                messageBox(context_.ui, result, MessageStyle::error());
         }
     }
 
@@ -872,7 +873,7 @@ ErrorCodes LibraryView::openReadOnly(BookshelfRecord& shelf)
     // What was read stays in memory as it is: another load would throw away
     // the entries the views show, and no command saves a damaged bookshelf.
     shelf.loaded = 1;
-    app_.ui().showMessage(
+    context_.ui.showMessage(
         {messageBoxTitle(), damageMessage(damagedBookshelfText, shelf.damage()), MessageStyle::warning(),
          damagedBookshelfText});
     return NoError;
@@ -919,8 +920,7 @@ void LibraryView::refillSoonIfShown(BookshelfRecord& shelf)
     refillScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
         refillScheduled_ = false;
-        const auto processing = app_.access.processingType();
-        if (processing != AccessControl::ReleaseProcessing && processing != AccessControl::PackageProcessing)
+        if (!context_.installing())
             refill();
     });
 }
@@ -939,7 +939,7 @@ void LibraryView::categoriesChanged() { setupCategoryTabs(); }
 void LibraryView::libraryChanged()
 {
     // The runs of the modes without a window leave the hidden window alone.
-    if (!IsInteractiveMode(app_.access.mode()))
+    if (!IsInteractiveMode(context_.mode()))
         return;
     setupCategoryTabs();
     refill();
@@ -989,7 +989,7 @@ void LibraryView::setQuickFilterText(const QString& text)
     quickFilter_.setText(wanted);
     if (quickFilterField_->text() != text)
         quickFilterField_->setText(text);
-    if (!app_.library.getActiveBookshelf())
+    if (!context_.library.getActiveBookshelf())
         return;
     setRedraw(false);
     populateKeepingPlace();

@@ -5,7 +5,7 @@
 // views in step, shows a bookshelf, and refreshes itself from the facts the
 // library notifier tells it.
 
-#include "app/Application.h"
+#include "app/LibraryViewContext.h"
 #include "library/LibraryEvents.h"
 #include "ui/ContainerRules.h"
 #include "ui/EntryModels.h"
@@ -35,7 +35,7 @@ namespace libraxis {
 
 class LibraryView final : public QWidget, public LibraryObserver {
 public:
-    explicit LibraryView(Application& app, QWidget* parent = nullptr);
+    explicit LibraryView(LibraryViewContext context, QWidget* parent = nullptr);
     ~LibraryView() override;
 
     // What the frame is told: an entry is to be opened (double click, Enter);
@@ -61,7 +61,7 @@ public:
     // Filter, sort and view.
     int filter() const { return filter_; }
     // The filter within the levels the mode sees.
-    LevelFilter levelFilter() const { return {filter_, app_.access.mode()}; }
+    LevelFilter levelFilter() const { return {filter_, context_.mode()}; }
     int sort() const { return sort_; }
     int view() const { return view_; }
     bool isSortChosen() const { return sortSet_; }
@@ -159,7 +159,7 @@ private:
     void setDetailsSelected(DBRecord* entry);
     void renewComparator();
     ErrorCodes openReadOnly(BookshelfRecord& shelf);
-    bool isShown(const BookshelfRecord& shelf) const { return app_.library.getActiveBookshelf() == &shelf; }
+    bool isShown(const BookshelfRecord& shelf) const { return context_.library.getActiveBookshelf() == &shelf; }
     void refillSoonIfShown(BookshelfRecord& shelf);
     // Fills both views again, keeping the open groups and the selection.
     void populateKeepingPlace();
@@ -180,7 +180,7 @@ private:
             onSelectionChanged();
     }
 
-    Application& app_;
+    LibraryViewContext context_;
     QTabBar* tabs_;
     QLabel* categoryLabel_;
     QLabel* treeTitle_;

@@ -1,9 +1,9 @@
 #include "ui/MainFrame.h"
 
 #include "app/LibrarySearchHost.h"
-#include "app/PackageInstaller.h"
+#include "installation/PackageInstaller.h"
 #include "app/PrintedDocumentsOrder.h"
-#include "app/ReleaseInstaller.h"
+#include "installation/ReleaseInstaller.h"
 #include "app/Startup.h"
 #include "changes/CommandProcessor.h"
 #include "changes/EntryEditing.h"
@@ -55,19 +55,25 @@ MainFrame::MainFrame(UserInterface* ui)
     : QMainWindow(nullptr),
       ownUi_(ui ? nullptr : std::make_unique<QtUserInterface>(this)),
       app_(std::make_unique<Application>(ui ? *ui : static_cast<UserInterface&>(*ownUi_))),
-      view_(new LibraryView(*app_)), bookshelfBar_(new BookshelfBar(app_->library, this)),
-      commandBar_(new QToolBar(this))
+      view_(new LibraryView(app_->libraryViewContext())), bookshelfBar_(new BookshelfBar(app_->library(), this)),
+      commandBar_(new QToolBar(this)),
+      commandState_(app_->library(), app_->registry(), app_->paths(), app_->vid(), editHistory_)
 {
+    commandState_.window = [this] { return windowChoices(); };
+    commandState_.hasComment = [this](const DBRecord* entry) {
+        ViewingContext context = app_->viewingContext();
+        return AnnotationCommands(context).hasComment(entry);
+    };
     showTitle(Mode::user);
-    app_->windowShowsActiveBookshelf = true;
+    app_->setWindowShowsActiveBookshelf(true);
     if (ownUi_)
         ownUi_->setDocumentViewer([this](const std::string& path) {
-            return app_->viewers.ViewFile(path, path, 0, 1, nullptr) != -1;
+            return app_->viewers().ViewFile(path, path, 0, 1, nullptr) != -1;
         });
     // A viewer of an extracted copy fails in its own thread; the user is told from this one.
-    app_->viewers.setFailureListener([this] {
+    app_->viewers().setFailureListener([this] {
         QMetaObject::invokeMethod(
-            this, [this] { reportViewerFailures(app_->viewers.takeFailures(), app_->ui()); }, Qt::QueuedConnection);
+            this, [this] { reportViewerFailures(app_->viewers().takeFailures(), app_->ui()); }, Qt::QueuedConnection);
     });
     setCentralWidget(view_);
     resize(1000, 700);
@@ -112,29 +118,35 @@ MainFrame::MainFrame(UserInterface* ui)
     if (windowState_.splitterSizes.size() == 2)
         view_->splitter()->setSizes({windowState_.splitterSizes[0], windowState_.splitterSizes[1]});
 
-    app_->notifier.subscribe(*view_);
-    app_->notifier.subscribe(*bookshelfBar_);
-    app_->notifier.subscribe(*this);
+    app_->notifier().subscribe(*view_);
+    app_->notifier().subscribe(*bookshelfBar_);
+    app_->notifier().subscribe(*this);
     // F1 in a dialog opens the guide at the dialog's section.
     QCoreApplication::instance()->installEventFilter(new HelpKeyFilter(app_->ui(), this));
     if (ownUi_)
-        ownUi_->setDataDirectory(toQString(app_->paths.nativePath(app_->paths.getDataPath())));
-    commands_ = std::make_unique<CommandActions>(*this, commandTable(), *commandBar_);
+        ownUi_->setDataDirectory(toQString(app_->paths().nativePath(app_->paths().getDataPath())));
+    commands_ = std::make_unique<CommandActions>(*this, commandState_, commandTable(), *commandBar_);
     commands_->setMenuFiller(MenuPlace::favorites, [this](QMenu& menu) { fillFavoritesMenu(menu); });
     commands_->build(*this, Mode::user);
 }
 
 MainFrame::~MainFrame()
 {
-    app_->viewers.setFailureListener({});
+    app_->viewers().setFailureListener({});
     saveOnClose();
-    app_->windowShowsActiveBookshelf = false;
-    app_->notifier.unsubscribe(*this);
-    app_->notifier.unsubscribe(*bookshelfBar_);
-    app_->notifier.unsubscribe(*view_);
+    app_->setWindowShowsActiveBookshelf(false);
+    app_->notifier().unsubscribe(*this);
+    app_->notifier().unsubscribe(*bookshelfBar_);
+    app_->notifier().unsubscribe(*view_);
     // The widgets show the application's entries: they go before it does.
     delete view_;
     delete bookshelfBar_;
+}
+
+WindowChoices MainFrame::windowChoices() const
+{
+    return {.treeSelection = selectedTreeEntry(), .view = view_->view(), .filter = view_->filter(),
+            .sort = view_->sort(), .sortChosen = view_->isSortChosen(), .toolBarShown = navigationBar_ != 0};
 }
 
 QToolBar* MainFrame::bookshelfToolBar() const { return bookshelfBar_; }
@@ -154,20 +166,21 @@ std::vector<WindowCommand> MainFrame::commandTable()
     const ModeSet lite{Mode::lite};
     const unsigned entryMenus = inMenu | inTreeMenu | inContentsMenu;
     using F = MainFrame;
+    using S = WindowCommandState;
     // Menu items in the order the menus show them; a row without a handler stays disabled.
     return {
         {.id = C::open, .label = 12010, .menu = M::file, .modes = all, .places = entryMenus | inToolBar,
-         .shortcut = "Ctrl+O", .icon = "document-open", .enabled = &F::canOpenSelection, .handler = &F::openSelected,
+         .shortcut = "Ctrl+O", .icon = "document-open", .enabled = &S::canOpenSelection, .handler = &F::openSelected,
          .aliases = {C::popUpOpen}, .contextId = C::popUpOpen},
         {.id = C::changeBookshelf, .label = 12011, .menu = M::file, .modes = all, .places = inMenu | inTreeMenu | inToolBar,
-         .shortcut = "Ctrl+B", .icon = "go-home", .enabled = &F::canChangeBookshelf, .handler = &F::changeBookshelf,
+         .shortcut = "Ctrl+B", .icon = "go-home", .enabled = &S::canChangeBookshelf, .handler = &F::changeBookshelf,
          .aliases = {C::popUpChangeBookshelf}, .contextId = C::popUpChangeBookshelf},
         {.id = C::addBookshelf, .label = 12500, .menu = M::file, .modes = installers,
          .handler = &F::maintenanceCmd<&BookshelfMaintenance::addBookshelfCmd>, .separatorBefore = true, .changesLibrary = true},
         {.id = C::deleteBookshelf, .label = 12501, .menu = M::file, .modes = installers,
-         .enabled = &F::canDeleteBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::deleteBookshelfCmd>, .changesLibrary = true},
+         .enabled = &S::canDeleteBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::deleteBookshelfCmd>, .changesLibrary = true},
         {.id = C::recoverBookshelf, .label = 12502, .menu = M::file, .modes = installers,
-         .enabled = &F::hasDeletedBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::recoverBookshelfCmd>, .changesLibrary = true},
+         .enabled = &S::hasDeletedBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::recoverBookshelfCmd>, .changesLibrary = true},
         {.id = C::copyBookshelf, .label = 12503, .menu = M::file, .modes = installers,
          .handler = &F::maintenanceCmd<&BookshelfMaintenance::copyBookshelfCmd>, .changesLibrary = true},
         {.id = C::installRelease, .label = 12012, .menu = M::file, .modes = installers, .handler = &F::newReleaseCmd,
@@ -175,12 +188,12 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::installPackage, .label = 12013, .menu = M::file, .modes = installers, .handler = &F::newPackageCmd, .changesLibrary = true},
         {.id = C::packageUpdate, .label = 12014, .menu = M::file, .modes = installers, .handler = &F::packageUpdateCmd, .changesLibrary = true},
         {.id = C::indexDocuments, .label = 12300, .menu = M::file, .modes = installers, .handler = &F::indexDocumentsCmd, .changesLibrary = true},
-        {.id = C::getUpdates, .label = 12015, .menu = M::file, .modes = all, .enabled = &F::updateProgramAvailable,
+        {.id = C::getUpdates, .label = 12015, .menu = M::file, .modes = all, .enabled = &S::updateProgramAvailable,
          .handler = &F::getUpdatesCmd},
-        {.id = C::exportComments, .label = 12016, .menu = M::file, .modes = all, .enabled = &F::canExportComments,
+        {.id = C::exportComments, .label = 12016, .menu = M::file, .modes = all, .enabled = &S::canExportComments,
          .handler = &F::fileExport},
         {.id = C::orderPrintedDocuments, .label = 12506, .menu = M::file, .modes = notLite,
-         .enabled = &F::hasShownBookshelf, .handler = &F::orderPrintedDocs},
+         .enabled = &S::hasShownBookshelf, .handler = &F::orderPrintedDocs},
         {.id = C::exit, .label = 12017, .menu = M::file, .modes = all, .shortcut = "Ctrl+Q; Alt+F4",
          .icon = "application-exit", .handler = &F::exitCmd,
          .separatorBefore = true, .aliases = {C::systemClose}},
@@ -191,35 +204,35 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::search, .label = 12019, .menu = M::book, .modes = notLite, .places = inMenu | inToolBar,
          .shortcut = "Ctrl+Shift+F", .icon = "system-search", .handler = &F::searchCmd},
         {.id = C::editComment, .label = 12020, .menu = M::book, .modes = all, .places = entryMenus,
-         .enabled = &F::canEditComment, .handler = &F::editComment, .aliases = {C::popUpEditComment},
+         .enabled = &S::canEditComment, .handler = &F::editComment, .aliases = {C::popUpEditComment},
          .contextId = C::popUpEditComment},
         {.id = C::viewNotes, .label = 12021, .menu = M::book, .modes = all, .places = entryMenus,
-         .enabled = &F::canViewNotes, .handler = &F::viewNotes, .aliases = {C::popUpViewNotes},
+         .enabled = &S::canViewNotes, .handler = &F::viewNotes, .aliases = {C::popUpViewNotes},
          .contextId = C::popUpViewNotes},
-        {.id = C::addEntry, .label = 12024, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+        {.id = C::addEntry, .label = 12024, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::addItemCmd, .separatorBefore = true, .changesLibrary = true},
-        {.id = C::addProgram, .label = 12416, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+        {.id = C::addProgram, .label = 12416, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::addProgramCmd, .changesLibrary = true},
-        {.id = C::addGroup, .label = 12027, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+        {.id = C::addGroup, .label = 12027, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::addGroupCmd, .changesLibrary = true},
         {.id = C::changeEntry, .label = 12025, .menu = M::book, .modes = maint, .places = entryMenus,
-         .enabled = &F::canChangeSelection, .handler = &F::modifyItemCmd, .changesLibrary = true},
+         .enabled = &S::canChangeSelection, .handler = &F::modifyItemCmd, .changesLibrary = true},
         {.id = C::deleteEntry, .label = 12026, .menu = M::book, .modes = maint, .places = entryMenus,
-         .enabled = &F::canDeleteSelection, .handler = &F::deleteItemCmd, .changesLibrary = true},
-        {.id = C::deleteBook, .label = 12417, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+         .enabled = &S::canDeleteSelection, .handler = &F::deleteItemCmd, .changesLibrary = true},
+        {.id = C::deleteBook, .label = 12417, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::deleteBookCmd, .changesLibrary = true},
-        {.id = C::recoverBook, .label = 12418, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+        {.id = C::recoverBook, .label = 12418, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::recoverBookCmd, .changesLibrary = true},
-        {.id = C::copyBook, .label = 12457, .menu = M::book, .modes = maint, .enabled = &F::canEditShelf,
+        {.id = C::copyBook, .label = 12457, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::copyBookCmd, .changesLibrary = true},
         {.id = C::undoEdit, .label = 12414, .menu = M::book, .modes = maint, .shortcut = "Ctrl+Z",
-         .icon = "edit-undo", .enabled = &F::canUndoEdit, .handler = &F::undoEditCmd, .changesLibrary = true},
+         .icon = "edit-undo", .enabled = &S::canUndoEdit, .handler = &F::undoEditCmd, .changesLibrary = true},
         {.id = C::maintain, .label = 12028, .menu = M::book, .modes = maint, .places = entryMenus,
-         .choice = G::toggle, .enabled = &F::canToggleMaintain, .checked = &F::isMaintainChecked,
+         .choice = G::toggle, .enabled = &S::canToggleMaintain, .checked = &S::isMaintainChecked,
          .handler = &F::editMaintainBook, .separatorBefore = true, .changesLibrary = true},
 
         {.id = C::addFavorite, .label = 12022, .menu = M::favorites, .modes = all, .places = entryMenus,
-         .shortcut = "Ctrl+D", .icon = "bookmark-new", .enabled = &F::canAddFavorite, .handler = &F::addFavoriteCmd},
+         .shortcut = "Ctrl+D", .icon = "bookmark-new", .enabled = &S::canAddFavorite, .handler = &F::addFavoriteCmd},
         {.id = C::openFavorite, .label = 12023, .menu = M::favorites, .modes = all, .icon = "bookmarks",
          .handler = &F::openFavoriteCmd},
         {.id = C::editFavorites, .label = 12101, .menu = M::favorites, .modes = all, .handler = &F::editFavoriteCmd},
@@ -227,48 +240,48 @@ std::vector<WindowCommand> MainFrame::commandTable()
          .handler = &F::deleteFavoriteCmd},
 
         {.id = C::iconView, .label = 12029, .menu = M::view, .modes = all, .shortcut = "Ctrl+1", .choice = G::view,
-         .checked = &F::isView<iconView>, .handler = &F::viewCmd<iconView>},
+         .checked = &S::isView<iconView>, .handler = &F::viewCmd<iconView>},
         {.id = C::detailsView, .label = 12030, .menu = M::view, .modes = all, .shortcut = "Ctrl+2", .choice = G::view,
-         .checked = &F::isView<detailsView>, .handler = &F::viewCmd<detailsView>},
+         .checked = &S::isView<detailsView>, .handler = &F::viewCmd<detailsView>},
         {.id = C::nameView, .label = 12031, .menu = M::view, .modes = all, .shortcut = "Ctrl+3", .choice = G::view,
-         .checked = &F::isView<nameView>, .handler = &F::viewCmd<nameView>},
+         .checked = &S::isView<nameView>, .handler = &F::viewCmd<nameView>},
         {.id = C::sortNone, .label = 12032, .menu = M::sort, .modes = all, .choice = G::sort,
-         .checked = &F::isSort<compareNone>, .handler = &F::sortCmd<compareNone>},
+         .checked = &S::isSort<compareNone>, .handler = &F::sortCmd<compareNone>},
         {.id = C::sortByTitle, .label = 12033, .menu = M::sort, .modes = all, .choice = G::sort,
-         .checked = &F::isSort<compareTitles>, .handler = &F::sortCmd<compareTitles>},
+         .checked = &S::isSort<compareTitles>, .handler = &F::sortCmd<compareTitles>},
         {.id = C::sortByDescription, .label = 12034, .menu = M::sort, .modes = all, .choice = G::sort,
-         .checked = &F::isSort<compareDescriptions>, .handler = &F::sortCmd<compareDescriptions>},
+         .checked = &S::isSort<compareDescriptions>, .handler = &F::sortCmd<compareDescriptions>},
         {.id = C::sortByDocumentNumber, .label = 12035, .menu = M::sort, .modes = all, .choice = G::sort,
-         .checked = &F::isSort<comparePubNumbers>, .handler = &F::sortCmd<comparePubNumbers>},
+         .checked = &S::isSort<comparePubNumbers>, .handler = &F::sortCmd<comparePubNumbers>},
         {.id = C::sortByFileName, .label = 12036, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
-         .checked = &F::isSort<compareFileNames>, .handler = &F::sortCmd<compareFileNames>},
+         .checked = &S::isSort<compareFileNames>, .handler = &F::sortCmd<compareFileNames>},
         {.id = C::sortByType, .label = 12037, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
-         .checked = &F::isSort<compareTypes>, .handler = &F::sortCmd<compareTypes>},
+         .checked = &S::isSort<compareTypes>, .handler = &F::sortCmd<compareTypes>},
         {.id = C::sortByCategory, .label = 12038, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
-         .checked = &F::isSort<compareCategories>, .handler = &F::sortCmd<compareCategories>},
+         .checked = &S::isSort<compareCategories>, .handler = &F::sortCmd<compareCategories>},
         {.id = C::sortByDirectory, .label = 12039, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
-         .checked = &F::isSort<compareDirectories>, .handler = &F::sortCmd<compareDirectories>},
+         .checked = &S::isSort<compareDirectories>, .handler = &F::sortCmd<compareDirectories>},
         {.id = C::showCustomerDocuments, .label = 12040, .menu = M::documents, .modes = aboveLite,
-         .choice = G::documents, .checked = &F::isFilter<customerDocuments>,
+         .choice = G::documents, .checked = &S::isFilter<customerDocuments>,
          .handler = &F::filterCmd<customerDocuments>},
         {.id = C::showDistributorDocuments, .label = 12041, .menu = M::documents, .modes = aboveLite,
-         .choice = G::documents, .checked = &F::isFilter<distributorDocuments>,
+         .choice = G::documents, .checked = &S::isFilter<distributorDocuments>,
          .handler = &F::filterCmd<distributorDocuments>},
         {.id = C::showInternalDocuments, .label = 12042, .menu = M::documents,
          .modes = {Mode::internal, Mode::service, Mode::maint}, .choice = G::documents,
-         .checked = &F::isFilter<internalDocuments>, .handler = &F::filterCmd<internalDocuments>},
+         .checked = &S::isFilter<internalDocuments>, .handler = &F::filterCmd<internalDocuments>},
         {.id = C::showServiceDocuments, .label = 12043, .menu = M::documents, .modes = {Mode::service, Mode::maint},
-         .choice = G::documents, .checked = &F::isFilter<serviceDocuments>,
+         .choice = G::documents, .checked = &S::isFilter<serviceDocuments>,
          .handler = &F::filterCmd<serviceDocuments>},
         {.id = C::showAllDocuments, .label = 12044, .menu = M::documents, .modes = aboveLite, .choice = G::documents,
-         .checked = &F::isFilter<allDocuments>, .handler = &F::filterCmd<allDocuments>},
+         .checked = &S::isFilter<allDocuments>, .handler = &F::filterCmd<allDocuments>},
         {.id = C::toggleToolBar, .label = 12045, .menu = M::view, .modes = all, .shortcut = "Ctrl+T",
-         .choice = G::toggle, .enabled = &F::hasSeveralBookshelves, .checked = &F::isToolBarShown,
+         .choice = G::toggle, .enabled = &S::hasSeveralBookshelves, .checked = &S::isToolBarShown,
          .handler = &F::toggleNavigationBar, .separatorBefore = true},
         {.id = C::bookIndex, .label = 12046, .menu = M::view, .modes = all, .handler = &F::viewIndex},
         {.id = C::maintainList, .label = 12047, .menu = M::view, .modes = maint, .handler = &F::viewMaintainList},
         {.id = C::releaseNotes, .label = 12048, .menu = M::view, .modes = all, .handler = &F::viewReleaseNotes},
-        {.id = C::updateLog, .label = 12049, .menu = M::view, .modes = all, .enabled = &F::hasUpdateLog,
+        {.id = C::updateLog, .label = 12049, .menu = M::view, .modes = all, .enabled = &S::hasUpdateLog,
          .handler = &F::viewUpdateLog},
         {.id = C::installedReleases, .label = 12050, .menu = M::view, .modes = all, .handler = &F::viewCDList},
 
@@ -289,9 +302,9 @@ std::vector<WindowCommand> MainFrame::commandTable()
         {.id = C::changeInternalPassword, .label = 12054, .menu = M::options, .modes = {Mode::internal},
          .handler = &F::changePasswordCmd<Mode::internal>},
         {.id = C::showWelcome, .label = 12055, .menu = M::options, .modes = lite, .choice = G::welcome,
-         .checked = &F::isWelcomeShown, .handler = &F::showWelcomeCmd},
+         .checked = &S::isWelcomeShown, .handler = &F::showWelcomeCmd},
         {.id = C::hideWelcome, .label = 12056, .menu = M::options, .modes = lite, .choice = G::welcome,
-         .checked = &F::isWelcomeHidden, .handler = &F::hideWelcomeCmd},
+         .checked = &S::isWelcomeHidden, .handler = &F::hideWelcomeCmd},
 
         {.id = C::generalHelp, .label = 12057, .menu = M::help, .modes = all, .shortcut = "F1",
          .icon = "help-contents", .handler = &F::generalHelp},
@@ -336,12 +349,6 @@ void MainFrame::showTitle(Mode mode)
     setWindowTitle(toQString(title));
 }
 
-bool MainFrame::canOpenSelection() const
-{
-    const DBRecord* entry = selectedTreeEntry();
-    return entry && !entry->isGroup() && !entry->isDeleted();
-}
-
 void MainFrame::showAbout()
 {
     AboutRequest request;
@@ -349,7 +356,7 @@ void MainFrame::showAbout()
     request.program = replaceOwnerMacro(replaceProductMacro(LoadStringA(10247)) + "(TM) " + LoadStringA(10258) + "\n" +
                                         LoadStringA(10238) + "\n" + LoadStringA(10218));
     request.version = installedVersionAndRelease(*app_, "\n");
-    request.mode = app_->access.getModeAsString();
+    request.mode = app_->access().getModeAsString();
     app_->ui().showAbout(request);
 }
 
@@ -365,12 +372,6 @@ QMenu* MainFrame::makePopUpMenu(const QPoint& position, bool inTree)
     return menu;
 }
 
-bool MainFrame::isMaintainChecked() const
-{
-    const DBRecord* entry = selectedTreeEntry();
-    return entry && entry->maintain != 0;
-}
-
 void MainFrame::notAvailable() { messageBox(app_->ui(), 10250, MessageStyle::information()); }
 
 // ---- installing releases and packages -------------------------------------
@@ -382,7 +383,7 @@ template <typename Installer, typename Run>
 void MainFrame::runInstaller(Run run)
 {
     CommandProcessor processor(app_->changeContext());
-    Installer installer(*app_, processor);
+    Installer installer(app_->installationContext(), processor);
     run(installer);
     if (installer.quitRequested())
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
@@ -404,7 +405,7 @@ void MainFrame::newPackageCmd()
 
 void MainFrame::indexDocumentsCmd()
 {
-    LibraryIndexer indexer(app_->library, app_->paths, app_->searchDataSource(), app_->changeFileRoots());
+    LibraryIndexer indexer(app_->library(), app_->paths(), app_->searchDataSource(), app_->changeFileRoots());
     indexWithProgress(app_->ui(), indexer);
 }
 
@@ -412,7 +413,7 @@ void MainFrame::packageUpdateCmd()
 {
     if (app_->refuseWhileSettingsDamaged())
         return;
-    const std::string listFile = platform::toNativePath(app_->packageUpdateListFile);
+    const std::string listFile = platform::toNativePath(app_->packageUpdateListFile());
     runInstaller<PackageInstaller>([&listFile](PackageInstaller& installer) { installer.packageUpdateCmd(listFile); });
 }
 
@@ -439,36 +440,24 @@ void MainFrame::viewCDList()
         [this](ReleaseInstaller& installer) { app_->ui().showInstalledReleases(installer.installedReleases()); });
 }
 
-bool MainFrame::updateProgramAvailable() const
-{
-    // The update program keeps its Windows name in the settings; the same name without ".exe" also counts.
-    const std::string program = app_->paths.nativePath(app_->paths.getBinPath() + "lum.exe");
-    if (!exists(program) && !exists(program.substr(0, program.size() - 4)))
-        return false;
-    return std::any_of(app_->vid.distributions().begin(), app_->vid.distributions().end(),
-                       [](const DistributionID* distribution) {
-                           return std::strtol(distribution->siteID.c_str(), nullptr, 10) > 0;
-                       });
-}
-
 void MainFrame::showWelcome(int show)
 {
-    if (app_->access.mode() != Mode::lite)
+    if (app_->access().mode() != Mode::lite)
         return;
-    app_->registry.liteWelcomeDone = show ? 0 : 1;
+    app_->registry().liteWelcomeDone = show ? 0 : 1;
 }
 
 bool MainFrame::beginLibraryChange()
 {
-    if (!app_->beginChange("libraxis", "the window, mode " + app_->access.getModeAsString(app_->access.mode())))
+    if (!app_->beginChange("libraxis", "the window, mode " + app_->access().getModeAsString(app_->access().mode())))
         return false;
     const std::string settingsFile = app_->settingsFilePath();
-    if (app_->settingsStamp.exists && platform::fileStamp(settingsFile) != app_->settingsStamp) {
+    if (app_->settingsStamp().exists && platform::fileStamp(settingsFile) != app_->settingsStamp()) {
         app_->endChange();
         app_->ui().showMessage({messageBoxTitle(), formatMessage(10408, settingsFile), MessageStyle::warning(), 10408});
         return false;
     }
-    BookshelfRecord* shown = app_->library.getActiveBookshelf();
+    BookshelfRecord* shown = app_->library().getActiveBookshelf();
     if (shown && shown->loaded && !shown->isDamaged() && !shown->isChanged() &&
         platform::fileStamp(shown->dataFilePath()) != shown->loadedStamp)
         readShownBookshelfAgain(*shown);
@@ -478,8 +467,8 @@ bool MainFrame::beginLibraryChange()
 void MainFrame::endLibraryChange()
 {
     // What the files hold now is this window's own doing: it held the lock.
-    app_->settingsStamp = platform::fileStamp(app_->settingsFilePath());
-    if (BookshelfRecord* shown = app_->library.getActiveBookshelf(); shown && shown->loaded && !shown->isChanged())
+    app_->retakeSettingsStamp();
+    if (BookshelfRecord* shown = app_->library().getActiveBookshelf(); shown && shown->loaded && !shown->isChanged())
         shown->loadedStamp = platform::fileStamp(shown->dataFilePath());
     app_->endChange();
 }
@@ -493,11 +482,11 @@ void MainFrame::readShownBookshelfAgain(BookshelfRecord& shown)
         return; // the command meets the file as it finds it and says what is wrong
     // Undo would put back the bookshelf as it was before the other writer's change.
     editHistory_.forget();
-    app_->notifier.entriesReplacing(shown);
+    app_->notifier().entriesReplacing(shown);
     const ErrorCodes loaded = shown.loadFromText(text);
     shown.loaded = 1;
     shown.loadedStamp = stamp;
-    app_->notifier.libraryChanged();
+    app_->notifier().libraryChanged();
     if (IsError(loaded))
         messageBox(app_->ui(), shown.errorText(loaded), MessageStyle::error());
 }
@@ -508,7 +497,7 @@ void MainFrame::editMaintainBook()
     if (!entry || refuseChangeOfDamagedShelf())
         return;
     entry->maintain = entry->maintain ? 0 : 1;
-    if (BookshelfRecord* shelf = app_->library.getActiveBookshelf()) {
+    if (BookshelfRecord* shelf = app_->library().getActiveBookshelf()) {
         shelf->setChanged();
         if (const ErrorCodes result = shelf->save(); result != NoError)
             messageBox(app_->ui(), result, MessageStyle::error());
@@ -516,19 +505,6 @@ void MainFrame::editMaintainBook()
 }
 
 // ---- editing entries ---------------------------------------------------------
-
-bool MainFrame::canEditShelf() const { return app_->library.getActiveBookshelf() && !activeShelfIsDamaged(); }
-
-bool MainFrame::canChangeSelection() const
-{
-    const DBRecord* entry = selectedTreeEntry();
-    return entry && canEditShelf() &&
-           (entry->recordType == DBRecord::book || entry->recordType == DBRecord::program || entry->isGroup());
-}
-
-bool MainFrame::canDeleteSelection() const { return hasTreeSelection() && canEditShelf(); }
-
-bool MainFrame::canUndoEdit() const { return editHistory_.canUndo(app_->library.getActiveBookshelf()); }
 
 // Each edit runs on an editor of its own; the edit to undo outlives them in editHistory_.
 template <typename Edit>
@@ -594,7 +570,7 @@ void MainFrame::undoEditCmd()
 
 bool MainFrame::refuseChangeOfDamagedShelf()
 {
-    const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
+    const BookshelfRecord* shelf = app_->library().getActiveBookshelf();
     if (!shelf || !shelf->isDamaged())
         return false;
     app_->ui().showMessage({messageBoxTitle(), damageMessage(shelf->damage()), MessageStyle::error(), 0});
@@ -602,33 +578,6 @@ bool MainFrame::refuseChangeOfDamagedShelf()
 }
 
 // ---- favorites, comments, notes and document colours ----------------------
-
-bool MainFrame::canAddFavorite() const
-{
-    const DBRecord* entry = selectedTreeEntry();
-    return entry && entry->recordType == DBRecord::book;
-}
-
-// Comments are kept for books and programs, notes also for groups: the
-// commands are offered where they do something.
-bool MainFrame::canEditComment() const
-{
-    const DBRecord* entry = selectedTreeEntry();
-    return entry && (entry->recordType == DBRecord::book || entry->recordType == DBRecord::program);
-}
-
-bool MainFrame::canViewNotes() const
-{
-    const DBRecord* entry = selectedTreeEntry();
-    return entry && (entry->recordType == DBRecord::book || entry->recordType == DBRecord::program ||
-                     entry->isGroup());
-}
-
-bool MainFrame::canExportComments() const
-{
-    ViewingContext context = app_->viewingContext();
-    return AnnotationCommands(context).hasComment(selectedTreeEntry());
-}
 
 void MainFrame::addFavoriteCmd()
 {
@@ -662,7 +611,7 @@ void MainFrame::deleteFavoriteCmd()
 void MainFrame::openFavorite(FavoriteBookRecord* favorite)
 {
     // The menu was made from the list as it was then: a favorite deleted since is not opened.
-    if (std::find(app_->favorites.begin(), app_->favorites.end(), favorite) == app_->favorites.end())
+    if (std::find(app_->favorites().begin(), app_->favorites().end(), favorite) == app_->favorites().end())
         return;
     ViewingContext context = app_->viewingContext();
     ItemOpener opener(context);
@@ -675,7 +624,7 @@ void MainFrame::fillFavoritesMenu(QMenu& menu)
     FavoritesCommands(context).readIfNotRead();
     menu.addSeparator();
     std::size_t shown = 0;
-    for (FavoriteBookRecord* favorite : app_->favorites) {
+    for (FavoriteBookRecord* favorite : app_->favorites()) {
         if (shown == favoritesInMenu)
             break;
         QString label = toQString(favorite->name);
@@ -717,7 +666,7 @@ void MainFrame::fileExport()
     AnnotationCommands(context).fileExport(selectedTreeEntry());
 }
 
-void MainFrame::showDocColorsDlg() { libraxis::showDocColorsDlg(app_->paths, app_->ui()); }
+void MainFrame::showDocColorsDlg() { libraxis::showDocColorsDlg(app_->paths(), app_->ui()); }
 
 void MainFrame::openEntry(DBRecord* entry)
 {
@@ -733,7 +682,7 @@ int MainFrame::OkayToExit()
 {
     if (ThreadedViewer::GetViewerCount() >= 1)
         return 0;
-    for (const std::string& path : app_->temporaryFiles.extractedCopies()) {
+    for (const std::string& path : app_->temporaryFiles().extractedCopies()) {
         std::error_code error;
         if (std::filesystem::exists(path, error) && !std::filesystem::remove(path, error))
             return 0;
@@ -758,7 +707,7 @@ void MainFrame::saveOnClose()
         return;
     closed_ = true;
     saveSettings();
-    app_->temporaryFiles.deleteAll();
+    app_->temporaryFiles().deleteAll();
 }
 
 void MainFrame::saveForSessionEnd()
@@ -771,19 +720,19 @@ void MainFrame::saveSettings()
 {
     // A window whose start-up never got as far as its initial state has
     // nothing of its own to save, and must not write defaults over the settings.
-    if (started_ && IsInteractiveMode(app_->access.mode()))
+    if (started_ && IsInteractiveMode(app_->access().mode()))
         saveWindowState();
-    if (started_ && app_->access.mode() == Mode::lite) {
-        app_->registry.saveLiteSettings();
-    } else if (started_ && IsInteractiveMode(app_->access.mode())) {
+    if (started_ && app_->access().mode() == Mode::lite) {
+        app_->registry().saveLiteSettings();
+    } else if (started_ && IsInteractiveMode(app_->access().mode())) {
         app_->saveSettings();
-        if (app_->library.needToSave()) {
+        if (app_->library().needToSave()) {
             const ChangeScope change(*app_, "libraxis", "saving the settings file at the end");
             if (change.held())
                 app_->saveIniFile();
         }
-        if (app_->favorites.isChanged() && !app_->favorites.fileName().empty())
-            app_->favorites.Save();
+        if (app_->favorites().isChanged() && !app_->favorites().fileName().empty())
+            app_->favorites().Save();
     }
 }
 
@@ -794,7 +743,7 @@ void MainFrame::saveWindowState()
     windowState_.splitterSizes.assign(sizes.begin(), sizes.end());
     if (const std::optional<unsigned> category = view_->shownCategory())
         windowState_.categoryId = category;
-    if (const BookshelfRecord* shelf = app_->library.getActiveBookshelf())
+    if (const BookshelfRecord* shelf = app_->library().getActiveBookshelf())
         windowState_.lastBookshelf = shelf->systemName;
     rememberOpenGroups();
     // What the window was left with is a convenience: a registry that cannot be written loses only that.
@@ -803,7 +752,7 @@ void MainFrame::saveWindowState()
 
 void MainFrame::rememberOpenGroups()
 {
-    const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
+    const BookshelfRecord* shelf = app_->library().getActiveBookshelf();
     if (!shelf || shelf->systemName.empty())
         return;
     windowState_.setOpenGroups(shelf->systemName, view_->openGroups());
@@ -811,7 +760,7 @@ void MainFrame::rememberOpenGroups()
 
 void MainFrame::restoreOpenGroups()
 {
-    const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
+    const BookshelfRecord* shelf = app_->library().getActiveBookshelf();
     if (!shelf || shelf->systemName.empty())
         return;
     view_->openGroups(windowState_.openGroups(shelf->systemName));
@@ -821,7 +770,7 @@ void MainFrame::restoreOpenGroups()
 
 BookshelfRecord* MainFrame::selectBookshelf()
 {
-    BookshelfManager& library = app_->library;
+    BookshelfManager& library = app_->library();
     const unsigned count = library.getActiveBookshelfCount();
     if (count == 0)
         return nullptr;
@@ -854,18 +803,18 @@ BookshelfRecord* MainFrame::selectBookshelf()
 void MainFrame::changeBookshelf()
 {
     BookshelfRecord* shelf = selectBookshelf();
-    if (shelf && shelf != app_->library.getActiveBookshelf())
+    if (shelf && shelf != app_->library().getActiveBookshelf())
         changeBookshelfTo(shelf);
 }
 
 ErrorCodes MainFrame::changeBookshelfTo(BookshelfRecord* shelf)
 {
-    const BookshelfRecord* shown = app_->library.getActiveBookshelf();
+    const BookshelfRecord* shown = app_->library().getActiveBookshelf();
     if (shelf && shelf != shown)
         rememberOpenGroups();
     const ErrorCodes result = view_->showBookshelf(shelf);
-    bookshelfBar_->latch(app_->library.getActiveBookshelf());
-    if (app_->library.getActiveBookshelf() != shown) {
+    bookshelfBar_->latch(app_->library().getActiveBookshelf());
+    if (app_->library().getActiveBookshelf() != shown) {
         restoreOpenGroups();
         view_->selectFirstRow();
     }
@@ -874,7 +823,7 @@ ErrorCodes MainFrame::changeBookshelfTo(BookshelfRecord* shelf)
 
 void MainFrame::setInitialBookshelf()
 {
-    if (app_->library.getTotalBookshelfCount() < 2) {
+    if (app_->library().getTotalBookshelfCount() < 2) {
         navigationBar_ = 0;
         bookshelfBar_->hide();
     } else {
@@ -895,7 +844,7 @@ void MainFrame::setInitialBookshelf()
 
 void MainFrame::toolBarCmd(unsigned long id)
 {
-    for (BookshelfRecord* shelf : app_->library.shelves)
+    for (BookshelfRecord* shelf : app_->library().shelves)
         if (shelf->active && shelf->cmdId == id) {
             changeBookshelfTo(shelf);
             return;
@@ -925,7 +874,7 @@ void MainFrame::showSplash(const std::string& firstLine, const std::string& seco
 void MainFrame::setInitialState()
 {
     started_ = true;
-    const RegistrySettings& settings = app_->registry;
+    const RegistrySettings& settings = app_->registry();
     view_->restoreState(settings.viewSetting, settings.accessFilterView, settings.sortSetting);
     navigationBar_ = settings.navigationSetting;
     view_->applyViewState();
@@ -936,12 +885,6 @@ void MainFrame::setInitialState()
 
 // ---- bookshelf maintenance --------------------------------------------------
 
-bool MainFrame::hasDeletedBookshelf() const
-{
-    return std::any_of(app_->library.shelves.begin(), app_->library.shelves.end(),
-                       [](const BookshelfRecord* shelf) { return !shelf->active && !shelf->systemName.empty(); });
-}
-
 template <BookshelfRecord* (BookshelfMaintenance::*maintain)()>
 void MainFrame::maintenanceCmd()
 {
@@ -951,11 +894,11 @@ void MainFrame::maintenanceCmd()
     if (!(BookshelfMaintenance(context).*maintain)())
         return;
     // A library that started with one bookshelf has no numbered buttons and no tool bar yet.
-    const bool unnumbered = std::any_of(app_->library.shelves.begin(), app_->library.shelves.end(),
+    const bool unnumbered = std::any_of(app_->library().shelves.begin(), app_->library().shelves.end(),
                                         [](const BookshelfRecord* shelf) { return shelf->cmdId == 0; });
     if (unnumbered)
         bookshelfBar_->numberAndLoad();
-    if (!navigationBar_ && app_->registry.navigationSetting && app_->library.getTotalBookshelfCount() >= 2) {
+    if (!navigationBar_ && app_->registry().navigationSetting && app_->library().getTotalBookshelfCount() >= 2) {
         navigationBar_ = 1;
         setNavigationBar();
     }
@@ -966,17 +909,17 @@ void MainFrame::maintenanceCmd()
 
 void MainFrame::showPreferences()
 {
-    const Mode mode = app_->access.mode();
+    const Mode mode = app_->access().mode();
     if (mode == Mode::lite || !IsInteractiveMode(mode))
         return;
-    PreferencesRequest request{app_->registry.initialPreferences(),
+    PreferencesRequest request{app_->registry().initialPreferences(),
                                mode == Mode::distributor || mode == Mode::internal || mode == Mode::service ||
                                    mode == Mode::maint};
     const std::optional<ViewPreferences> chosen = app_->ui().editPreferences(request);
     if (!chosen)
         return;
     const ViewPreferences before = request.values;
-    app_->registry.setInitialPreferences(*chosen);
+    app_->registry().setInitialPreferences(*chosen);
     app_->saveSettings();
     // A changed initial value that differs from what the window shows now is applied at once.
     if (chosen->sort != before.sort && chosen->sort != view_->sort())
@@ -993,7 +936,7 @@ void MainFrame::showPreferences()
 
 void MainFrame::showSettings()
 {
-    std::optional<std::string> extension = app_->ui().editSettings(app_->registry.notesExtension);
+    std::optional<std::string> extension = app_->ui().editSettings(app_->registry().notesExtension);
     if (!extension)
         return;
     // "txt" and ".txt" name the same extension.
@@ -1003,13 +946,13 @@ void MainFrame::showSettings()
         messageBox(app_->ui(), LoadStringA(12568), MessageStyle::warning());
         return;
     }
-    app_->registry.notesExtension = *extension;
+    app_->registry().notesExtension = *extension;
     app_->saveSettings();
 }
 
 void MainFrame::showDirectories()
 {
-    InstallationPaths& paths = app_->paths;
+    InstallationPaths& paths = app_->paths();
     const DirectoryChoices shown{platform::toNativePath(paths.getCDRomDrive()),
                                  platform::toNativePath(paths.getAppBasePath()),
                                  platform::toNativePath(paths.getLocalBasePath())};
@@ -1053,7 +996,7 @@ void MainFrame::keysHelp()
 
 void MainFrame::orderPrintedDocs()
 {
-    const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
+    const BookshelfRecord* shelf = app_->library().getActiveBookshelf();
     if (!shelf)
         return;
     const std::vector<const BookRecord*> books = booksToOrder(*shelf, selectedTreeEntry());
@@ -1062,7 +1005,7 @@ void MainFrame::orderPrintedDocs()
         return;
     }
     std::string form;
-    const std::string formPath = app_->paths.nativePath(app_->paths.getDataPath() + LoadStringA(10357));
+    const std::string formPath = app_->paths().nativePath(app_->paths().getDataPath() + LoadStringA(10357));
     if (exists(formPath))
         platform::readWholeFile(formPath, form, 64 * 1024);
     const std::string order = printedDocumentsOrder(books, form);

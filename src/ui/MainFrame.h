@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/Startup.h"
+#include "app/WindowCommandState.h"
 #include "app/WindowState.h"
 #include "changes/BookshelfMaintenance.h"
 #include "changes/EntryEditing.h"
@@ -43,7 +44,7 @@ public:
     ~MainFrame() override;
 
     Application& application() { return *app_; }
-    LibraryNotifier& notifier() { return app_->notifier; }
+    LibraryNotifier& notifier() { return app_->notifier(); }
     LibraryView& libraryView() const { return *view_; }
 
     // Runs the command of `id` from the command table: true when a row has it.
@@ -135,33 +136,6 @@ private:
     // The command table: one row per command.
     std::vector<WindowCommand> commandTable();
 
-    // Enabling and check rules of the table.
-    bool hasTreeSelection() const { return selectedTreeEntry() != nullptr; }
-    bool canOpenSelection() const;
-    bool canChangeBookshelf() const { return app_->library.getActiveBookshelfCount() >= 2; }
-    bool canToggleMaintain() const { return hasTreeSelection() && !activeShelfIsDamaged(); }
-    bool isMaintainChecked() const;
-    bool hasUpdateLog() const { return !app_->registry.updateLogPath.empty(); }
-    bool updateProgramAvailable() const;
-    bool hasSeveralBookshelves() const { return app_->library.getTotalBookshelfCount() >= 2; }
-    bool isToolBarShown() const { return navigationBar_ != 0; }
-    template <int value> bool isView() const { return view_->view() == value; }
-    template <int value> bool isFilter() const { return view_->filter() == value; }
-    template <int value> bool isSort() const { return view_->isSortChosen() && view_->sort() == value; }
-    bool isWelcomeShown() const { return app_->registry.liteWelcomeDone == 0; }
-    bool isWelcomeHidden() const { return app_->registry.liteWelcomeDone != 0; }
-    bool canAddFavorite() const;
-    bool canEditComment() const;
-    bool canViewNotes() const;
-    bool canExportComments() const;
-    bool canDeleteBookshelf() const { return app_->library.getActiveBookshelfCount() >= 2; }
-    bool hasDeletedBookshelf() const;
-    bool hasShownBookshelf() const { return app_->library.getActiveBookshelf() != nullptr; }
-    bool canEditShelf() const;
-    bool canChangeSelection() const;
-    bool canDeleteSelection() const;
-    bool canUndoEdit() const;
-
     // Handlers of the table.
     void notAvailable();
     void showAbout();
@@ -170,7 +144,7 @@ private:
     template <int value> void filterCmd() { view_->setFilter(value); }
     template <int value> void viewCmd() { view_->setView(value); }
     template <int value> void sortCmd() { view_->setSort(value); }
-    template <Mode mode> void changePasswordCmd() { app_->access.changePassword(mode, app_->ui()); }
+    template <Mode mode> void changePasswordCmd() { app_->access().changePassword(mode, app_->ui()); }
     void showWelcomeCmd() { showWelcome(1); }
     void hideWelcomeCmd() { showWelcome(0); }
     void showWelcome(int show);
@@ -229,11 +203,8 @@ private:
     void runInstaller(Run run);
 
     bool refuseChangeOfDamagedShelf();
-    bool activeShelfIsDamaged() const
-    {
-        const BookshelfRecord* shelf = app_->library.getActiveBookshelf();
-        return shelf && shelf->isDamaged();
-    }
+    // What the rules of the command table see of the window now.
+    WindowChoices windowChoices() const;
     void setNavigationBar();
     void saveOnClose();
     void saveSettings();
@@ -248,10 +219,12 @@ private:
     LibraryView* view_;
     BookshelfBar* bookshelfBar_;
     QToolBar* commandBar_;
-    std::unique_ptr<CommandActions> commands_;
     WindowState windowState_;
     // The bookshelf as it was before the last edit of the session, for Undo.
     EditHistory editHistory_;
+    // The enabling and check rules of the command table, over the state above.
+    WindowCommandState commandState_;
+    std::unique_ptr<CommandActions> commands_;
     // The last find's text and options, kept for the run.
     FindBookFields findOptions_;
     // What the search component asks of the program; made on the first search.

@@ -41,23 +41,23 @@ void MainFrame::showBookList(unsigned long titleId, const BookSelection& select,
 {
     Application& app = *app_;
     setCursor(Qt::WaitCursor);
-    CollectedBooks collected = collectBooks(app.library, select, app.ui());
+    CollectedBooks collected = collectBooks(app.library(), select, app.ui());
     unsetCursor();
     // A list that ran to its end takes the window's sort order; a cancelled one shows as collected.
     if (!collected.cancelled && view_->isSortChosen() && view_->sort() != compareNone) {
-        const EntryComparator order(view_->sort(), nullptr, app.library, &app.paths.macroPaths());
+        const EntryComparator order(view_->sort(), nullptr, app.library(), &app.paths().macroPaths());
         std::stable_sort(collected.entries.begin(), collected.entries.end(), order);
     }
     BookListRequest request;
     request.title = LoadStringA(titleId);
-    const std::vector<ListColumn> columns = listColumnsFor(app.access.mode());
+    const std::vector<ListColumn> columns = listColumnsFor(app.access().mode());
     request.headings.push_back(LoadStringA(12210));
     for (const ListColumn& column : columns)
         request.headings.push_back(LoadStringA(column.headingId));
     for (const DBRecord* entry : collected.entries) {
         std::vector<std::string> row{entry->bookshelf ? entry->bookshelf->displayName() : std::string()};
         for (const ListColumn& column : columns)
-            row.push_back(columnText(column.field, *entry, app.library, &app.paths.macroPaths()));
+            row.push_back(columnText(column.field, *entry, app.library(), &app.paths().macroPaths()));
         request.rows.push_back(std::move(row));
     }
     if (collected.cancelled)

@@ -55,9 +55,11 @@ private:
 };
 
 class MainFrame;
+class WindowCommandState;
 
 struct WindowCommand {
-    using Rule = bool (MainFrame::*)() const;
+    // Rules are predicates of app/WindowCommandState, so that they are tested without widgets.
+    using Rule = bool (WindowCommandState::*)() const;
     using Handler = void (MainFrame::*)();
 
     CommandId id;

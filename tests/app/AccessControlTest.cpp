@@ -2,7 +2,7 @@
 
 #include "app/AccessControl.h"
 #include "app/RegistryKey.h"
-#include "app/Scrambler.h"
+#include "security/Scrambler.h"
 #include "support/ScriptedUserInterface.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
-#include "app/PasswordHash.h"
+#include "security/PasswordHash.h"
 #include "app/RegistryKey.h"
 #include "support/ScriptedUserInterface.h"
-#include "app/Scrambler.h"
+#include "security/Scrambler.h"
 #include "app/Startup.h"
 #include "common/Branding.h"
 #include "common/Macros.h"
@@ -71,9 +71,9 @@ protected:
 TEST_F(StartupTest, UnattendedRunPostsTheReleaseCommandWithoutAWindow)
 {
     EXPECT_EQ(start({"N", "install-pw"}), StartupOutcome::InstallRelease);
-    EXPECT_EQ(app.postedCommands, (std::deque<unsigned long>{installReleaseCommand}));
-    EXPECT_EQ(app.access.mode(), Mode::unattended);
-    EXPECT_EQ(app.access.installPassword(), "install-pw");
+    EXPECT_EQ(app.postedCommands(), (std::deque<unsigned long>{installReleaseCommand}));
+    EXPECT_EQ(app.access().mode(), Mode::unattended);
+    EXPECT_EQ(app.access().installPassword(), "install-pw");
     EXPECT_EQ(window.shown, false);
     EXPECT_TRUE(window.splash.empty()) << "no splash without a window";
     EXPECT_EQ(ui.passwordRequests, 0u);
@@ -103,21 +103,21 @@ TEST_F(StartupTest, AStoppedInstallationIsReportedAndCarriedOnWhereTheModeCan)
         Application app{ui};
         test::writeFile(home / "data/Libraxis.run", std::string("libraxis installation in progress 1\n") + c.record);
         runStartup(app, window, home / "bin/libraxis", c.arguments);
-        EXPECT_EQ(app.postedCommands, c.posted) << c.record;
+        EXPECT_EQ(app.postedCommands(), c.posted) << c.record;
         ASSERT_FALSE(ui.messages.empty()) << c.record;
         EXPECT_EQ(ui.messages.front().text.find("2026-12-01 10:00:00") != std::string::npos, true) << c.record;
         const std::string ending = LoadStringA(c.message).substr(LoadStringA(c.message).rfind("%s2") + 3);
         EXPECT_TRUE(ui.messages.front().text.ends_with(ending)) << c.record;
-        EXPECT_EQ(app.interruptedInstallation.has_value(), c.resuming) << c.record;
+        EXPECT_EQ(app.interruptedInstallation().has_value(), c.resuming) << c.record;
     }
 }
 
 TEST_F(StartupTest, PackageRunTakesItsListAndPassword)
 {
     EXPECT_EQ(start({"P", "/tmp/list.txt"}), StartupOutcome::UpdatePackages);
-    EXPECT_EQ(app.packageUpdateListFile, "/tmp/list.txt");
-    EXPECT_EQ(app.access.installPassword(), "");
-    EXPECT_EQ(app.postedCommands, (std::deque<unsigned long>{packageUpdateCommand}));
+    EXPECT_EQ(app.packageUpdateListFile(), "/tmp/list.txt");
+    EXPECT_EQ(app.access().installPassword(), "");
+    EXPECT_EQ(app.postedCommands(), (std::deque<unsigned long>{packageUpdateCommand}));
 }
 
 TEST_F(StartupTest, PackageWithoutListWarnsAndStartsInUserMode)
@@ -125,9 +125,9 @@ TEST_F(StartupTest, PackageWithoutListWarnsAndStartsInUserMode)
     EXPECT_EQ(start({"package"}), StartupOutcome::Interactive);
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.front().text, "Incorrect number of parameters for package update");
-    EXPECT_EQ(app.access.mode(), Mode::user);
-    EXPECT_TRUE(app.packageUpdateListFile.empty());
-    EXPECT_TRUE(app.postedCommands.empty());
+    EXPECT_EQ(app.access().mode(), Mode::user);
+    EXPECT_TRUE(app.packageUpdateListFile().empty());
+    EXPECT_TRUE(app.postedCommands().empty());
     EXPECT_EQ(window.shown, true);
     EXPECT_TRUE(window.initialState);
 }
@@ -136,7 +136,7 @@ TEST_F(StartupTest, UnknownLetterKeepsTheSettingsFileMode)
 {
     test::writeFile(home / "bin/libraxis.ini", "Version 9\nMODE=Lite\n[Categories]\n");
     EXPECT_EQ(start({"/a"}), StartupOutcome::Interactive);
-    EXPECT_EQ(app.access.mode(), Mode::lite);
+    EXPECT_EQ(app.access().mode(), Mode::lite);
     EXPECT_EQ(window.help, 10300u);
 }
 
@@ -144,7 +144,7 @@ TEST_F(StartupTest, GuardedModeAsksForItsPasswordAndEndsWhenCancelled)
 {
     ui.passwordAnswers = {std::string("wrong"), std::string("secret")};
     EXPECT_EQ(start({"admin"}), StartupOutcome::Interactive);
-    EXPECT_EQ(app.access.mode(), Mode::admin);
+    EXPECT_EQ(app.access().mode(), Mode::admin);
     EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{10220}));
     EXPECT_EQ(window.splash, replaceCompanyMacro(LoadStringA(10252)));
 
@@ -168,7 +168,7 @@ TEST_F(StartupTest, MissingPasswordValueResetsAllAndStartsInUserMode)
 {
     registry.store().deleteValue(RegistryRoot::LocalMachine, programRegistryKey(), LoadStringA(10333));
     EXPECT_EQ(start({"M"}), StartupOutcome::Interactive);
-    EXPECT_EQ(app.access.mode(), Mode::user);
+    EXPECT_EQ(app.access().mode(), Mode::user);
     EXPECT_EQ(ui.passwordRequests, 0u);
     EXPECT_EQ(ui.messageIds().front(), 10225u);
     EXPECT_EQ(window.help, 10244u);
@@ -178,7 +178,7 @@ TEST_F(StartupTest, MissingPasswordsDoNotTurnAnUnattendedRunInteractive)
 {
     registry.store().deleteValue(RegistryRoot::LocalMachine, programRegistryKey(), LoadStringA(10224));
     EXPECT_EQ(start({"N"}), StartupOutcome::InstallRelease);
-    EXPECT_EQ(app.access.mode(), Mode::unattended);
+    EXPECT_EQ(app.access().mode(), Mode::unattended);
 }
 
 TEST_F(StartupTest, CdLabelRunRecordsTheLabelAndEnds)
@@ -192,7 +192,7 @@ TEST_F(StartupTest, CdLabelRunRecordsTheLabelAndEnds)
     EXPECT_EQ(start({"C"}), StartupOutcome::End);
     EXPECT_FALSE(std::ifstream(home / "data/Libraxis.cid").good()) << "the label file is used once";
     EXPECT_NE(test::readFile(home / "data/Libraxis.vid").find("DISC-4711"), std::string::npos);
-    EXPECT_TRUE(app.postedCommands.empty());
+    EXPECT_TRUE(app.postedCommands().empty());
 
     // Without a label file the run ends at once and changes nothing.
     const std::string before = test::readFile(home / "data/Libraxis.vid");
@@ -220,13 +220,13 @@ TEST_F(StartupTest, CdLabelRunSavesTheRegistrySettingsOnlyAfterReadingThem)
     {
         ScriptedUserInterface quiet;
         Application early(quiet);
-        early.recordCDLabel = true;
+        early.setRecordCDLabel(true);
         EXPECT_FALSE(early.specialStartupProcessing(Mode::unattended));
         EXPECT_EQ(stored(10248), std::nullopt); // the application base path
     }
 
     EXPECT_EQ(start({"C"}), StartupOutcome::End);
-    EXPECT_EQ(stored(10248), app.paths.getAppBasePath());
+    EXPECT_EQ(stored(10248), app.paths().getAppBasePath());
     EXPECT_EQ(stored(10236), "/usr/bin/iview");
     EXPECT_EQ(stored(10018), "/old/ABC0100.log"); // what it read is kept as it was
     EXPECT_TRUE(ui.messages.empty());
@@ -248,7 +248,7 @@ TEST_F(StartupTest, MissingSettingsFileIsShownAndStartContinues)
     std::remove((home / "bin/libraxis.ini").c_str());
     EXPECT_EQ(start({"N"}), StartupOutcome::InstallRelease);
     EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{11019}));
-    EXPECT_EQ(app.library.getTotalBookshelfCount(), 0u);
+    EXPECT_EQ(app.library().getTotalBookshelfCount(), 0u);
 }
 
 TEST_F(StartupTest, LiteModeUsesTheInstallationDataOfTheCd)
@@ -256,14 +256,14 @@ TEST_F(StartupTest, LiteModeUsesTheInstallationDataOfTheCd)
     test::writeFile(home / "bin/libraxis.ini", "Version 9\nWELCOME=welcome.pdf\nMODE=lite\n[Categories]\n");
     test::writeFile(home / "bin/install.dat", "line 1\r\ndistributor\r\n3\r\n4\r\n5\r\n" + Encrypt("cd-pass") + "\r\n");
     std::vector<std::string> opened;
-    app.openWelcomeFile = [&opened](const std::string& file) { opened.push_back(file); };
+    app.setWelcomeFileOpener([&opened](const std::string& file) { opened.push_back(file); });
     ui.passwordAnswers = {std::string("cd-pass")};
     ui.liteStartupAnswers = {true};
     EXPECT_EQ(start({"L"}), StartupOutcome::Interactive);
-    EXPECT_EQ(app.access.mode(), Mode::lite);
-    EXPECT_EQ(app.settings.settingsMode, Mode::distributor) << "the CD raises the stored mode";
+    EXPECT_EQ(app.access().mode(), Mode::lite);
+    EXPECT_EQ(app.settings().settingsMode, Mode::distributor) << "the CD raises the stored mode";
     EXPECT_EQ(opened, (std::vector<std::string>{"welcome.pdf"}));
-    EXPECT_EQ(app.registry.liteWelcomeDone, 1);
+    EXPECT_EQ(app.registry().liteWelcomeDone, 1);
 
     // A wrong CD password ends the run.
     ScriptedUserInterface cancelling;

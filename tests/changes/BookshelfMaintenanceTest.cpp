@@ -42,8 +42,8 @@ protected:
     struct OnDisk {
         explicit OnDisk(const Maintenance& test) : app(ui)
         {
-            app.paths.setAppBasePath(test.lib.dir.path());
-            app.paths.setLocalBasePath(test.lib.dir.path());
+            app.paths().setAppBasePath(test.lib.dir.path());
+            app.paths().setLocalBasePath(test.lib.dir.path());
             Mode mode = Mode::user;
             EXPECT_EQ(app.loadIniFile(mode), NoError);
         }
@@ -56,7 +56,7 @@ protected:
     void expectConsistent(const std::string& name)
     {
         OnDisk disk(*this);
-        BookshelfRecord* shelf = disk.app.library.findBookshelf(name);
+        BookshelfRecord* shelf = disk.app.library().findBookshelf(name);
         ASSERT_NE(shelf, nullptr);
         ASSERT_EQ(shelf->load(), NoError);
         for (const DBRecord* entry : shelf->allRecords) {
@@ -67,13 +67,13 @@ protected:
             ASSERT_NE(container, nullptr) << book.fileName << " points at container " << book.containerIndex;
             if (book.compressed) {
                 LXSCompressedFile archive;
-                ASSERT_EQ(archive.Open(disk.app.paths.nativePath(container->containerPath()).c_str(), 1), NoError)
+                ASSERT_EQ(archive.Open(disk.app.paths().nativePath(container->containerPath()).c_str(), 1), NoError)
                     << book.fileName;
                 int found = 0;
                 EXPECT_EQ(archive.FindFile(book.fileName.c_str(), found), NoError);
                 EXPECT_EQ(found, 1) << book.fileName << " in " << container->containerPath();
             } else {
-                EXPECT_TRUE(exists(disk.app.paths.nativePath(container->containerPath() + book.fileName)))
+                EXPECT_TRUE(exists(disk.app.paths().nativePath(container->containerPath() + book.fileName)))
                     << book.fileName << " in " << container->containerPath();
             }
         }
@@ -82,7 +82,7 @@ protected:
     int containerOf(const std::string& shelfName, const std::string& file)
     {
         OnDisk disk(*this);
-        BookshelfRecord* shelf = disk.app.library.findBookshelf(shelfName);
+        BookshelfRecord* shelf = disk.app.library().findBookshelf(shelfName);
         EXPECT_EQ(shelf->load(), NoError);
         const DBRecord* book = shelf->findBook(file);
         return book ? static_cast<const BookRecord*>(book)->containerIndex : -100;
@@ -161,7 +161,7 @@ TEST_F(Maintenance, RefusedNamesComeBackInTheWindowAndAddNothing)
                   replace(LoadStringA(c.message), "%s", c.entered.name).substr(0, 12));
         ASSERT_EQ(lib.ui.newBookshelfPresets.size(), 2u);
         EXPECT_EQ(lib.ui.newBookshelfPresets[1].name, c.entered.name);
-        EXPECT_EQ(lib.app.library.getTotalBookshelfCount(), 2u);
+        EXPECT_EQ(lib.app.library().getTotalBookshelfCount(), 2u);
         EXPECT_EQ(lib.settingsText(), settings);
     }
 }

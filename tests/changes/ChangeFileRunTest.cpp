@@ -59,15 +59,15 @@ std::unique_ptr<CommentCmd> comment(const std::string& text)
 struct RunFixture : LibraryFixture {
     RunFixture()
     {
-        app.vid.addDistribution("ABC0100", "", "01/02/26", "$+ABC.", "", "", "", "OK");
-        EXPECT_EQ(app.vid.write(app.getVidFileName()), NoError);
+        app.vid().addDistribution("ABC0100", "", "01/02/26", "$+ABC.", "", "", "", "OK");
+        EXPECT_EQ(app.vid().write(app.getVidFileName()), NoError);
     }
 
     int run(ChangeInfoMgr& changes, int final)
     {
         std::ostringstream out;
         ChangeFileRun runner(processor);
-        const int result = runner.processPackage(changes, "test.lif", app.vid, counters, out, final);
+        const int result = runner.processPackage(changes, "test.lif", app.vid(), counters, out, final);
         log = out.str();
         checkpoints = runner.checkpoints();
         return result;
@@ -103,7 +103,7 @@ void fillChanges(ChangeInfoMgr& changes, int n)
 TEST(ChangeFileRun, RequirementsDecideWhetherACommandRuns)
 {
     RunFixture f;
-    f.app.vid.addChangeID("C7", 1);
+    f.app.vid().addChangeID("C7", 1);
     ChangeInfoMgr changes;
     auto none = addBook(10, "N1");
     none->requiredChangeID = "NONE";
@@ -160,14 +160,14 @@ TEST(ChangeFileRun, TheResultIsThatOfTheLastCommandCarriedOut)
     lastFails.commands.add(replaceBook(99, "X2").release());
     EXPECT_EQ(f.run(lastFails, 1), 0);
     EXPECT_EQ(f.commandLines()[1], "X2\treplace 99\tfailed\t" + formatMessage(10298, "99", "Manuals") + "\t");
-    EXPECT_EQ(f.app.vid.getCurrentStatus(), "Failed: " + formatMessage(10298, "99", "Manuals"));
+    EXPECT_EQ(f.app.vid().getCurrentStatus(), "Failed: " + formatMessage(10298, "99", "Manuals"));
     EXPECT_EQ(f.counters.failedCount, 1);
 
     ChangeInfoMgr lastSucceeds;
     lastSucceeds.commands.add(replaceBook(98, "Y1").release());
     lastSucceeds.commands.add(addBook(11, "Y2").release());
     EXPECT_EQ(f.run(lastSucceeds, 1), 1);
-    EXPECT_EQ(f.app.vid.getCurrentStatus(), "OK");
+    EXPECT_EQ(f.app.vid().getCurrentStatus(), "OK");
 }
 
 TEST(ChangeFileRun, APackageRunIsFinalizedByTheReleaseRun)
@@ -177,8 +177,8 @@ TEST(ChangeFileRun, APackageRunIsFinalizedByTheReleaseRun)
     package.commands.add(addBook(10, "P1", "$+HOME.\\data\\").release());
     test::writeFile(f.path("data/b10.inf"), "preliminary copy");
     EXPECT_EQ(f.run(package, 0), 1);
-    ASSERT_NE(f.app.vid.findChangeID("P1"), nullptr);
-    EXPECT_EQ(f.app.vid.findChangeID("P1")->finalized(), 0);
+    ASSERT_NE(f.app.vid().findChangeID("P1"), nullptr);
+    EXPECT_EQ(f.app.vid().findChangeID("P1")->finalized(), 0);
 
     ChangeInfoMgr release;
     release.commands.add(addBook(10, "P1", "$+ABC.\\books\\").release());
@@ -192,7 +192,7 @@ TEST(ChangeFileRun, APackageRunIsFinalizedByTheReleaseRun)
     auto shelf = f.onDisk("manuals.lbs");
     auto* book = static_cast<BookRecord*>(shelf->findRecord(10));
     EXPECT_EQ(shelf->allRecords.count(), 7u) << "not added twice";
-    EXPECT_EQ(f.app.library.getContainer(f.shelf("Manuals"), book->containerIndex)->containerPath(), "$+ABC.\\books\\");
+    EXPECT_EQ(f.app.library().getContainer(f.shelf("Manuals"), book->containerIndex)->containerPath(), "$+ABC.\\books\\");
     EXPECT_EQ(book->cdromLabel, "$+ABC.");
 }
 
@@ -273,15 +273,15 @@ ChangeRunCounters resumeToTheSameLibrary(RunFixture& broken, RunFixture& whole, 
 {
     ScriptedUserInterface ui;
     Application app(ui);
-    app.paths.setAppBasePath(broken.dir.path());
-    app.paths.setLocalBasePath(broken.dir.path());
+    app.paths().setAppBasePath(broken.dir.path());
+    app.paths().setLocalBasePath(broken.dir.path());
     Mode mode = Mode::user;
     EXPECT_EQ(app.loadIniFile(mode), NoError);
-    EXPECT_EQ(app.vid.read(app.getVidFileName()), NoError);
+    EXPECT_EQ(app.vid().read(app.getVidFileName()), NoError);
     CommandProcessor processor(app.changeContext());
     ChangeRunCounters counters;
     std::ostringstream log;
-    EXPECT_EQ(ChangeFileRun(processor).processPackage(changes, "test.lif", app.vid, counters, log, 1), 1);
+    EXPECT_EQ(ChangeFileRun(processor).processPackage(changes, "test.lif", app.vid(), counters, log, 1), 1);
     EXPECT_EQ(counters.failedCount, 0);
 
     EXPECT_EQ(readFile(broken.path("data/manuals.lbs")), readFile(whole.path("data/manuals.lbs")));
@@ -357,7 +357,7 @@ TEST(ChangeFileRun, ADiskThatFillsUpRecordsNoChangeWhoseBookshelfWasNotSaved)
     ASSERT_EQ(afterFull.read(broken.app.getVidFileName()), NoError);
     EXPECT_EQ(afterFull.changeIDs().count(), 25u);
     EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 20u) << "what the identity file records";
-    EXPECT_EQ(broken.app.vid.changeIDs().count(), 25u) << "the identity file in memory is the one on disk";
+    EXPECT_EQ(broken.app.vid().changeIDs().count(), 25u) << "the identity file in memory is the one on disk";
     EXPECT_TRUE(broken.shelf("Manuals")->isChanged()) << "the changes the checkpoint held are still to be saved";
     EXPECT_FALSE(exists(broken.app.checkpointJournalPath()));
 
@@ -467,11 +467,11 @@ TEST(ChangeFileRun, AnInterruptedRunOnALargeBookshelfResumesToTheSameLibrary)
             StoppingObserver stopper(141);
             WatchingFileSystem fs;
             if (stop == Stop::betweenCheckpoints)
-                broken.app.notifier.subscribe(stopper);
+                broken.app.notifier().subscribe(stopper);
             else
                 fs.crashAfterFirstCheckpoint = true;
             EXPECT_THROW(broken.run(changes, 1), std::runtime_error);
-            broken.app.notifier.unsubscribe(stopper);
+            broken.app.notifier().unsubscribe(stopper);
         }
         VidFile afterCrash;
         ASSERT_EQ(afterCrash.read(broken.app.getVidFileName()), NoError);
@@ -530,9 +530,9 @@ TEST(ChangeFileRun, AStopRequestOfTheProcessEndsTheRunAtACheckpoint)
     ChangeInfoMgr changes;
     fillChanges(changes, 10);
     StopRequestingObserver stopper;
-    f.app.notifier.subscribe(stopper);
+    f.app.notifier().subscribe(stopper);
     EXPECT_EQ(f.run(changes, 1), 0);
-    f.app.notifier.unsubscribe(stopper);
+    f.app.notifier().unsubscribe(stopper);
     platform::clearStopRequest();
     EXPECT_EQ(f.commandLines().size(), 3u);
     VidFile saved;

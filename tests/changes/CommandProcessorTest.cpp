@@ -109,7 +109,7 @@ const Case entryCases[] = {
      1, displayed,
      [](LibraryFixture& lib) {
          auto* shelf = lib.shelf("Manuals");
-         const int index = lib.app.library.findDirectoryId(shelf, "$+HOME.\\far\\");
+         const int index = lib.app.library().findDirectoryId(shelf, "$+HOME.\\far\\");
          EXPECT_GT(index, 100) << "a user index outside internal processing";
          EXPECT_EQ(containedFile(lib.onDisk("manuals.lbs")->findBook("far.inf"))->containerIndex, index);
      }},
@@ -404,8 +404,8 @@ TEST(ShownBookshelf, ChangesReachTheWindowAndOnlyAWindowKeepsTheShownShelfFromDe
         std::string message;
         BookshelfRecord* manuals = lib.processor.findAndLoadBookshelf("Manuals", shown, message);
         ASSERT_NE(manuals, nullptr);
-        lib.app.library.activeBookshelf = manuals;
-        lib.app.windowShowsActiveBookshelf = window;
+        lib.app.library().activeBookshelf = manuals;
+        lib.app.setWindowShowsActiveBookshelf(window);
 
         auto add = addBook("seen.inf");
         EXPECT_EQ(lib.processor.processACmd(add.get(), message), 1);
@@ -520,7 +520,7 @@ TEST(ReplaceBook, OntoACdFromTheDataDirectoryDeletesTheLocalCopyWithoutAsking)
     LibraryFixture lib;
     test::TempDir cd;
     test::ScopedEnv cdrom("LIBRAXIS_CDROM", cd.path());
-    lib.app.paths.setCDRomDrive(cd.path());
+    lib.app.paths().setCDRomDrive(cd.path());
     writeFile(cd / "books/local.inf", "from the CD");
 
     auto cmd = make<ReplaceBookCmd>();
@@ -533,7 +533,7 @@ TEST(ReplaceBook, OntoACdFromTheDataDirectoryDeletesTheLocalCopyWithoutAsking)
     EXPECT_TRUE(lib.ui.questions.empty());
     EXPECT_FALSE(exists(lib.path("data/local.inf")));
     auto shelf = lib.onDisk("manuals.lbs");
-    EXPECT_EQ(lib.app.library.getContainer(lib.shelf("Manuals"), containedFile(shelf->findRecord(6))->containerIndex)
+    EXPECT_EQ(lib.app.library().getContainer(lib.shelf("Manuals"), containedFile(shelf->findRecord(6))->containerIndex)
                   ->containerPath(),
               "$+CD.\\books\\");
 }
@@ -544,7 +544,7 @@ TEST(ReplaceBook, OntoACdFromAnotherLocalDirectoryAsksAndReplaceCopiesOverTheLoc
         LibraryFixture lib;
         test::TempDir cd;
         test::ScopedEnv cdrom("LIBRAXIS_CDROM", cd.path());
-        lib.app.paths.setCDRomDrive(cd.path());
+        lib.app.paths().setCDRomDrive(cd.path());
         writeFile(cd / "books/guide2.inf", "new guide");
         lib.ui.twoButtonAnswers.push_back(answer);
 
@@ -678,7 +678,7 @@ TEST(LibraryCommands, AnAddedBookshelfNumbersItsEntriesFromOneAndKeepsItsNumber)
     ASSERT_NE(shelf->findRecord(2), nullptr);
     EXPECT_EQ(shelf->findRecord(2)->title, "Second");
 
-    EXPECT_GT(lib.app.library.getNextBookshelfNumber(), 40u);
+    EXPECT_GT(lib.app.library().getNextBookshelfNumber(), 40u);
 }
 
 // A book added with its own number above the highest raises it: the next
@@ -783,7 +783,7 @@ TEST(LibraryCommands, CategoriesAndSearchIndexes)
     auto drop = make<DeleteSearchIndexCmd>();
     drop->indexPath = "$+home.\\INDEX\\all.pdx";
     EXPECT_EQ(lib.processor.processACmd(drop.get(), message), 1);
-    EXPECT_TRUE(lib.app.settings.searchIndexes.isEmpty());
+    EXPECT_TRUE(lib.app.settings().searchIndexes.isEmpty());
     EXPECT_EQ(lib.processor.processACmd(drop.get(), message), 0);
     EXPECT_EQ(message, "SearchIndex \"$+home.\\INDEX\\all.pdx\" not found");
 }
@@ -853,16 +853,16 @@ TEST(IdentityCommands, DeleteChangeIdAndSiteId)
 {
     LibraryFixture lib;
     const std::string vidPath = lib.app.getVidFileName();
-    lib.app.vid.addDistribution("ABC0100", "", "01/02/26", "$+ABC.", "", "", "", "OK");
-    lib.app.vid.addChangeID("X1", 1);
-    ASSERT_EQ(lib.app.vid.write(vidPath), NoError);
-    ASSERT_EQ(lib.app.vid.read(vidPath), NoError);
+    lib.app.vid().addDistribution("ABC0100", "", "01/02/26", "$+ABC.", "", "", "", "OK");
+    lib.app.vid().addChangeID("X1", 1);
+    ASSERT_EQ(lib.app.vid().write(vidPath), NoError);
+    ASSERT_EQ(lib.app.vid().read(vidPath), NoError);
     std::string message;
 
     auto del = make<DeleteChangeIDCmd>();
     del->changeIDToRemove = "X1";
     EXPECT_EQ(lib.processor.processACmd(del.get(), message), 1);
-    EXPECT_FALSE(lib.app.vid.isChangeIDInList("X1"));
+    EXPECT_FALSE(lib.app.vid().isChangeIDInList("X1"));
     EXPECT_EQ(lib.processor.processACmd(del.get(), message), 0);
     EXPECT_EQ(message, "ChangeID not found");
 

@@ -71,15 +71,15 @@ TEST(DamagedBookshelf, ChangeCommandsAreRefusedAndTheFileStaysWhole)
 TEST(DamagedBookshelf, AChangeFileRunLogsEachRefusedCommand)
 {
     DamagedShelfFixture fixture;
-    fixture.app.vid.addDistribution("ABC0100", "", "01/02/26", "$+ABC.", "", "", "", "OK");
-    ASSERT_EQ(fixture.app.vid.write(fixture.app.getVidFileName()), NoError);
+    fixture.app.vid().addDistribution("ABC0100", "", "01/02/26", "$+ABC.", "", "", "", "OK");
+    ASSERT_EQ(fixture.app.vid().write(fixture.app.getVidFileName()), NoError);
     ChangeInfoMgr changes;
     changes.commands.add(fixture.addBook("Manuals").release());
     changes.commands.add(fixture.addBook("Tools").release());
     changes.commands.getAt(1)->changeID = "C2";
     ChangeRunCounters counters;
     std::ostringstream log;
-    ChangeFileRun(fixture.processor).processPackage(changes, "t.lif", fixture.app.vid, counters, log, 1);
+    ChangeFileRun(fixture.processor).processPackage(changes, "t.lif", fixture.app.vid(), counters, log, 1);
     EXPECT_EQ(fixture.processor.damagedShelfRefusals(), 1u);
     EXPECT_EQ(counters.failedCount, 1u);
     EXPECT_EQ(counters.appliedCount, 1u);
@@ -113,10 +113,10 @@ TEST(DamagedSettings, ReportedWhenLoadedAndNeverSaved)
     DamagedSettingsFixture fixture;
     ScriptedUserInterface ui;
     Application app(ui);
-    app.paths.setAppBasePath(fixture.dir.path());
+    app.paths().setAppBasePath(fixture.dir.path());
     Mode mode = Mode::user;
     EXPECT_NE(app.loadIniFile(mode), NoError);
-    EXPECT_EQ(app.library.findBookshelf("Tools"), nullptr) << "the bookshelf after the damage is not read";
+    EXPECT_EQ(app.library().findBookshelf("Tools"), nullptr) << "the bookshelf after the damage is not read";
     ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{11047});
     const std::string& told = ui.messages.back().text;
     EXPECT_NE(told.find(app.settingsFilePath()), std::string::npos) << told;
@@ -128,7 +128,7 @@ TEST(DamagedSettings, ReportedWhenLoadedAndNeverSaved)
     // The installations the start-up posted do not run on a part of the library.
     app.postCommand(installReleaseCommand);
     EXPECT_FALSE(runPostedCommands(app).allDone);
-    EXPECT_TRUE(app.postedCommands.empty());
+    EXPECT_TRUE(app.postedCommands().empty());
     EXPECT_EQ(readFile(fixture.path("bin/libraxis.ini")), fixture.damaged);
 }
 

@@ -310,13 +310,13 @@ int EntryEditingSequence::numberOfTitle(const std::string& title) const
 
 std::string EntryEditingSequence::directoryOf(int containerIndex) const
 {
-    const FileContainerRecord* container = app.library.getContainer(manuals, containerIndex);
+    const FileContainerRecord* container = app.library().getContainer(manuals, containerIndex);
     if (!container)
         return "(no container)";
     // Looked up on the disk once per stored path: every check asks for every entry's.
     auto [at, fresh] = nativeDirectories.try_emplace(container->containerPath());
     if (fresh)
-        at->second = normalDirectory(app.paths.nativePath(container->containerPath()));
+        at->second = normalDirectory(app.paths().nativePath(container->containerPath()));
     return at->second;
 }
 

@@ -143,7 +143,7 @@ TEST_F(EntryEditing, BrowseFindsOrMakesTheDirectoryOfTheChosenFile)
     EXPECT_EQ(ui.openFileRequests[1].startDirectory, std::string(dir / "newbooks/"));
     std::string stored = dir / "newbooks/";
     std::replace(stored.begin(), stored.end(), '/', '\\');
-    const int index = app.library.findDirectoryId(manuals, stored);
+    const int index = app.library().findDirectoryId(manuals, stored);
     EXPECT_EQ(index, USER_INDEX_OFFSET + 1); // interactive runs make user indexes
     EXPECT_NE(settingsText().find(stored), std::string::npos);
     EXPECT_EQ(dynamic_cast<BookRecord*>(onDisk("manuals.lbs")->findBook("second.pdf"))->containerIndex, index);
@@ -165,12 +165,12 @@ TEST_F(EntryEditing, NewDirectoryMakesADirectoryWithItsSeparatorOrAnArchive)
         newBook(values, "x.pdf", directory->handle, -1);
     });
     EXPECT_EQ(editor.addItemCmd(), 1);
-    const int directory = app.library.findDirectoryId(manuals, "$+HOME.\\more\\");
+    const int directory = app.library().findDirectoryId(manuals, "$+HOME.\\more\\");
     ASSERT_NE(directory, -1);
-    EXPECT_EQ(app.library.getContainer(manuals, directory)->recordType, FileContainerRecord::directory);
-    const int archive = app.library.findContainerId(manuals, "$+HOME.\\more\\pack.lcp");
+    EXPECT_EQ(app.library().getContainer(manuals, directory)->recordType, FileContainerRecord::directory);
+    const int archive = app.library().findContainerId(manuals, "$+HOME.\\more\\pack.lcp");
     ASSERT_NE(archive, -1);
-    EXPECT_EQ(app.library.getContainer(manuals, archive)->recordType, FileContainerRecord::archive);
+    EXPECT_EQ(app.library().getContainer(manuals, archive)->recordType, FileContainerRecord::archive);
     EXPECT_NE(settingsText().find("pack.lcp"), std::string::npos);
 }
 
@@ -324,7 +324,7 @@ TEST_F(EntryEditing, RecoveringABookWhoseFileIsThereLeavesTheMediumAlone)
 TEST_F(EntryEditing, RecoveringABookWithoutItsFileCopiesItFromTheMedium)
 {
     // The medium: its data file knows the book in a directory of the medium.
-    app.paths.setCDRomDrive(std::string(dir / "cd"));
+    app.paths().setCDRomDrive(std::string(dir / "cd"));
     manuals->containers.add(new DirectoryRecord(4, "$+CD.\\books\\"));
     writeFile(dir / "cd/books/local.inf", "from the medium");
     BookshelfRecord medium;
@@ -415,7 +415,7 @@ TEST_F(EntryEditing, MovingABookToANewDirectoryMakesItsContainer)
     EXPECT_FALSE(std::filesystem::exists(dir / "data/local.inf"));
     const auto disk = onDisk("manuals.lbs");
     const auto* book = dynamic_cast<BookRecord*>(disk->findRecord(6));
-    const FileContainerRecord* container = app.library.getContainer(manuals, book->containerIndex);
+    const FileContainerRecord* container = app.library().getContainer(manuals, book->containerIndex);
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->recordType, FileContainerRecord::directory);
     std::string expected = (dir / "moved") + "\\";

@@ -50,8 +50,8 @@ class LibraryFixture {
 public:
     LibraryFixture()
     {
-        app.paths.setAppBasePath(dir.path());
-        app.paths.setLocalBasePath(dir.path());
+        app.paths().setAppBasePath(dir.path());
+        app.paths().setLocalBasePath(dir.path());
         makeDirectories(dir / "bin");
         makeDirectories(dir / "data");
         writeFile(dir / "books/guide.inf", "guide");
@@ -80,20 +80,20 @@ public:
         tools->containers.add(new DirectoryRecord(1, "$+HOME.\\books\\"));
         tools->highestEntryNumber = 0;
 
-        for (BookshelfRecord* shelf : app.library.shelves) {
+        for (BookshelfRecord* shelf : app.library().shelves) {
             EXPECT_EQ(shelf->save(), NoError);
             shelf->unload(); // the processor loads what it needs
             shelf->containers.setChanged(false);
         }
         EXPECT_EQ(app.saveIniFile(), NoError);
-        app.notifier.subscribe(observer);
+        app.notifier().subscribe(observer);
     }
 
     // As the main window does: it shows the active bookshelf.
     void showInWindow(BookshelfRecord* shelf)
     {
-        app.library.activeBookshelf = shelf;
-        app.windowShowsActiveBookshelf = true;
+        app.library().activeBookshelf = shelf;
+        app.setWindowShowsActiveBookshelf(true);
     }
 
     std::string path(const std::string& relative) const { return dir / relative; }
@@ -107,7 +107,7 @@ public:
     }
     std::string settingsText() const { return readFile(dir / "bin/libraxis.ini"); }
 
-    BookshelfRecord* shelf(const std::string& name) { return app.library.findBookshelf(name); }
+    BookshelfRecord* shelf(const std::string& name) { return app.library().findBookshelf(name); }
 
     FakeMountTable mounts; // no volumes: every path is local
     TempDir dir;
@@ -125,7 +125,7 @@ private:
         shelf->dataFileName = "$+HOME.\\data\\" + file;
         shelf->bookshelfNumber = number;
         shelf->loaded = 1;
-        app.library.addBookshelf(shelf);
+        app.library().addBookshelf(shelf);
         return shelf;
     }
     static GroupRecord* addGroup(BookshelfRecord& shelf, int number, const std::string& title, GroupRecord* parent)

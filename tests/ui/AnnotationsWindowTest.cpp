@@ -33,7 +33,7 @@ protected:
         frame = std::make_unique<MainFrame>(&ui);
         ASSERT_EQ(runStartup(frame->application(), *frame, dir / "install/bin/libraxis", {"L"}),
                   StartupOutcome::Interactive);
-        ASSERT_EQ(frame->application().access.mode(), Mode::lite);
+        ASSERT_EQ(frame->application().access().mode(), Mode::lite);
         frame->setInitialBookshelf();
         ui.messages.clear();
     }
@@ -78,7 +78,7 @@ TEST_F(AnnotationsWindow, FavoritesAreReadAtStartAndAnAddedOneJoinsThem)
 {
     writeFile(favoritesFile(), favoritesText({"2|1|0|Tool|Tool shelf|Tool book|"}));
     begin();
-    EXPECT_EQ(frame->application().favorites.count(), 1u);
+    EXPECT_EQ(frame->application().favorites().count(), 1u);
     ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
     EXPECT_EQ(marksShown("Zebra guide"), "");
     ui.lineAnswers = {std::string("My zebra")};
@@ -100,7 +100,7 @@ TEST_F(AnnotationsWindow, FavoritesAreReadAtStartAndAnAddedOneJoinsThem)
     // After a restart both are there again.
     frame.reset();
     begin();
-    EXPECT_EQ(frame->application().favorites.count(), 2u);
+    EXPECT_EQ(frame->application().favorites().count(), 2u);
     ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
     EXPECT_EQ(marksShown("Zebra guide").toStdString(), LoadStringA(12125));
 }
@@ -241,7 +241,7 @@ TEST_F(AnnotationsWindow, CommandsAreOfferedForTheEntriesTheyServe)
     book(tools, 5, "kit.zzt", "Kit book", 1, SecurityLevel::ga, static_cast<GroupRecord*>(tools.findRecord(4)));
     save(tools, "tools.lbs");
     begin();
-    ASSERT_EQ(frame->changeBookshelfTo(frame->application().library.findBookshelf(2)), NoError);
+    ASSERT_EQ(frame->changeBookshelfTo(frame->application().library().findBookshelf(2)), NoError);
     writeFile(notesPath() + "alpha.crf", "1\nTool book\n\n\nalpha.zzt\nyes\t\nyes\t\nyes\t\nyes\t\nyes\t\nyes\t\n\n[End]\n");
 
     struct Case {
@@ -325,7 +325,7 @@ TEST_F(AnnotationsWindow, ACommentIsKeptShownAgainMarkedAndExported)
 TEST_F(AnnotationsWindow, NotesOpenInTheNotesViewer)
 {
     begin();
-    frame->application().viewers.add(new Viewer("txt", recorder.program("editor")));
+    frame->application().viewers().add(new Viewer("txt", recorder.program("editor")));
     ASSERT_TRUE(frame->selectInTree(entry("Nested")));
     EXPECT_TRUE(frame->command(commandNumber(CommandId::popUpViewNotes)));
     const auto records = recorder.waitFor(1);

@@ -99,7 +99,7 @@ TEST_F(MainWindow, BookIndexListsTheVisibleBooksOfEveryBookshelfAndOpensThem)
     EXPECT_EQ(ui.progressTitles, std::vector<std::string>{"Status"});
     EXPECT_EQ(ui.statusLines, (std::vector<std::string>{"Bookshelf: Manuals", "Bookshelf: Tools", "Bookshelf: Broken"}));
     // The bookshelf shown is still the first.
-    EXPECT_EQ(frame->application().library.getSystem(), "Manuals");
+    EXPECT_EQ(frame->application().library().getSystem(), "Manuals");
     const auto records = recorder.waitFor(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].arguments, std::vector<std::string>{dir / "install/books/alpha.zzt"});

@@ -36,9 +36,9 @@ TEST_F(MainWindow, ARestartShowsTheWindowAsItWasLeft)
 
     // Another bookshelf and back: the groups open in the first are open again.
     toolBarButtons().at(1)->trigger();
-    EXPECT_EQ(frame->application().library.getSystem(), "Tools");
+    EXPECT_EQ(frame->application().library().getSystem(), "Tools");
     toolBarButtons().at(0)->trigger();
-    ASSERT_EQ(frame->application().library.getSystem(), "Manuals");
+    ASSERT_EQ(frame->application().library().getSystem(), "Manuals");
     EXPECT_TRUE(frame->treeView()->isExpanded(treeRow("Start")));
     EXPECT_TRUE(frame->treeView()->isExpanded(treeRow("Nested")));
 

@@ -337,7 +337,7 @@ TEST_F(SampleFirstStart, EachProtectedModeOpensWithItsDocumentedPasswordWithoutA
         ScriptedUserInterface ui;
         ui.passwordAnswers = {std::string("wrong"), std::string(c.password)};
         EXPECT_EQ(start(ui, {c.argument}), StartupOutcome::Interactive);
-        EXPECT_EQ(frame->application().access.mode(), c.mode);
+        EXPECT_EQ(frame->application().access().mode(), c.mode);
         EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10220}) << "only the wrong password is said";
         frame.reset();
     }

@@ -34,7 +34,7 @@ TEST_F(MainWindow, ShowsTheCategoriesTreeAndContentsOfTheChosenBookshelf)
     start();
     ASSERT_EQ(ui.lists.size(), 1u);
     EXPECT_EQ(ui.lists[0].rows, (std::vector<std::string>{"Manual shelf", "Tool shelf", "Broken shelf"}));
-    EXPECT_EQ(frame->application().library.getSystem(), "Manuals");
+    EXPECT_EQ(frame->application().library().getSystem(), "Manuals");
     // No tab for a service category under the customer filter, nor for an unused
     // category; one for a category whose only entry is deleted.
     EXPECT_EQ(tabs(), (std::vector<std::string>{"Guides", "Old"}));
@@ -198,7 +198,7 @@ TEST_F(MainWindow, ClosingWaitsForTheViewerOfAnExtractedCopyAndThenDeletesIt)
     frame->QMainWindow::show();
     frame->openEntry(entry("Packed book"));
     const std::string copy = desktop.temporaryDirectory() + "/packed.zzt";
-    ASSERT_EQ(frame->application().temporaryFiles.extractedCopies(), std::vector<std::string>{copy});
+    ASSERT_EQ(frame->application().temporaryFiles().extractedCopies(), std::vector<std::string>{copy});
     EXPECT_TRUE(std::filesystem::exists(copy));
 
     EXPECT_FALSE(frame->close());
@@ -247,7 +247,7 @@ TEST_F(MainWindow, AViewerThatFailsInItsOwnThreadIsToldByTheWindow)
         ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{c.message});
         EXPECT_EQ(ui.messages[0].text, c.text);
         EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Error);
-        EXPECT_TRUE(frame->application().viewers.takeFailures().empty());
+        EXPECT_TRUE(frame->application().viewers().takeFailures().empty());
     }
 
     // A viewer started by the window itself is told once, when it fails.
@@ -262,20 +262,20 @@ TEST_F(MainWindow, AViewerThatFailsInItsOwnThreadIsToldByTheWindow)
 TEST_F(MainWindow, BookshelvesSwitchByToolBarAndFallBackWhenAFileIsMissing)
 {
     start();
-    BookshelfRecord* manuals = frame->application().library.getActiveBookshelf();
+    BookshelfRecord* manuals = frame->application().library().getActiveBookshelf();
     toolBarButtons()[1]->trigger();
-    EXPECT_EQ(frame->application().library.getSystem(), "Tools");
+    EXPECT_EQ(frame->application().library().getSystem(), "Tools");
     EXPECT_TRUE(manuals->allRecords.isEmpty()); // only the shown bookshelf is held
     EXPECT_EQ(texts(frame->treeModel()), std::vector<std::string>{"Tool book"});
     EXPECT_TRUE(toolBarButtons()[1]->isChecked());
     EXPECT_FALSE(toolBarButtons()[0]->isChecked());
 
     // Showing the shown bookshelf again changes nothing.
-    EXPECT_EQ(frame->changeBookshelfTo(frame->application().library.getActiveBookshelf()), NoError);
+    EXPECT_EQ(frame->changeBookshelfTo(frame->application().library().getActiveBookshelf()), NoError);
 
     ui.messages.clear();
     toolBarButtons()[2]->trigger();
-    EXPECT_EQ(frame->application().library.getSystem(), "Tools");
+    EXPECT_EQ(frame->application().library().getSystem(), "Tools");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find(dir / "install/data/missing.lbs"), std::string::npos) << ui.messages[0].text;
     EXPECT_EQ(texts(frame->treeModel()), std::vector<std::string>{"Tool book"});
@@ -286,10 +286,10 @@ TEST_F(MainWindow, BookshelvesSwitchByToolBarAndFallBackWhenAFileIsMissing)
     ui.listAnswers.push_back(ListAnswer{{0}, false});
     EXPECT_TRUE(frame->command(31024));
     EXPECT_EQ(ui.lists.back().preselected, std::vector<std::size_t>{1});
-    EXPECT_EQ(frame->application().library.getSystem(), "Manuals");
+    EXPECT_EQ(frame->application().library().getSystem(), "Manuals");
     // A button whose bookshelf is gone does nothing.
     frame->toolBarCmd(BASE_TOOL_BAR_CMD_ID + 20);
-    EXPECT_EQ(frame->application().library.getSystem(), "Manuals");
+    EXPECT_EQ(frame->application().library().getSystem(), "Manuals");
 }
 
 TEST_F(MainWindow, TheToolBarFollowsTheBookshelvesTheCommandsChange)
@@ -316,7 +316,7 @@ TEST_F(MainWindow, TheToolBarFollowsTheBookshelvesTheCommandsChange)
     bitmap.fieldName = "Bitmap";
     bitmap.newValue = "$+HOME.\\red.bmp";
     ASSERT_EQ(processor.processACmd(&bitmap, message), 1) << message;
-    EXPECT_EQ(app.library.findBookshelf("Tools")->bitmapName, "$+HOME.\\red.bmp");
+    EXPECT_EQ(app.library().findBookshelf("Tools")->bitmapName, "$+HOME.\\red.bmp");
     ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manual shelf", "Tool shelf", "Broken shelf"}));
     EXPECT_EQ(toolBarButtons()[1]->icon().pixmap(8, 8).toImage().pixelColor(0, 0), QColor(Qt::red));
 
@@ -337,7 +337,7 @@ TEST_F(MainWindow, TheToolBarFollowsTheBookshelvesTheCommandsChange)
     EXPECT_FALSE(toolBarButtons()[2]->isChecked());
 
     toolBarButtons()[2]->trigger();
-    EXPECT_EQ(app.library.getSystem(), "Samples");
+    EXPECT_EQ(app.library().getSystem(), "Samples");
     EXPECT_TRUE(toolBarButtons()[2]->isChecked());
     EXPECT_FALSE(toolBarButtons()[0]->isChecked());
 
@@ -358,7 +358,7 @@ TEST_F(MainWindow, TheToolBarFollowsTheBookshelvesTheCommandsChange)
     ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manual shelf", "Early", "Broken shelf", "Sample shelf"}));
     EXPECT_EQ(toolBarButtons()[1]->icon().pixmap(8, 8).toImage().pixelColor(0, 0), QColor(Qt::red));
     toolBarButtons()[1]->trigger();
-    EXPECT_EQ(app.library.getSystem(), "Early");
+    EXPECT_EQ(app.library().getSystem(), "Early");
 }
 
 TEST_F(MainWindow, ADamagedBookshelfIsShownReadOnlyWithHowToRepairIt)
@@ -369,7 +369,7 @@ TEST_F(MainWindow, ADamagedBookshelfIsShownReadOnlyWithHowToRepairIt)
     start();
     ui.messages.clear();
     toolBarButtons()[1]->trigger();
-    EXPECT_EQ(frame->application().library.getSystem(), "Tools") << "what was read is shown";
+    EXPECT_EQ(frame->application().library().getSystem(), "Tools") << "what was read is shown";
     EXPECT_EQ(texts(frame->treeModel()), std::vector<std::string>{"Tool book"});
     ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{11046});
     const std::string& told = ui.messages[0].text;
@@ -395,7 +395,7 @@ TEST_F(MainWindow, ASingleBookshelfIsShownWithoutAskingAndWithoutToolBar)
                "[Tools:Tool shelf]\n$+HOME.\\data\\tools.lbs\n\n2\tactive\nD\t0\t$+HOME.\\books\\\n\n";
     start();
     EXPECT_TRUE(ui.lists.empty());
-    EXPECT_EQ(frame->application().library.getSystem(), "Tools");
+    EXPECT_EQ(frame->application().library().getSystem(), "Tools");
     EXPECT_FALSE(frame->bookshelfToolBar()->isVisibleTo(frame.get()));
     EXPECT_FALSE(frame->menuAction(31060)->isEnabled());
     EXPECT_FALSE(frame->menuAction(31060)->isChecked());
@@ -449,17 +449,17 @@ TEST_F(MainWindow, InstallationMenuItemsFollowTheInstallationState)
         std::filesystem::remove(dir / "install/bin/lum");
         if (c.program)
             writeFile(dir / "install/bin/lum", "#!/bin/sh\n");
-        app.vid.addDistribution("ABC0100", "", "20260101", "", "", "", c.siteID, "OK");
+        app.vid().addDistribution("ABC0100", "", "20260101", "", "", "", c.siteID, "OK");
         frame->updateMenuItems();
         ASSERT_TRUE(frame->menuAction(31080)) << c.name;
         EXPECT_EQ(frame->menuAction(31080)->isEnabled(), c.enabled) << c.name;
     }
 
     // Update Log: only once there is a last update log.
-    app.registry.updateLogPath.clear();
+    app.registry().updateLogPath.clear();
     frame->updateMenuItems();
     EXPECT_FALSE(frame->menuAction(31058)->isEnabled());
-    app.registry.updateLogPath = dir / "install/data/ABC0100.log";
+    app.registry().updateLogPath = dir / "install/data/ABC0100.log";
     frame->updateMenuItems();
     EXPECT_TRUE(frame->menuAction(31058)->isEnabled());
 }
@@ -468,9 +468,9 @@ TEST_F(MainWindow, InstalledReleasesListsEveryDistributionWithItsName)
 {
     start();
     Application& app = frame->application();
-    app.vid.addDistribution("ABC0100", "", "20260101", "", "", "", "0", "OK");
-    app.vid.addDistribution("XYZ0200", "", "20260301", "", "", "", "0", "OK");
-    ASSERT_EQ(app.vid.write(app.getVidFileName()), NoError);
+    app.vid().addDistribution("ABC0100", "", "20260101", "", "", "", "0", "OK");
+    app.vid().addDistribution("XYZ0200", "", "20260301", "", "", "", "0", "OK");
+    ASSERT_EQ(app.vid().write(app.getVidFileName()), NoError);
     writeFile(dir / "install/data/release.chg", "lxsviewreleasefile\t9\nABC0100|d||U|F|Release one|L|V||\n");
 
     EXPECT_TRUE(frame->command(31061));
@@ -487,27 +487,27 @@ TEST_F(MainWindow, ChangedEntriesReachTheViewsOnceTheCommandsHaveReturned)
 {
     start();
     Application& app = frame->application();
-    BookshelfRecord& shelf = *app.library.getActiveBookshelf();
+    BookshelfRecord& shelf = *app.library().getActiveBookshelf();
     auto* startGroup = static_cast<GroupRecord*>(entry("Start"));
     auto shown = [this](const DBRecord* entry) { return frame->treeModel()->indexOf(entry).isValid(); };
 
     BookRecord* first = book(shelf, 40, "first.zzt", "First new", 1, SecurityLevel::ga, startGroup);
-    app.notifier.entryAdded(shelf, *first);
+    app.notifier().entryAdded(shelf, *first);
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown(first));
 
     // While a release is applied the views wait for the end of its run.
-    app.access.setProcessingMode(AccessControl::ReleaseProcessing);
+    app.access().setProcessingMode(AccessControl::ReleaseProcessing);
     BookRecord* second = book(shelf, 41, "second.zzt", "Second new", 1, SecurityLevel::ga, startGroup);
-    app.notifier.entryAdded(shelf, *second);
+    app.notifier().entryAdded(shelf, *second);
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown(second));
-    app.notifier.libraryChanged();
+    app.notifier().libraryChanged();
     EXPECT_TRUE(shown(second));
-    app.access.setProcessingMode(AccessControl::UserProcessing);
+    app.access().setProcessingMode(AccessControl::UserProcessing);
 
     // An entry about to go leaves no object behind, even before the views are filled again.
-    app.notifier.entryRemoving(shelf, *first);
+    app.notifier().entryRemoving(shelf, *first);
     EXPECT_FALSE(shown(first));
     first->status = DBRecord::deleted;
     QCoreApplication::processEvents();

@@ -43,7 +43,7 @@ TEST_F(MainWindow, AnAddedBookshelfGetsItsButtonAndIsThereAfterARestart)
     EXPECT_EQ(readFile(dir / "install/data/extra.lbs"), "lxbooksdatafile 9\n");
     // Its button shows it.
     toolBarButtons()[3]->trigger();
-    EXPECT_EQ(frame->application().library.getSystem(), "Extra");
+    EXPECT_EQ(frame->application().library().getSystem(), "Extra");
 
     // Cancel adds nothing.
     EXPECT_TRUE(frame->command(commandNumber(CommandId::addBookshelf)));
@@ -82,7 +82,7 @@ TEST_F(MainWindow, ADeletedBookshelfLosesItsButtonAndGetsItBackAtItsPlace)
     EXPECT_EQ(ui.lists.back().rows, std::vector<std::string>{"Tool shelf"});
     EXPECT_EQ(buttonTexts(toolBarButtons()), (std::vector<std::string>{"Manual shelf", "Tool shelf", "Broken shelf"}));
     toolBarButtons()[1]->trigger();
-    EXPECT_EQ(frame->application().library.getSystem(), "Tools");
+    EXPECT_EQ(frame->application().library().getSystem(), "Tools");
 }
 
 TEST_F(MainWindow, ChangeContainerMovesTheShownBooksWhichStillOpen)
@@ -126,7 +126,7 @@ TEST_F(MainWindow, PreferencesAreStoredAppliedAndUsedAtTheNextStart)
     frame->command(commandNumber(CommandId::preferences));
     ASSERT_EQ(ui.preferencesRequests.size(), 1u);
     EXPECT_FALSE(ui.preferencesRequests[0].offerFilter); // mode user
-    EXPECT_EQ(ui.preferencesRequests[0].values, app.registry.initialPreferences());
+    EXPECT_EQ(ui.preferencesRequests[0].values, app.registry().initialPreferences());
     EXPECT_EQ(frame->currentView(), int(detailsView));
 
     ui.preferencesAnswers.push_back(ViewPreferences{1, nameView, 1, compareTitles, false});
@@ -134,17 +134,17 @@ TEST_F(MainWindow, PreferencesAreStoredAppliedAndUsedAtTheNextStart)
     EXPECT_EQ(frame->currentView(), int(nameView));
     EXPECT_EQ(frame->libraryView().sort(), int(compareTitles));
     EXPECT_FALSE(frame->bookshelfToolBar()->isVisibleTo(frame.get()));
-    EXPECT_EQ(app.registry.iconTitleSetting, 1);
+    EXPECT_EQ(app.registry().iconTitleSetting, 1);
 
     settings = readFile(dir / "install/bin/libraxis.ini");
     frame.reset();
     start();
     EXPECT_EQ(frame->currentView(), int(nameView));
     EXPECT_EQ(frame->libraryView().sort(), int(compareTitles));
-    EXPECT_EQ(frame->application().registry.initialPreferences(), (ViewPreferences{1, nameView, 1, compareTitles, false}));
+    EXPECT_EQ(frame->application().registry().initialPreferences(), (ViewPreferences{1, nameView, 1, compareTitles, false}));
 
     // Mode lite has no preferences.
-    ASSERT_EQ(frame->application().access.setMode(Mode::lite, ui, frame->notifier()), 1);
+    ASSERT_EQ(frame->application().access().setMode(Mode::lite, ui, frame->notifier()), 1);
     const std::size_t asked = ui.preferencesRequests.size();
     frame->command(commandNumber(CommandId::preferences));
     EXPECT_EQ(ui.preferencesRequests.size(), asked);
@@ -157,21 +157,21 @@ TEST_F(MainWindow, SettingsAndDirectoriesChangeWhatTheyShow)
     ui.settingsAnswers = {std::nullopt, std::string(".md"), std::string("")};
     frame->command(commandNumber(CommandId::settings));
     EXPECT_EQ(ui.settingsRequests.back(), "txt");
-    EXPECT_EQ(app.registry.notesExtension, "txt");
+    EXPECT_EQ(app.registry().notesExtension, "txt");
     frame->command(commandNumber(CommandId::settings));
-    EXPECT_EQ(app.registry.notesExtension, "md");
+    EXPECT_EQ(app.registry().notesExtension, "md");
     frame->command(commandNumber(CommandId::settings)); // an empty extension is refused
-    EXPECT_EQ(app.registry.notesExtension, "md");
+    EXPECT_EQ(app.registry().notesExtension, "md");
     EXPECT_EQ(ui.messages.back().text, LoadStringA(12568));
 
-    const std::string base = app.paths.getAppBasePath();
+    const std::string base = app.paths().getAppBasePath();
     ui.directoriesAnswers = {std::nullopt, DirectoryChoices{dir / "cd", base, dir / "local"}};
     frame->command(commandNumber(CommandId::directories));
     EXPECT_EQ(ui.directoriesRequests.back().appBase, base);
-    EXPECT_EQ(app.paths.getLocalBasePath(), base);
+    EXPECT_EQ(app.paths().getLocalBasePath(), base);
     frame->command(commandNumber(CommandId::directories));
-    EXPECT_EQ(app.paths.getCDRomDrive(), dir / "cd");
-    EXPECT_EQ(app.paths.getLocalBasePath(), dir / "local");
+    EXPECT_EQ(app.paths().getCDRomDrive(), dir / "cd");
+    EXPECT_EQ(app.paths().getLocalBasePath(), dir / "local");
 }
 
 TEST_F(MainWindow, HelpShowsTheGuideAndSaysWhenItIsMissing)

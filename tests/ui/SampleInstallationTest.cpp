@@ -1,6 +1,6 @@
 #include "ui/MainFrame.h"
 
-#include "app/ReleaseInstaller.h"
+#include "installation/ReleaseInstaller.h"
 #include "common/ResourceTexts.h"
 #include "changes/CommandProcessor.h"
 #include "library/BookshelfRecord.h"
@@ -91,14 +91,14 @@ TEST_F(SampleInstallation, ListsItsReleaseAndRunsItsProgram)
     start();
     Application& app = frame->application();
     CommandProcessor processor(app.changeContext());
-    ReleaseInstaller installer(app, processor);
+    ReleaseInstaller installer(app.installationContext(), processor);
     const std::vector<InstalledReleaseRow> releases = installer.installedReleases();
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].releaseID, "LXS0100");
     EXPECT_EQ(releases[0].name, "Libraxis sample library 1.0");
 
     test::FakeLauncher launcher;
-    BookshelfRecord* tools = app.library.findBookshelf("Tools");
+    BookshelfRecord* tools = app.library().findBookshelf("Tools");
     ASSERT_NE(tools, nullptr);
     ASSERT_EQ(tools->load(), NoError);
     DBRecord* hello = tools->findRecord(std::string_view("hello.sh"));

@@ -10,11 +10,11 @@ namespace libraxis::test {
 inline bool enterMode(Application& app, ScriptedUserInterface& ui, Mode mode)
 {
     if (ModePasswords::isGuarded(mode)) {
-        if (!app.access.passwords().change(mode, "test password"))
+        if (!app.access().passwords().change(mode, "test password"))
             return false;
         ui.passwordAnswers.push_back(std::string("test password"));
     }
-    return app.access.setMode(mode, ui, app.notifier) == 1;
+    return app.access().setMode(mode, ui, app.notifier()) == 1;
 }
 
 } // namespace libraxis::test

@@ -1,4 +1,4 @@
-#include "app/InstallationSupport.h"
+#include "installation/InstallationSupport.h"
 
 #include "text/CaseInsensitive.h"
 #include "common/ResourceTexts.h"

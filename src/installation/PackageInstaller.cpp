@@ -1,8 +1,7 @@
-#include "app/PackageInstaller.h"
+#include "installation/PackageInstaller.h"
 
-#include "app/Application.h"
-#include "app/InstallationSupport.h"
-#include "app/SignatureCheck.h"
+#include "installation/InstallationSupport.h"
+#include "installation/SignatureCheck.h"
 #include "changes/ChangeInfoMgr.h"
 #include "changes/CommandProcessor.h"
 #include "text/CaseInsensitive.h"
@@ -21,6 +20,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace libraxis {
 
@@ -108,17 +108,20 @@ std::vector<PackageListLine> readPackageList(const std::string& nativePath)
     return parsePackageList(text);
 }
 
-PackageInstaller::PackageInstaller(Application& app, CommandProcessor& processor) : app_(app), processor_(processor) {}
+PackageInstaller::PackageInstaller(InstallationContext context, CommandProcessor& processor)
+    : context_(std::move(context)), processor_(processor)
+{
+}
 
 bool PackageInstaller::interactive() const
 {
-    return IsInteractiveMode(app_.access.mode());
+    return IsInteractiveMode(context_.mode());
 }
 
 bool PackageInstaller::commonChecks(bool& previousOK)
 {
-    UserInterface& ui = app_.ui();
-    const std::string releaseFile = app_.paths.nativePath(app_.paths.getDataPath() + "release.chg");
+    UserInterface& ui = context_.ui;
+    const std::string releaseFile = context_.paths.nativePath(context_.paths.getDataPath() + "release.chg");
     if (!exists(releaseFile)) {
         messageBox(ui, replace(LoadStringA(11040), "%s", releaseFile), MessageStyle::warning());
         return false;
@@ -131,22 +134,22 @@ bool PackageInstaller::commonChecks(bool& previousOK)
         messageBox(ui, 11006ul, MessageStyle::error());
         return false;
     }
-    const std::string vidFile = app_.getVidFileName();
+    const std::string vidFile = context_.identityFilePath();
     if (!exists(vidFile)) {
         ui.showMessage({messageBoxTitle(), replaceProgramMacro(LoadStringA(10004)), MessageStyle::error(), 10004});
         return false;
     }
-    if (const ErrorCodes result = app_.vid.read(vidFile); result != NoError) {
+    if (const ErrorCodes result = context_.vid.read(vidFile); result != NoError) {
         messageBox(ui, result, MessageStyle::warning());
         return false;
     }
-    previousOK = isOkStatus(app_.vid.getCurrentStatus());
-    if (!installed_.findReleaseId(app_.vid.getCurrentReleaseID())) {
+    previousOK = isOkStatus(context_.vid.getCurrentStatus());
+    if (!installed_.findReleaseId(context_.vid.getCurrentReleaseID())) {
         messageBox(ui, 10016ul, MessageStyle::error());
         return false;
     }
-    packageDirectory_ = withTrailingSlash(app_.paths.nativePath(app_.paths.getDownloadPath()));
-    workDirectory_ = withTrailingSlash(app_.paths.nativePath(app_.paths.getDataPath()));
+    packageDirectory_ = withTrailingSlash(context_.paths.nativePath(context_.paths.getDownloadPath()));
+    workDirectory_ = withTrailingSlash(context_.paths.nativePath(context_.paths.getDataPath()));
     return true;
 }
 
@@ -154,8 +157,8 @@ bool PackageInstaller::onTheMedium(const std::string& directory) const
 {
     if (isCdRomFile(directory))
         return true;
-    const std::string drive = app_.paths.getCDRomDrive();
-    const std::string medium = drive.empty() ? std::string() : app_.paths.nativePath(drive);
+    const std::string drive = context_.paths.getCDRomDrive();
+    const std::string medium = drive.empty() ? std::string() : context_.paths.nativePath(drive);
     return !medium.empty() && withTrailingSlash(directory).rfind(withTrailingSlash(medium), 0) == 0;
 }
 
@@ -164,16 +167,16 @@ bool PackageInstaller::packageDirectoryPresent()
     if (isDirectory(packageDirectory_))
         return true;
     // Packages delivered on a medium need it mounted; others need the directory.
-    say(app_.ui(), onTheMedium(packageDirectory_) ? packageMediumMissingText : packageDirectoryMissingText,
+    say(context_.ui, onTheMedium(packageDirectory_) ? packageMediumMissingText : packageDirectoryMissingText,
         MessageStyle::warning(), {{"%s", packageDirectory_}});
     return false;
 }
 
 bool PackageInstaller::isApplicable(const std::string& minVIDLevel) const
 {
-    if (minVIDLevel.empty() || app_.vid.findReleaseID(minVIDLevel))
+    if (minVIDLevel.empty() || context_.vid.findReleaseID(minVIDLevel))
         return true;
-    for (const DistributionID* entry : app_.vid.distributions()) {
+    for (const DistributionID* entry : context_.vid.distributions()) {
         // Walk from the installed release through its prerequisites; a
         // description that loops is walked once.
         std::set<const ReleaseFile::ReleaseInfoRecord*> seen;
@@ -189,7 +192,7 @@ bool PackageInstaller::isApplicable(const std::string& minVIDLevel) const
 
 bool PackageInstaller::signatureAccepted(const std::string& nativePath, bool isArchive)
 {
-    const SignatureCheck signatures(app_.settings);
+    const SignatureCheck signatures = context_.signatureCheck();
     if (!signatures.enabled())
         return true;
     const auto known = signatureVerdicts_.find(nativePath);
@@ -197,7 +200,7 @@ bool PackageInstaller::signatureAccepted(const std::string& nativePath, bool isA
         return known->second.proceed;
     const std::string what =
         isArchive ? SignatureCheck::archiveName(nativePath) : SignatureCheck::changeFileName(nativePath);
-    return signatureVerdicts_.emplace(nativePath, signatures.check(nativePath, what, app_.ui())).first->second.proceed;
+    return signatureVerdicts_.emplace(nativePath, signatures.check(nativePath, what, context_.ui)).first->second.proceed;
 }
 
 std::string PackageInstaller::signatureWarning(const std::string& nativePath) const
@@ -226,14 +229,14 @@ void PackageInstaller::unpackChangeFile(const std::string& archive, const std::s
         return;
     LXSCompressedFile package;
     if (const ErrorCodes opened = package.Open((packageDirectory_ + archive).c_str(), 1); opened != NoError) {
-        messageBox(app_.ui(), opened, MessageStyle::warning());
+        messageBox(context_.ui, opened, MessageStyle::warning());
         return;
     }
     const ErrorCodes extracted = package.ExtractFile(member.c_str(), workDirectory_.c_str(), 0);
     if (extracted == LcpNotFoundError)
-        messageBox(app_.ui(), LcpChangeFileMissing, MessageStyle::warning());
+        messageBox(context_.ui, LcpChangeFileMissing, MessageStyle::warning());
     else if (extracted != NoError)
-        messageBox(app_.ui(), extracted, MessageStyle::warning());
+        messageBox(context_.ui, extracted, MessageStyle::warning());
     else if (unpacked)
         unpacked->push_back(member);
     package.Close();
@@ -242,11 +245,11 @@ void PackageInstaller::unpackChangeFile(const std::string& archive, const std::s
 bool PackageInstaller::readHeader(const std::string& changeFile, ChangeInfoMgr& header)
 {
     if (const ErrorCodes result = header.readHeaderOnly(changeFile); result != NoError) {
-        messageBox(app_.ui(), result, MessageStyle::warning());
+        messageBox(context_.ui, result, MessageStyle::warning());
         return false;
     }
     if (!isApplicable(header.minVIDLevel)) {
-        messageBox(app_.ui(), std::string(notApplicableText), MessageStyle::error());
+        messageBox(context_.ui, std::string(notApplicableText), MessageStyle::error());
         return false;
     }
     return true;
@@ -255,11 +258,11 @@ bool PackageInstaller::readHeader(const std::string& changeFile, ChangeInfoMgr& 
 bool PackageInstaller::applyPackage(const std::string& changeFileName, const std::string& releaseID,
                                     std::string& logPath)
 {
-    UserInterface& ui = app_.ui();
+    UserInterface& ui = context_.ui;
     const std::string base = packageBaseOf(changeFileName);
     const std::string archive = platform::resolveCaseInsensitive(packageDirectory_ + base + ".LCP");
     const std::string changeFile = workDirectory_ + changeFileName;
-    const bool checked = SignatureCheck(app_.settings).enabled();
+    const bool checked = context_.signatureCheck().enabled();
     std::string signatureSource; // what the signature check covered
     if (exists(archive)) {
         if (!signatureAccepted(archive, true))
@@ -294,42 +297,42 @@ bool PackageInstaller::applyPackage(const std::string& changeFileName, const std
                         MessageStyle::error(), 10273});
         return false;
     }
-    logPath = app_.paths.nativePath(updateLogFileName(app_.paths.getDataPath(), changes.releaseID));
+    logPath = context_.paths.nativePath(updateLogFileName(context_.paths.getDataPath(), changes.releaseID));
     std::ostringstream log;
     InstallationInProgress inProgress(
-        app_.installationRecordPath(),
-        {InstallationRecord::Kind::Packages, platform::toNativePath(app_.packageUpdateListFile), false, {}});
+        context_.installationRecordPath(),
+        {InstallationRecord::Kind::Packages, platform::toNativePath(context_.packageUpdateListFile), false, {}});
     ChangeFileRun run(processor_);
-    const int outcome = run.processPackage(changes, changeFile, app_.vid, counters_, log, 0);
+    const int outcome = run.processPackage(changes, changeFile, context_.vid, counters_, log, 0);
     if (!run.stoppedBySaves())
         inProgress.ended();
-    app_.interruptedInstallation.reset(); // carried on, or stopped again and recorded anew
+    context_.interruptedInstallation.reset(); // carried on, or stopped again and recorded anew
     if (const std::string warning = signatureWarning(signatureSource); !warning.empty())
         log << SignatureCheck::logLine(warning);
     // Saved whole at the end, by the rule of every save (a link is followed, a
     // device written through), so a failed save leaves the previous log.
     platform::fileSystem().writeFileAtomically(logPath, log.str());
-    app_.registry.updateLogPath = logPath;
+    context_.updateLogPath = logPath;
     if (outcome != 1)
         return false;
-    app_.vid.addPackage(base, today(), releaseID);
+    context_.vid.addPackage(base, today(), releaseID);
     return true;
 }
 
 void PackageInstaller::saveEverything()
 {
-    app_.access.setProcessingMode(AccessControl::UserProcessing);
+    context_.setProcessing(InstallationProcessing::user);
     // The identity file last, and only after the library: it must never
     // record a change whose bookshelf could not be saved.
-    const ErrorCodes shelves = app_.library.saveAllShelves();
+    const ErrorCodes shelves = context_.library.saveAllShelves();
     if (shelves != NoError)
-        messageBox(app_.ui(), shelves, MessageStyle::error());
-    if (const ErrorCodes saved = app_.saveIniFile(); saved != NoError)
-        messageBox(app_.ui(), saved, MessageStyle::warning());
+        messageBox(context_.ui, shelves, MessageStyle::error());
+    if (const ErrorCodes saved = context_.saveSettingsFile(); saved != NoError)
+        messageBox(context_.ui, saved, MessageStyle::warning());
     if (shelves != NoError)
         return;
-    if (const ErrorCodes saved = app_.vid.save(); saved != NoError)
-        messageBox(app_.ui(), saved, MessageStyle::error());
+    if (const ErrorCodes saved = context_.vid.save(); saved != NoError)
+        messageBox(context_.ui, saved, MessageStyle::error());
 }
 
 bool PackageInstaller::packageUpdateCmd(const std::string& listFile)
@@ -342,22 +345,22 @@ bool PackageInstaller::packageUpdateCmd(const std::string& listFile)
     if (!commonChecks(previousOK))
         return false;
     if (!previousOK) {
-        const auto locations = app_.ui().askPackageLocations(
-            {packageDirectory_, workDirectory_, app_.vid.getCurrentStatus()}, false);
+        const auto locations = context_.ui.askPackageLocations(
+            {packageDirectory_, workDirectory_, context_.vid.getCurrentStatus()}, false);
         if (!locations)
             return false;
-        app_.vid.setStatus(locations->status);
+        context_.vid.setStatus(locations->status);
         packageDirectory_ = withTrailingSlash(locations->packageDirectory);
         workDirectory_ = withTrailingSlash(locations->workDirectory);
     }
 
     if (listFile.empty()) {
-        say(app_.ui(), noListNamedText, MessageStyle::warning(), {});
+        say(context_.ui, noListNamedText, MessageStyle::warning(), {});
         return false;
     }
     std::string listText;
     if (platform::readWholeFile(listFile, listText, fileSizeLimit::packageList) != 0) {
-        say(app_.ui(), listMissingText, MessageStyle::warning(), {{"%s", listFile}});
+        say(context_.ui, listMissingText, MessageStyle::warning(), {{"%s", listFile}});
         return false;
     }
     if (!packageDirectoryPresent())
@@ -370,7 +373,7 @@ bool PackageInstaller::packageUpdateCmd(const std::string& listFile)
     std::vector<Pending> pending;
     for (const PackageListLine& line : list) {
         if (!exists(platform::resolveCaseInsensitive(packageDirectory_ + line.archive))) {
-            say(app_.ui(), archiveMissingText, MessageStyle::warning(),
+            say(context_.ui, archiveMissingText, MessageStyle::warning(),
                 {{"%s1", line.archive}, {"%s2", packageDirectory_}});
             continue;
         }
@@ -380,7 +383,7 @@ bool PackageInstaller::packageUpdateCmd(const std::string& listFile)
             pending.push_back({member, line.releaseID});
     }
 
-    app_.access.setProcessingMode(AccessControl::PackageProcessing);
+    context_.setProcessing(InstallationProcessing::package);
     std::size_t applied = 0;
     for (const Pending& package : pending) {
         ChangeInfoMgr header;
@@ -401,17 +404,17 @@ void PackageInstaller::newPackageCmd()
     if (!commonChecks(previousOK))
         return;
     const auto locations =
-        app_.ui().askPackageLocations({packageDirectory_, workDirectory_, app_.vid.getCurrentStatus()}, previousOK);
+        context_.ui.askPackageLocations({packageDirectory_, workDirectory_, context_.vid.getCurrentStatus()}, previousOK);
     if (!locations)
         return;
-    app_.vid.setStatus(locations->status);
+    context_.vid.setStatus(locations->status);
     packageDirectory_ = withTrailingSlash(locations->packageDirectory);
     workDirectory_ = withTrailingSlash(locations->workDirectory);
 
     for (const std::string& archive : filesMatching(packageDirectory_, "*." + LoadStringA(10003)))
         unpackChangeFile(archive, changeMemberOf(archive, "LIF"), nullptr);
 
-    const SignatureCheck signatures(app_.settings);
+    const SignatureCheck signatures = context_.signatureCheck();
     std::vector<std::string> changeFiles;
     ListRequest choice;
     choice.title = LoadStringA(10396);
@@ -429,17 +432,17 @@ void PackageInstaller::newPackageCmd()
     if (changeFiles.empty()) {
         // Nothing to choose from: say what is needed rather than show an empty list.
         if (packageDirectoryPresent())
-            say(app_.ui(), noPackagesText, MessageStyle::warning(),
+            say(context_.ui, noPackagesText, MessageStyle::warning(),
                 {{"%s1", packageDirectory_}, {"%s2", LoadStringA(10003)}});
         return;
     }
     if (changeFiles.size() == 1)
         choice.preselected = {0};
-    const std::optional<ListAnswer> answer = app_.ui().chooseFromList(choice);
+    const std::optional<ListAnswer> answer = context_.ui.chooseFromList(choice);
     if (!answer)
         return;
 
-    app_.access.setProcessingMode(AccessControl::PackageProcessing);
+    context_.setProcessing(InstallationProcessing::package);
     for (std::size_t row : answer->selected) {
         if (row >= changeFiles.size())
             continue;
@@ -454,11 +457,11 @@ void PackageInstaller::newPackageCmd()
             std::filesystem::remove(platform::resolveCaseInsensitive(packageDirectory_ + packageBaseOf(name) + ".LCP"),
                                     ignored);
         }
-        ProcessingSummary summary{app_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
+        ProcessingSummary summary{context_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
                                   counters_.rejectedCount, counters_.failedCount, {}};
         if (!logPath.empty())
             summary.updateLogPaths.push_back(logPath);
-        app_.ui().showProcessingSummary(summary);
+        context_.ui.showProcessingSummary(summary);
     }
     saveEverything();
 }
@@ -467,16 +470,16 @@ bool PackageInstaller::getUpdatesCmd()
 {
     // The update program keeps its Windows name in the settings; without the
     // file, the same name without ".exe" is started.
-    std::string program = app_.paths.nativePath(app_.paths.getBinPath() + "lum.exe");
+    std::string program = context_.paths.nativePath(context_.paths.getBinPath() + "lum.exe");
     if (!exists(program))
         program = program.substr(0, program.size() - 4);
     if (!exists(program)) {
-        say(app_.ui(), updateProgramMissingText, MessageStyle::warning(), {{"%s", program}});
+        say(context_.ui, updateProgramMissingText, MessageStyle::warning(), {{"%s", program}});
         return false;
     }
     const std::int64_t started = platform::processLauncher().startDetached({program, {}, {}});
     if (started < 0) {
-        messageBox(app_.ui(), "Unable to start Update program, reason: " + std::to_string(-1), MessageStyle::warning());
+        messageBox(context_.ui, "Unable to start Update program, reason: " + std::to_string(-1), MessageStyle::warning());
         return false;
     }
     quitRequested_ = true;

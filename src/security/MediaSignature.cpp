@@ -1,4 +1,4 @@
-#include "app/MediaSignature.h"
+#include "security/MediaSignature.h"
 
 #include "text/CaseInsensitive.h"
 #include "platform/FileSystem.h"

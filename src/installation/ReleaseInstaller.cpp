@@ -1,9 +1,8 @@
-#include "app/ReleaseInstaller.h"
+#include "installation/ReleaseInstaller.h"
 
-#include "app/Application.h"
-#include "app/InstallationSupport.h"
-#include "app/Scrambler.h"
-#include "app/SignatureCheck.h"
+#include "installation/InstallationSupport.h"
+#include "security/Scrambler.h"
+#include "installation/SignatureCheck.h"
 #include "changes/CommandProcessor.h"
 #include "common/Branding.h"
 #include "text/CaseInsensitive.h"
@@ -18,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 namespace libraxis {
 
@@ -80,39 +80,42 @@ InstallationData readInstallationData(const std::string& nativePath)
     return parseInstallationData(text);
 }
 
-ReleaseInstaller::ReleaseInstaller(Application& app, CommandProcessor& processor) : app_(app), processor_(processor) {}
+ReleaseInstaller::ReleaseInstaller(InstallationContext context, CommandProcessor& processor)
+    : context_(std::move(context)), processor_(processor)
+{
+}
 
 bool ReleaseInstaller::interactive() const
 {
-    return IsInteractiveMode(app_.access.mode());
+    return IsInteractiveMode(context_.mode());
 }
 
 std::string ReleaseInstaller::nativePath(const std::string& storedPath) const
 {
-    return app_.paths.nativePath(storedPath);
+    return context_.paths.nativePath(storedPath);
 }
 
 std::string ReleaseInstaller::getReleaseFileName() const
 {
-    return nativePath(app_.paths.getDataPath() + "release.chg");
+    return nativePath(context_.paths.getDataPath() + "release.chg");
 }
 
 void ReleaseInstaller::fail(const std::string& text)
 {
-    messageBox(app_.ui(), text, MessageStyle::error());
+    messageBox(context_.ui, text, MessageStyle::error());
     throw Stop{};
 }
 
 void ReleaseInstaller::fail(unsigned long textId)
 {
-    app_.ui().showMessage({messageBoxTitle(), replaceProgramMacro(LoadStringA(textId)), MessageStyle::error(), textId});
+    context_.ui.showMessage({messageBoxTitle(), replaceProgramMacro(LoadStringA(textId)), MessageStyle::error(), textId});
     throw Stop{};
 }
 
 void ReleaseInstaller::fail(ErrorCodes code)
 {
     if (code != NoError)
-        messageBox(app_.ui(), code, MessageStyle::error());
+        messageBox(context_.ui, code, MessageStyle::error());
     throw Stop{};
 }
 
@@ -124,10 +127,10 @@ bool ReleaseInstaller::newReleaseCmd()
     signatureWarning_.clear();
     try {
         // The medium is checked before anything is taken from it or changed.
-        const SignatureCheck signatures(app_.settings);
+        const SignatureCheck signatures = context_.signatureCheck();
         std::string checkedMedium;
         SignatureVerdict signature;
-        const std::string drive = app_.paths.getCDRomDrive();
+        const std::string drive = context_.paths.getCDRomDrive();
         if (signatures.enabled() && !drive.empty()) {
             checkedMedium = nativePath(drive);
             signature = checkMedium(signatures, checkedMedium);
@@ -152,7 +155,7 @@ bool ReleaseInstaller::newReleaseCmd()
                 applyInstallationData(native);
                 ReleaseFile medium;
                 readFiles(medium, native);
-                const bool previousOK = isOkStatus(app_.vid.getCurrentStatus());
+                const bool previousOK = isOkStatus(context_.vid.getCurrentStatus());
                 if (medium.records().count() > 0) {
                     const ReleaseFile::ReleaseInfoRecord& first = *medium.records().getAt(0);
                     std::vector<const ReleaseFile::ReleaseInfoRecord*> chain = chainOf(medium);
@@ -168,25 +171,25 @@ bool ReleaseInstaller::newReleaseCmd()
                     if (done > 0 && chain.empty()) {
                         // It was stopped after its last release was recorded:
                         // only the saves of its end are left to make.
-                        app_.access.setProcessingMode(AccessControl::ReleaseProcessing);
-                        InstallationInProgress inProgress(app_.installationRecordPath(),
+                        context_.setProcessing(InstallationProcessing::release);
+                        InstallationInProgress inProgress(context_.installationRecordPath(),
                                                           {InstallationRecord::Kind::Release, native, true, {}});
                         finish(windowed, {});
                         inProgress.ended();
-                        app_.interruptedInstallation.reset();
+                        context_.interruptedInstallation.reset();
                         throw Finished{};
                     }
-                    if (chain.empty() || app_.vid.findReleaseID(chain.front()->releaseID))
+                    if (chain.empty() || context_.vid.findReleaseID(chain.front()->releaseID))
                         fail(10102ul);
                     checkVersions(VersionFields::of(versionLine_), ownReleases);
 
                     bool upgrade = false;
-                    const ReleaseFile::ReleaseInfoRecord* current = installed_.findReleaseId(app_.vid.getCurrentReleaseID());
+                    const ReleaseFile::ReleaseInfoRecord* current = installed_.findReleaseId(context_.vid.getCurrentReleaseID());
                     if (!first.prerequisiteID.empty()) {
-                        if (app_.vid.findReleaseID(first.prerequisiteID)) {
+                        if (context_.vid.findReleaseID(first.prerequisiteID)) {
                             upgrade = true;
                             current = medium.findReleaseId(first.prerequisiteID);
-                        } else if (app_.vid.findReleaseType(first.releaseID)) {
+                        } else if (context_.vid.findReleaseType(first.releaseID)) {
                             current = medium.findReleaseId(first.prerequisiteID);
                         }
                     }
@@ -200,7 +203,7 @@ bool ReleaseInstaller::newReleaseCmd()
                         }
                         request.newName = first.name;
                         request.newDate = first.releaseDate;
-                        const std::string installedID = app_.vid.getCurrentReleaseID();
+                        const std::string installedID = context_.vid.getCurrentReleaseID();
                         if (!installedID.empty()) {
                             const ReleaseFile::ReleaseInfoRecord* installed = installed_.findReleaseId(installedID);
                             request.installed = {installedID, installed ? installed->name : std::string(),
@@ -208,28 +211,28 @@ bool ReleaseInstaller::newReleaseCmd()
                         }
                         for (const ReleaseFile::ReleaseInfoRecord* record : chain)
                             request.chain.push_back({record->releaseID, record->name, record->releaseDate});
-                        request.status = app_.vid.getCurrentStatus();
+                        request.status = context_.vid.getCurrentStatus();
                         request.previousOK = previousOK;
-                        const std::string notes = nativePath(app_.paths.getCDRomDrive() + "\\" + LoadStringA(10107));
+                        const std::string notes = nativePath(context_.paths.getCDRomDrive() + "\\" + LoadStringA(10107));
                         if (exists(notes))
                             request.releaseNotesPath = notes;
                         request.signature = signature.signer;
-                        const std::optional<std::string> status = app_.ui().confirmRelease(request);
+                        const std::optional<std::string> status = context_.ui.confirmRelease(request);
                         confirmed = status.has_value();
                         if (status)
-                            app_.vid.setStatus(*status);
+                            context_.vid.setStatus(*status);
                     }
                     if (confirmed) {
-                        app_.access.setProcessingMode(AccessControl::ReleaseProcessing);
+                        context_.setProcessing(InstallationProcessing::release);
                         // One record for the whole medium: a run stopped between
                         // two of its releases is carried on as well as one
                         // stopped inside a release.
-                        InstallationInProgress inProgress(app_.installationRecordPath(),
+                        InstallationInProgress inProgress(context_.installationRecordPath(),
                                                           {InstallationRecord::Kind::Release, native, true, {}});
                         std::vector<std::string> logPaths;
                         stoppedBySaves_ = false;
                         installedAll = installChain(chain, medium, releaseDirectory, upgrade, logPaths);
-                        app_.interruptedInstallation.reset(); // carried on, or stopped again and recorded anew
+                        context_.interruptedInstallation.reset(); // carried on, or stopped again and recorded anew
                         finish(windowed, logPaths);
                         // Ended only once the saves of the end are made: a run
                         // stopped before them is carried on to them.
@@ -251,7 +254,7 @@ bool ReleaseInstaller::newReleaseCmd()
 
 SignatureVerdict ReleaseInstaller::checkMedium(const SignatureCheck& signatures, const std::string& medium)
 {
-    SignatureVerdict verdict = signatures.check(medium, SignatureCheck::mediumName(medium), app_.ui());
+    SignatureVerdict verdict = signatures.check(medium, SignatureCheck::mediumName(medium), context_.ui);
     if (!verdict.proceed)
         throw Stop{};
     signatureWarning_ = verdict.warning;
@@ -260,7 +263,7 @@ SignatureVerdict ReleaseInstaller::checkMedium(const SignatureCheck& signatures,
 
 void ReleaseInstaller::provideIdentityFile()
 {
-    const std::string vidFile = app_.getVidFileName();
+    const std::string vidFile = context_.identityFilePath();
     if (exists(vidFile))
         return;
     int shown = 0;
@@ -271,15 +274,15 @@ void ReleaseInstaller::provideIdentityFile()
     if (shelf->findBook("LXSVCE.PDF"))
         fail(std::string(maintenanceText));
     const std::string initial = shelf->findBook("PASSWORD.DOC") ? "\\new\\DOZ0011.VID" : "\\new\\DOZ0011o.VID";
-    if (copyFile(nativePath(app_.paths.getCDRomDrive() + initial), vidFile, 0) != 0)
+    if (copyFile(nativePath(context_.paths.getCDRomDrive() + initial), vidFile, 0) != 0)
         fail(10327ul);
 }
 
 std::optional<std::string> ReleaseInstaller::releaseDescriptionPath()
 {
-    std::string path = app_.paths.getCDRomDrive() + "\\new\\release.chg";
-    if (app_.access.mode() == Mode::maint) {
-        const std::optional<std::string> entered = app_.ui().askLine({LoadStringA(10272), "", path, 10272});
+    std::string path = context_.paths.getCDRomDrive() + "\\new\\release.chg";
+    if (context_.mode() == Mode::maint) {
+        const std::optional<std::string> entered = context_.ui.askLine({LoadStringA(10272), "", path, 10272});
         if (!entered)
             return std::nullopt;
         path = *entered;
@@ -292,9 +295,9 @@ bool ReleaseInstaller::waitForLabel(const std::string& native)
     for (;;) {
         if (!GetVolumeName(native).empty())
             return true;
-        const std::string text = replace(LoadStringA(10019), "%s", upper(app_.paths.getCDRomDrive()));
+        const std::string text = replace(LoadStringA(10019), "%s", upper(context_.paths.getCDRomDrive()));
         const MessageStyle style{MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Cancel};
-        if (app_.ui().showMessage({messageBoxTitle(), text, style, 10019}) != MessageResult::Ok)
+        if (context_.ui.showMessage({messageBoxTitle(), text, style, 10019}) != MessageResult::Ok)
             return false;
     }
 }
@@ -311,25 +314,25 @@ void ReleaseInstaller::applyInstallationData(const std::string& nativeDescriptio
     if (!data.found)
         return;
     const Mode mode = MapStringToMode(data.modeWord);
-    const int modeSetBefore = app_.settings.modeSet;
-    const Mode modeBefore = app_.settings.settingsMode;
-    if (app_.settings.modeSet)
-        app_.settings.settingsMode = std::max(app_.settings.settingsMode, mode);
+    const int modeSetBefore = context_.settingsModeSet;
+    const Mode modeBefore = context_.settingsMode;
+    if (context_.settingsModeSet)
+        context_.settingsMode = std::max(context_.settingsMode, mode);
     else {
-        app_.settings.modeSet = 1;
-        app_.settings.settingsMode = mode;
+        context_.settingsModeSet = 1;
+        context_.settingsMode = mode;
     }
     // The install password the installation data asks for: given on the
     // command line in the modes without a window, asked for in the others.
     if (!data.scrambledPassword.empty()) {
-        const bool accepted = interactive() ? LogIn(data.scrambledPassword, app_.ui()) != 0
-                                            : Encrypt(app_.access.installPassword()) == data.scrambledPassword;
+        const bool accepted = interactive() ? context_.logIn(data.scrambledPassword)
+                                            : Encrypt(context_.installPassword()) == data.scrambledPassword;
         if (!accepted)
             fail(replaceVendorMacro(replace(LoadStringA(11039), "%d", "the install password is wrong")));
     }
     // Saved with the library's first save, not only at the end: a run
     // stopped before its end must not lose the mode the medium sets.
-    if (app_.settings.modeSet != modeSetBefore || app_.settings.settingsMode != modeBefore)
+    if (context_.settingsModeSet != modeSetBefore || context_.settingsMode != modeBefore)
         processor_.settingsChanged();
 }
 
@@ -342,7 +345,7 @@ void ReleaseInstaller::readFiles(ReleaseFile& medium, const std::string& nativeD
             fail(result);
     };
     readOne(nativeDescription, [&](const std::string& path) { return medium.read(path); });
-    readOne(app_.getVidFileName(), [&](const std::string& path) { return app_.vid.read(path); });
+    readOne(context_.identityFilePath(), [&](const std::string& path) { return context_.vid.read(path); });
     readOne(getReleaseFileName(), [&](const std::string& path) { return installed_.read(path); });
 }
 
@@ -351,7 +354,7 @@ void ReleaseInstaller::checkVersions(const VersionFields& version, const std::ve
     // The same checks in every mode: the window installs what an unattended
     // run installs. (A medium of a newer program version is not refused here:
     // this program is the one that installs it, with or without a window.)
-    if (sameOrNewerInstalled(app_.vid, version, ownReleases))
+    if (sameOrNewerInstalled(context_.vid, version, ownReleases))
         fail(replace(LoadStringA(10022), "%s", versionLine_));
 }
 
@@ -359,12 +362,12 @@ std::size_t ReleaseInstaller::installedBefore(const std::vector<const ReleaseFil
                                              const ReleaseFile& medium)
 {
     const bool carryingOn =
-        app_.interruptedInstallation && app_.interruptedInstallation->kind == InstallationRecord::Kind::Release;
+        context_.interruptedInstallation && context_.interruptedInstallation->kind == InstallationRecord::Kind::Release;
     if (!carryingOn)
         return 0;
     // The identity file keeps the current release (each one installed
     // replaces the one before): the chain is done up to it.
-    const std::string current = app_.vid.getCurrentReleaseID();
+    const std::string current = context_.vid.getCurrentReleaseID();
     std::size_t done = 0;
     for (std::size_t i = 0; i < chain.size(); ++i)
         if (iequals(chain[i]->releaseID, current))
@@ -423,36 +426,36 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
     if (isCdRomFile(changeFile)) {
         while (!iequals(GetVolumeName(changeFile), record.volumeLabel)) {
             std::string text = replace(LoadStringA(10301), "%s1", record.volumeLabel);
-            text = replace(text, "%s2", app_.paths.getCDRomDrive());
+            text = replace(text, "%s2", context_.paths.getCDRomDrive());
             const MessageStyle style{MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Cancel};
-            if (app_.ui().showMessage({messageBoxTitle(), text, style, 10301}) != MessageResult::Ok)
+            if (context_.ui.showMessage({messageBoxTitle(), text, style, 10301}) != MessageResult::Ok)
                 break;
         }
     }
 
     bool installed = false;
     if (!exists(changeFile)) {
-        app_.ui().showMessage({messageBoxTitle(), replace(LoadStringA(10013), "%s", upper(changeFile)),
+        context_.ui.showMessage({messageBoxTitle(), replace(LoadStringA(10013), "%s", upper(changeFile)),
                                MessageStyle::error(), 10013});
     } else {
         ChangeInfoMgr changes;
         if (const ErrorCodes result = changes.read(changeFile); result != NoError) {
             const std::string text =
                 replace(LoadStringA(10273), "%s", upper(changeFile)) + " Reason: " + ErrorAsString(result);
-            app_.ui().showMessage({messageBoxTitle(), text, MessageStyle::error(), 10273});
+            context_.ui.showMessage({messageBoxTitle(), text, MessageStyle::error(), 10273});
         } else {
-            const std::string dataPath = app_.paths.getDataPath();
+            const std::string dataPath = context_.paths.getDataPath();
             logPath = nativePath(updateLogFileName(dataPath, changes.releaseID));
             std::ostringstream log;
             ChangeFileRun run(processor_);
-            const int outcome = run.processPackage(changes, changeFile, app_.vid, counters_, log, 1);
+            const int outcome = run.processPackage(changes, changeFile, context_.vid, counters_, log, 1);
             stoppedBySaves_ = stoppedBySaves_ || run.stoppedBySaves();
             if (!signatureWarning_.empty())
                 log << SignatureCheck::logLine(signatureWarning_);
             // Saved whole at the end, by the rule of every save (a link is followed, a
             // device written through), so a failed save leaves the previous log.
             platform::fileSystem().writeFileAtomically(logPath, log.str());
-            app_.registry.updateLogPath = logPath;
+            context_.updateLogPath = logPath;
             installed = outcome == 1;
             // The commands may have changed the installed release description
             // (Other SetSiteID): the release is added to what the file holds now.
@@ -463,9 +466,9 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
     }
 
     if (installed) {
-        app_.vid.addDistribution(record.releaseID, record.prerequisiteID, today(),
+        context_.vid.addDistribution(record.releaseID, record.prerequisiteID, today(),
                                  "$+" + VersionFields::of(record.releaseID).c + ".", record.cdLocation, "", record.siteID, "OK");
-        if (const ErrorCodes saved = app_.vid.save(); saved != NoError)
+        if (const ErrorCodes saved = context_.vid.save(); saved != NoError)
             fail(saved);
         installed_.addRelease(&record, medium);
         if (const ErrorCodes written = installed_.write(getReleaseFileName()); written != NoError)
@@ -473,9 +476,9 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
         return true;
     }
     // The change file that failed is kept in the data directory for the administrator.
-    const std::string copy = nativePath(app_.paths.getDataPath() + changeName + ".LIF");
+    const std::string copy = nativePath(context_.paths.getDataPath() + changeName + ".LIF");
     if (copyFile(changeFile, copy) != 0) {
-        app_.access.setProcessingMode(AccessControl::UserProcessing);
+        context_.setProcessing(InstallationProcessing::user);
         std::string text = replace(LoadStringA(10328), "%s1", changeFile);
         fail(replace(text, "%s2", copy));
     }
@@ -484,18 +487,18 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
 
 void ReleaseInstaller::finish(bool windowed, const std::vector<std::string>& logPaths)
 {
-    if (const ErrorCodes saved = app_.saveIniFile(); saved != NoError)
-        messageBox(app_.ui(), saved, MessageStyle::warning());
-    if (const ErrorCodes saved = app_.library.saveAllShelves(); saved != NoError)
-        messageBox(app_.ui(), saved, MessageStyle::error());
+    if (const ErrorCodes saved = context_.saveSettingsFile(); saved != NoError)
+        messageBox(context_.ui, saved, MessageStyle::warning());
+    if (const ErrorCodes saved = context_.library.saveAllShelves(); saved != NoError)
+        messageBox(context_.ui, saved, MessageStyle::error());
     if (!windowed) {
-        app_.access.setProcessingMode(AccessControl::UserProcessing);
+        context_.setProcessing(InstallationProcessing::user);
         return;
     }
-    app_.ui().showProcessingSummary({app_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
+    context_.ui.showProcessingSummary({context_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
                                      counters_.rejectedCount, counters_.failedCount, logPaths});
-    app_.access.setProcessingMode(AccessControl::UserProcessing);
-    app_.ui().showMessage(
+    context_.setProcessing(InstallationProcessing::user);
+    context_.ui.showMessage(
         {messageBoxTitle(), replaceProgramMacro(LoadStringA(10108)), MessageStyle::warning(), 10108});
     quitRequested_ = true;
 }
@@ -503,12 +506,12 @@ void ReleaseInstaller::finish(bool windowed, const std::vector<std::string>& log
 void ReleaseInstaller::viewDocument(const std::string& path)
 {
     if (!exists(path)) {
-        app_.ui().showMessage(
+        context_.ui.showMessage(
             {messageBoxTitle(), replace(LoadStringA(10299), "%s", path), MessageStyle::warning(), 10299});
         return;
     }
-    if (app_.viewers.ViewFile(path, path, 0, 1, nullptr) == -1)
-        app_.ui().showMessage(
+    if (context_.viewers.ViewFile(path, path, 0, 1, nullptr) == -1)
+        context_.ui.showMessage(
             {messageBoxTitle(), replace(LoadStringA(10269), "%s", path), MessageStyle::warning(), 10269});
 }
 
@@ -516,12 +519,12 @@ void ReleaseInstaller::viewReleaseNotes()
 {
     // Without a medium the notes cannot be there: the user is told to insert
     // or mount it rather than that one file of it is missing.
-    const std::string drive = app_.paths.getCDRomDrive();
+    const std::string drive = context_.paths.getCDRomDrive();
     const std::string mediumDirectory = drive.empty() ? std::string() : nativePath(drive);
     std::error_code error;
     if (mediumDirectory.empty() || !std::filesystem::is_directory(mediumDirectory, error)
         || std::filesystem::is_empty(mediumDirectory, error)) {
-        app_.ui().showMessage({messageBoxTitle(),
+        context_.ui.showMessage({messageBoxTitle(),
                                replaceProgramMacro(replace(LoadStringA(10423), "%s", drive.empty() ? "no CD drive is set" : drive)),
                                MessageStyle::warning(), 10423});
         return;
@@ -531,13 +534,13 @@ void ReleaseInstaller::viewReleaseNotes()
 
 void ReleaseInstaller::viewUpdateLog()
 {
-    if (!app_.registry.updateLogPath.empty())
-        viewDocument(app_.registry.updateLogPath);
+    if (!context_.updateLogPath.empty())
+        viewDocument(context_.updateLogPath);
 }
 
 std::string ReleaseInstaller::getVersionInfo()
 {
-    const std::string vidFile = app_.getVidFileName();
+    const std::string vidFile = context_.identityFilePath();
     if (!exists(vidFile))
         return LoadStringA(10326);
     VidFile vid;
@@ -550,7 +553,7 @@ std::string ReleaseInstaller::getVersionInfo()
 
 std::string ReleaseInstaller::getReleaseInfo()
 {
-    const std::string vidFile = app_.getVidFileName();
+    const std::string vidFile = context_.identityFilePath();
     if (!exists(vidFile))
         return replace(LoadStringA(11040), "%s", vidFile);
     VidFile vid;
@@ -569,20 +572,20 @@ std::string ReleaseInstaller::getReleaseInfo()
 std::vector<InstalledReleaseRow> ReleaseInstaller::installedReleases()
 {
     std::vector<InstalledReleaseRow> rows;
-    if (!exists(app_.getVidFileName())) {
-        app_.ui().showMessage({messageBoxTitle(),
-                               replaceProgramMacro(replace(LoadStringA(10424), "%s", app_.getVidFileName())),
+    if (!exists(context_.identityFilePath())) {
+        context_.ui.showMessage({messageBoxTitle(),
+                               replaceProgramMacro(replace(LoadStringA(10424), "%s", context_.identityFilePath())),
                                MessageStyle::information(), 10424});
         return rows;
     }
     VidFile vid;
-    if (vid.read(app_.getVidFileName()) != NoError) {
-        messageBox(app_.ui(), VidReadError, MessageStyle::warning());
+    if (vid.read(context_.identityFilePath()) != NoError) {
+        messageBox(context_.ui, VidReadError, MessageStyle::warning());
         return rows;
     }
     ReleaseFile installed;
     if (installed.read(getReleaseFileName()) != NoError) {
-        messageBox(app_.ui(), ReleaseReadError, MessageStyle::warning());
+        messageBox(context_.ui, ReleaseReadError, MessageStyle::warning());
         return rows;
     }
     for (const DistributionID* entry : vid.distributions()) {

@@ -1,4 +1,4 @@
-#include "app/PasswordHash.h"
+#include "security/PasswordHash.h"
 
 #include <sodium.h>
 

@@ -6,6 +6,7 @@
 
 #include "port/UserInterface.h"
 #include "changes/ChangeFileRun.h"
+#include "installation/InstallationContext.h"
 #include "release/ReleaseFile.h"
 #include "release/ReleaseOrder.h"
 
@@ -16,7 +17,6 @@
 
 namespace libraxis {
 
-class Application;
 class CommandProcessor;
 class SignatureCheck;
 struct SignatureVerdict;
@@ -33,7 +33,7 @@ InstallationData parseInstallationData(std::string_view text);
 
 class ReleaseInstaller {
 public:
-    ReleaseInstaller(Application& app, CommandProcessor& processor);
+    ReleaseInstaller(InstallationContext context, CommandProcessor& processor);
 
     // The new-release command. Returns true when every release the medium
     // asked for was installed. `quitRequested()` tells whether the program
@@ -91,7 +91,7 @@ private:
     bool interactive() const;
     std::string nativePath(const std::string& storedPath) const;
 
-    Application& app_;
+    InstallationContext context_;
     CommandProcessor& processor_;
     ChangeRunCounters counters_;
     ReleaseFile installed_;

@@ -1,6 +1,7 @@
 #pragma once
 // What the installers do with the signatures of what they install, by the
-// settings file's signature policy (VERIFY=) and trusted keys (TRUSTKEY=):
+// settings file's signature policy (VERIFY=) and trusted keys (TRUSTKEY=),
+// which the application reads (app/SignatureSettings.h):
 //   off      nothing is checked (the default; media and packages install as
 //            they always did)
 //   warn     a medium or file that is unsigned or not signed as it is now by a
@@ -9,8 +10,7 @@
 // A policy the program does not know counts as require: an administrator who
 // wrote one wanted signatures checked.
 
-#include "app/MediaSignature.h"
-#include "app/SettingsFile.h"
+#include "security/MediaSignature.h"
 #include "port/UserInterface.h"
 #include "release/VidFile.h"
 
@@ -21,10 +21,6 @@
 namespace libraxis {
 
 enum class SignaturePolicy { off, warn, require };
-
-SignaturePolicy signaturePolicyOf(const SettingsFile& settings);
-// The trusted keys of the settings file; lines whose key is not a valid public key are left out.
-std::vector<TrustedKey> trustedKeysOf(const SettingsFile& settings);
 
 // What the check of one medium or file decided.
 struct SignatureVerdict {
@@ -40,7 +36,7 @@ struct SignatureVerdict {
 
 class SignatureCheck {
 public:
-    explicit SignatureCheck(const SettingsFile& settings);
+    SignatureCheck(SignaturePolicy policy, std::vector<TrustedKey> trusted);
 
     SignaturePolicy policy() const { return policy_; }
     bool enabled() const { return policy_ != SignaturePolicy::off; }

@@ -5,10 +5,11 @@
 // logged; under "require" it is refused before anything changes.
 
 #include "app/Application.h"
-#include "app/MediaSignature.h"
-#include "app/PackageInstaller.h"
-#include "app/ReleaseInstaller.h"
-#include "app/SignatureCheck.h"
+#include "security/MediaSignature.h"
+#include "installation/PackageInstaller.h"
+#include "installation/ReleaseInstaller.h"
+#include "app/SignatureSettings.h"
+#include "installation/SignatureCheck.h"
 #include "changes/CommandProcessor.h"
 #include "release/LcpFile.h"
 #include "support/ScriptedUserInterface.h"
@@ -93,9 +94,9 @@ struct ReleaseSetup {
         : cdrom("LIBRAXIS_CDROM", dir / "cd"), label("LIBRAXIS_CDROM_LABEL", "REL2"),
           registry("LIBRAXIS_REGISTRY", dir / "registry")
     {
-        app.paths.setAppBasePath(dir.path());
-        app.paths.setLocalBasePath(dir.path());
-        app.paths.setCDRomDrive(dir / "cd");
+        app.paths().setAppBasePath(dir.path());
+        app.paths().setLocalBasePath(dir.path());
+        app.paths().setCDRomDrive(dir / "cd");
         writeFile(dir / "bin/libraxis.ini",
                   test.settings(policy, "[Libraxis:Program shelf]\n$+HOME.\\data\\libraxis.lbs\n\n1\tactive\n"
                                         "D\t1\t$+HOME.\\books\\\n\n"));
@@ -119,7 +120,7 @@ struct ReleaseSetup {
     ScriptedUserInterface ui;
     Application app{ui};
     CommandProcessor processor{app.changeContext()};
-    ReleaseInstaller installer{app, processor};
+    ReleaseInstaller installer{app.installationContext(), processor};
 };
 
 // Ways a signed medium or archive is changed after it was signed.
@@ -156,7 +157,7 @@ TEST_F(SignedInstallationTest, TheSignedMediumInstallsUnderEveryPolicyAndTheWind
     for (Policy policy : {Policy::off, Policy::warn, Policy::require}) {
         SCOPED_TRACE(policyWord(policy));
         ReleaseSetup setup(*this, policy, vendor);
-        ASSERT_EQ(setup.app.access.setMode(Mode::user, setup.ui, setup.app.notifier), 1);
+        ASSERT_EQ(setup.app.access().setMode(Mode::user, setup.ui, setup.app.notifier()), 1);
         setup.ui.releaseConfirmationAnswers.push_back(std::string("OK"));
         EXPECT_TRUE(setup.installer.newReleaseCmd());
         EXPECT_TRUE(setup.ui.messageIds().empty() ||
@@ -175,7 +176,7 @@ TEST_F(SignedInstallationTest, EachChangeToASignedMediumIsHandledByThePolicy)
             ReleaseSetup setup(*this, policy, vendor);
             test::TempDir scratch;
             tampering.change(setup.dir / "cd", scratch);
-            ASSERT_EQ(setup.app.access.setMode(Mode::unattended, setup.ui, setup.app.notifier), 1);
+            ASSERT_EQ(setup.app.access().setMode(Mode::unattended, setup.ui, setup.app.notifier()), 1);
             const std::string named = *tampering.named ? tampering.named
                                       : std::string(tampering.name).find("archive") != std::string::npos
                                           ? "new/DOCS.LCP"
@@ -218,7 +219,7 @@ TEST_F(SignedInstallationTest, AMissingIdentityFileIsNotTakenFromARefusedMedium)
     ReleaseSetup setup(*this, Policy::require, vendor);
     std::filesystem::remove(setup.dir / "data/Libraxis.vid");
     writeFile(setup.dir / "cd/new/DOZ0011o.VID", installedR1); // added after signing
-    ASSERT_EQ(setup.app.access.setMode(Mode::unattended, setup.ui, setup.app.notifier), 1);
+    ASSERT_EQ(setup.app.access().setMode(Mode::unattended, setup.ui, setup.app.notifier()), 1);
     EXPECT_FALSE(setup.installer.newReleaseCmd());
     EXPECT_EQ(setup.ui.messageIds(), std::vector<unsigned long>{refusedText});
     EXPECT_FALSE(std::filesystem::exists(setup.dir / "data/Libraxis.vid"));
@@ -229,8 +230,8 @@ struct PackageSetup {
     PackageSetup(const SignedInstallationTest& test, Policy policy, const KeyPair& vendor)
         : registry("LIBRAXIS_REGISTRY", dir / "registry")
     {
-        app.paths.setAppBasePath(dir.path());
-        app.paths.setLocalBasePath(dir.path());
+        app.paths().setAppBasePath(dir.path());
+        app.paths().setLocalBasePath(dir.path());
         writeFile(dir / "bin/libraxis.ini", test.settings(policy, ""));
         writeFile(dir / "data/Libraxis.vid",
                   "lxsviewvidfile\t5\nOK\nABC0300\n[DLS]\nABC0300|01/02/03|$+ABC.||||\n\n[Packages]\n\n[CHANGE_IDS]\n");
@@ -241,7 +242,7 @@ struct PackageSetup {
         writeFile(dir / "list.txt", "ABC0300|PKG1.LCP|\n");
         Mode mode = Mode::user;
         EXPECT_EQ(app.loadIniFile(mode), NoError);
-        EXPECT_EQ(app.access.setMode(Mode::package, ui, app.notifier), 1);
+        EXPECT_EQ(app.access().setMode(Mode::package, ui, app.notifier()), 1);
     }
 
     test::TempDir dir;
@@ -249,7 +250,7 @@ struct PackageSetup {
     ScriptedUserInterface ui;
     Application app{ui};
     CommandProcessor processor{app.changeContext()};
-    PackageInstaller installer{app, processor};
+    PackageInstaller installer{app.installationContext(), processor};
 };
 
 TEST_F(SignedInstallationTest, EachChangeToASignedPackageIsHandledByThePolicy)
@@ -303,7 +304,7 @@ TEST_F(SignedInstallationTest, EachChangeToASignedPackageIsHandledByThePolicy)
 TEST_F(SignedInstallationTest, UnderRequireAChangeFileWithoutItsArchiveNeedsASignatureOfItsOwn)
 {
     PackageSetup setup(*this, Policy::require, vendor);
-    ASSERT_EQ(setup.app.access.setMode(Mode::user, setup.ui, setup.app.notifier), 1);
+    ASSERT_EQ(setup.app.access().setMode(Mode::user, setup.ui, setup.app.notifier()), 1);
     // A change file in the work directory that no archive brought.
     writeFile(setup.dir / "data/PKG7.LIF", "lifdatafileversion 9\nPKG7|2026-12-02||Package 7|\n* applied PKG7\n");
     setup.ui.packageLocationAnswers.push_back(PackageLocations{setup.dir / "download", setup.dir / "data", "OK"});
@@ -323,7 +324,7 @@ TEST_F(SignedInstallationTest, UnderRequireAChangeFileWithoutItsArchiveNeedsASig
 
     // Signed beside it, it is applied.
     PackageSetup signedSetup(*this, Policy::require, vendor);
-    ASSERT_EQ(signedSetup.app.access.setMode(Mode::user, signedSetup.ui, signedSetup.app.notifier), 1);
+    ASSERT_EQ(signedSetup.app.access().setMode(Mode::user, signedSetup.ui, signedSetup.app.notifier()), 1);
     writeFile(signedSetup.dir / "data/PKG7.LIF", "lifdatafileversion 9\nPKG7|2026-12-02||Package 7|\n* applied PKG7\n");
     ASSERT_EQ(signTarget(signedSetup.dir / "data/PKG7.LIF", vendor.secretKey), "");
     signedSetup.ui.packageLocationAnswers.push_back(
@@ -359,7 +360,7 @@ TEST(ReleaseOrderOfChangeFiles, AnInstalledOrOlderReleaseIsHandledByThePolicy)
             settings.signaturePolicySet = 1;
             settings.signaturePolicy = policyWord(policy);
             ScriptedUserInterface ui;
-            const SignatureVerdict verdict = SignatureCheck(settings).checkReleaseOrder(vid, release.releaseID, what, ui);
+            const SignatureVerdict verdict = signatureCheckOf(settings).checkReleaseOrder(vid, release.releaseID, what, ui);
             const bool stands = *release.reason != '\0' && policy != Policy::off;
             EXPECT_EQ(verdict.proceed, !(stands && policy == Policy::require));
             if (stands && policy == Policy::require) {

@@ -1,9 +1,11 @@
-#include "app/SignatureCheck.h"
+#include "installation/SignatureCheck.h"
 
 #include "text/CaseInsensitive.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
 #include "release/ReleaseOrder.h"
+
+#include <utility>
 
 namespace libraxis {
 
@@ -36,26 +38,8 @@ std::string fill(unsigned long id, const std::string& first, const std::string& 
 
 } // namespace
 
-SignaturePolicy signaturePolicyOf(const SettingsFile& settings)
-{
-    if (!settings.signaturePolicySet || settings.signaturePolicy.empty() || iequals(settings.signaturePolicy, "off"))
-        return SignaturePolicy::off;
-    if (iequals(settings.signaturePolicy, "warn"))
-        return SignaturePolicy::warn;
-    return SignaturePolicy::require;
-}
-
-std::vector<TrustedKey> trustedKeysOf(const SettingsFile& settings)
-{
-    std::vector<TrustedKey> keys;
-    for (const SettingsFile::TrustedKeyLine& line : settings.trustedKeys)
-        if (const std::optional<PublicKey> key = parsePublicKeyText(line.key))
-            keys.push_back({line.name, *key});
-    return keys;
-}
-
-SignatureCheck::SignatureCheck(const SettingsFile& settings)
-    : policy_(signaturePolicyOf(settings)), trusted_(trustedKeysOf(settings))
+SignatureCheck::SignatureCheck(SignaturePolicy policy, std::vector<TrustedKey> trusted)
+    : policy_(policy), trusted_(std::move(trusted))
 {
 }
 

@@ -4,12 +4,12 @@
 // description. Change files hold comments, so the update log tells which one ran.
 
 #include "app/Application.h"
-#include "app/ReleaseInstaller.h"
+#include "installation/ReleaseInstaller.h"
 #include "app/PostedCommands.h"
 #include "app/Startup.h"
 #include "common/Macros.h"
 #include "support/ScriptedUserInterface.h"
-#include "app/Scrambler.h"
+#include "security/Scrambler.h"
 #include "common/ResourceTexts.h"
 #include "changes/CommandProcessor.h"
 #include "support/TestSupport.h"
@@ -47,9 +47,9 @@ public: // the case tables build fresh installations of their own
         : cdrom("LIBRAXIS_CDROM", dir / "cd"), label("LIBRAXIS_CDROM_LABEL", "REL2"),
           registry("LIBRAXIS_REGISTRY", dir / "registry")
     {
-        app.paths.setAppBasePath(dir.path());
-        app.paths.setLocalBasePath(dir.path());
-        app.paths.setCDRomDrive(dir / "cd");
+        app.paths().setAppBasePath(dir.path());
+        app.paths().setLocalBasePath(dir.path());
+        app.paths().setCDRomDrive(dir / "cd");
         writeFile(dir / "bin/libraxis.ini",
                   "Version 9\n[Categories]\n[Libraxis:Program shelf]\n$+HOME.\\data\\libraxis.lbs\n\n1\tactive\n"
                   "D\t1\t$+HOME.\\books\\\n\n");
@@ -66,7 +66,7 @@ public: // the case tables build fresh installations of their own
 
     void setMode(Mode mode)
     {
-        ASSERT_EQ(app.access.setMode(mode, ui, app.notifier), 1);
+        ASSERT_EQ(app.access().setMode(mode, ui, app.notifier()), 1);
     }
 
     // The comments that ran, from the update logs, in the order of the releases.
@@ -81,7 +81,7 @@ public: // the case tables build fresh installations of their own
     ScriptedUserInterface ui;
     Application app{ui};
     CommandProcessor processor{app.changeContext()};
-    ReleaseInstaller installer{app, processor};
+    ReleaseInstaller installer{app.installationContext(), processor};
 };
 
 TEST_F(ReleaseInstallerTest, AChainOverAnInstalledReleaseAppliesTheUpgradeFilesInOrder)
@@ -201,7 +201,7 @@ TEST_F(ReleaseInstallerTest, RefusalsBeforeAnyDialog)
 TEST_F(ReleaseInstallerTest, TheRightInstallPasswordIsAccepted)
 {
     writeFile(dir / "cd/install.dat", "XYZ 09 09\nunattended\n\n\n\n" + Encrypt("secret") + "\n");
-    app.access.setInstallPassword("secret");
+    app.access().setInstallPassword("secret");
     setMode(Mode::unattended);
     EXPECT_TRUE(installer.newReleaseCmd());
 }
@@ -389,9 +389,9 @@ TEST_F(ReleaseInstallerTest, AnUnattendedRunSavesTheRegistrySettings)
     EXPECT_TRUE(runPostedCommands(app).allDone);
     ScriptedUserInterface otherUi;
     Application next(otherUi);
-    next.paths.setAppBasePath(dir.path());
+    next.paths().setAppBasePath(dir.path());
     next.restoreSettings(Mode::user);
-    EXPECT_EQ(next.registry.updateLogPath, dir / "data/ABC0300.log");
+    EXPECT_EQ(next.registry().updateLogPath, dir / "data/ABC0300.log");
 }
 
 // Without a medium, Release Notes asks for the medium, not for one of its files;

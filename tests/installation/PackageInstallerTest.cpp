@@ -3,7 +3,7 @@
 // comments and a document.
 
 #include "app/Application.h"
-#include "app/PackageInstaller.h"
+#include "installation/PackageInstaller.h"
 #include "support/ScriptedUserInterface.h"
 #include "changes/CommandProcessor.h"
 #include "common/ResourceTexts.h"
@@ -33,8 +33,8 @@ class PackageInstallerTest : public ::testing::Test {
 protected:
     PackageInstallerTest() : registry("LIBRAXIS_REGISTRY", dir / "registry")
     {
-        app.paths.setAppBasePath(dir.path());
-        app.paths.setLocalBasePath(dir.path());
+        app.paths().setAppBasePath(dir.path());
+        app.paths().setLocalBasePath(dir.path());
         writeFile(dir / "bin/libraxis.ini", "Version 9\n[Categories]\n");
         writeFile(dir / "data/Libraxis.vid", identityFile("OK"));
         writeFile(dir / "data/release.chg", "lxsviewreleasefile\t9\n"
@@ -44,7 +44,7 @@ protected:
         test::makeDirectories(dir / "download");
         Mode mode = Mode::user;
         EXPECT_EQ(app.loadIniFile(mode), NoError);
-        EXPECT_EQ(app.access.setMode(Mode::package, ui, app.notifier), 1);
+        EXPECT_EQ(app.access().setMode(Mode::package, ui, app.notifier()), 1);
     }
 
     // An archive in the download directory holding the change file `base`.lif
@@ -82,7 +82,7 @@ protected:
     ScriptedUserInterface ui;
     Application app{ui};
     CommandProcessor processor{app.changeContext()};
-    PackageInstaller installer{app, processor};
+    PackageInstaller installer{app.installationContext(), processor};
 };
 
 TEST_F(PackageInstallerTest, AListAppliesEveryPackageItCanAndRecordsEachWithItsRelease)
@@ -194,7 +194,7 @@ TEST_F(PackageInstallerTest, TheCommonChecksStopBeforeAnythingIsUnpacked)
 
 TEST_F(PackageInstallerTest, TheInteractiveCommandPreselectsASingleFileAndDeletesWhatWasApplied)
 {
-    ASSERT_EQ(app.access.setMode(Mode::user, ui, app.notifier), 1);
+    ASSERT_EQ(app.access().setMode(Mode::user, ui, app.notifier()), 1);
     makePackage("PKG1", "");
     ui.packageLocationAnswers.push_back(PackageLocations{dir / "download", dir / "data", "OK"});
     ui.listAnswers.push_back(ListAnswer{{0}, true});
@@ -243,7 +243,7 @@ TEST_F(PackageInstallerTest, ThePackageCommandsSayWhichDirectoryOrFileTheyNeed)
     writeFile(dir / "list.txt", "ABC0300|PKG1.LCP|\n");
     writeFile(dir / "other.txt", "ABC0300|GONE.LCP|\n");
     test::makeDirectories(dir / "empty");
-    app.paths.setCDRomDrive(dir / "cdrom");
+    app.paths().setCDRomDrive(dir / "cdrom");
     const std::string download = dir / "download/";
     const Case cases[] = {
         {"no list named", true, "", download, 10447,
@@ -276,12 +276,12 @@ TEST_F(PackageInstallerTest, ThePackageCommandsSayWhichDirectoryOrFileTheyNeed)
         if (c.fromList) {
             // An installation that did not end well: the directories are asked for first.
             writeFile(dir / "data/Libraxis.vid", identityFile("Aborted"));
-            app.vid.setStatus("Aborted"); // the identity file once read is kept
+            app.vid().setStatus("Aborted"); // the identity file once read is kept
             ui.packageLocationAnswers.push_back(PackageLocations{c.packageDirectory, dir / "data", "OK"});
             EXPECT_FALSE(installer.packageUpdateCmd(c.listFile));
         } else {
-            ASSERT_EQ(app.access.setMode(Mode::user, ui, app.notifier), 1);
-            app.vid.setStatus("OK");
+            ASSERT_EQ(app.access().setMode(Mode::user, ui, app.notifier()), 1);
+            app.vid().setStatus("OK");
             ui.packageLocationAnswers.push_back(PackageLocations{c.packageDirectory, dir / "data", "OK"});
             installer.newPackageCmd();
             EXPECT_TRUE(ui.lists.empty()); // no empty choice

@@ -4,8 +4,9 @@
 // finalizes. Interactively (the user confirms the directories and picks the
 // change files) or from a package update list without asking.
 
-#include "app/SignatureCheck.h"
+#include "installation/SignatureCheck.h"
 #include "changes/ChangeFileRun.h"
+#include "installation/InstallationContext.h"
 #include "release/ReleaseFile.h"
 
 #include <map>
@@ -15,7 +16,6 @@
 
 namespace libraxis {
 
-class Application;
 class ChangeInfoMgr;
 class CommandProcessor;
 
@@ -29,7 +29,7 @@ std::vector<PackageListLine> parsePackageList(std::string_view text);
 
 class PackageInstaller {
 public:
-    PackageInstaller(Application& app, CommandProcessor& processor);
+    PackageInstaller(InstallationContext context, CommandProcessor& processor);
 
     // The interactive command: locations, unpacking, the choice, a summary per package.
     void newPackageCmd();
@@ -67,7 +67,7 @@ private:
     void saveEverything();
     bool interactive() const;
 
-    Application& app_;
+    InstallationContext context_;
     CommandProcessor& processor_;
     ReleaseFile installed_;
     ChangeRunCounters counters_;

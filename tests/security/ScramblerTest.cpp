@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Scrambler.h"
+#include "security/Scrambler.h"
 
 #include <set>
 #include <string>

@@ -1,7 +1,7 @@
 // Signature files of media and single files: signing and checking a medium
 // made in the test, the reader's answers to damaged files, and the key files.
 
-#include "app/MediaSignature.h"
+#include "security/MediaSignature.h"
 #include "support/TestSupport.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "app/Scrambler.h"
+#include "security/Scrambler.h"
 
 #include <array>
 #include <cstdint>
