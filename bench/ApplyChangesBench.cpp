@@ -45,13 +45,13 @@ std::string makeInstallation(int entries)
     std::ostringstream null;
     NonInteractiveUserInterface ui(null);
     Application app(ui);
-    app.paths.setAppBasePath(home);
+    app.paths().setAppBasePath(home);
     auto* shelf = new BookshelfRecord;
     shelf->systemName = "Manuals";
     shelf->dataFileName = "$+HOME.\\data\\manuals.lbs";
     shelf->bookshelfNumber = 1;
     shelf->containers.add(new DirectoryRecord(1, "$+HOME.\\books\\"));
-    app.library.addBookshelf(shelf);
+    app.library().addBookshelf(shelf);
     for (int i = 1; i <= entries; ++i) {
         auto* book = new BookRecord(shelf);
         book->entryNumber = i;
@@ -64,7 +64,7 @@ std::string makeInstallation(int entries)
     shelf->highestEntryNumber = entries;
     shelf->save();
     app.saveIniFile();
-    app.vid.write(app.getVidFileName());
+    app.vid().write(app.getVidFileName());
     return home;
 }
 
@@ -103,7 +103,7 @@ using bench::Cost;
 std::unique_ptr<Application> openInstallation(const std::string& home, UserInterface& ui)
 {
     auto app = std::make_unique<Application>(ui);
-    app->paths.setAppBasePath(home);
+    app->paths().setAppBasePath(home);
     Mode mode = Mode::user;
     app->loadIniFile(mode);
     return app;
@@ -120,15 +120,15 @@ bool applyChangeFile(int entries, Cost& times)
     std::ostringstream messages;
     NonInteractiveUserInterface ui(messages);
     auto app = openInstallation(home, ui);
-    app->vid.read(app->getVidFileName());
-    app->access.setProcessingMode(AccessControl::ReleaseProcessing);
+    app->vid().read(app->getVidFileName());
+    app->access().setProcessingMode(AccessControl::ReleaseProcessing);
     CommandProcessor processor(app->changeContext());
     ChangeFileRun run(processor);
     ChangeRunCounters counters;
     std::ostringstream log;
 
     int result = 0;
-    times = bench::costOf([&] { result = run.processPackage(changes, "bench.lif", app->vid, counters, log, 1); });
+    times = bench::costOf([&] { result = run.processPackage(changes, "bench.lif", app->vid(), counters, log, 1); });
 
     app.reset();
     std::filesystem::remove_all(home);

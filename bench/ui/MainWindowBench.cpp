@@ -50,12 +50,12 @@ public:
         frame = std::make_unique<MainFrame>(&ui);
         runStartup(frame->application(), *frame, home + "/bin/libraxis", {});
         Application& app = frame->application();
-        app.access.passwords().change(Mode::service, "bench");
+        app.access().passwords().change(Mode::service, "bench");
         ui.passwordAnswers.push_back(std::string("bench"));
-        app.access.setMode(Mode::service, ui, app.notifier);
+        app.access().setMode(Mode::service, ui, app.notifier());
         frame->setInitialBookshelf();
-        small = frame->application().library.findBookshelf("Small");
-        large = frame->application().library.findBookshelf("Large");
+        small = frame->application().library().findBookshelf("Small");
+        large = frame->application().library().findBookshelf("Large");
     }
 
     static void write(const std::string& path, int groups, int books)
