@@ -64,12 +64,6 @@ private:
     ErrorCodes write(const std::string& fileName, std::string_view text) const;
 
     std::size_t sourceBytes_ = 0; // of the text last read
-
 };
-
-// The command a keyword at the scanner's position names, with the keyword
-// consumed; nullptr when the words name none (the scanner then stands where
-// the words ended). Only the first letters of the words are looked at.
-std::unique_ptr<LIFCommands> createCommandFromKeyword(TextScanner& in);
 
 } // namespace libraxis

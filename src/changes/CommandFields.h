@@ -10,7 +10,7 @@
 // reader discards the rest of the line (at most nine characters and the line
 // end); a few commands leave that to the change-file reader instead.
 
-#include "changes/LIFCommands.h"
+#include "changes/commands/CommandBase.h"
 #include "text/CaseInsensitive.h"
 #include "common/Constants.h"
 #include "text/TextScanner.h"

@@ -42,57 +42,9 @@ int CommandProcessor::processACmd(LIFCommands* cmd, std::string& message)
         message = LoadStringA(10310);
         return 0;
     }
-    switch (cmd->kind) {
-    case LIF_COMMENT: return processCommentCmd(cmd, message);
-    case LIF_ADD_BOOK:
-    case LIF_ADD_PROGRAM:
-    case LIF_ADD_EXTRACT_SINGLE:
-    case LIF_ADD_EXTRACT_GROUP: return processAddEntryCmd(cmd, message);
-    case LIF_ADD_GROUP: return processAddGroupCmd(cmd, message);
-    case LIF_ADD_LINK:
-    case LIF_REPLACE_LINK:
-    case LIF_DELETE_LINK: return processLinkCmd(cmd, message);
-    case LIF_ADD_BOOKSHELF: return processAddBookshelfCmd(cmd, message);
-    case LIF_DELETE_BOOKSHELF: return processDeleteBookshelfCmd(cmd, message, false);
-    case LIF_DELETE_BOOKSHELF_FOREVER: return processDeleteBookshelfCmd(cmd, message, true);
-    case LIF_DELETE_BOOK:
-    case LIF_DELETE_PROGRAM: return processDeleteBookOrProgramCmd(cmd, message);
-    case LIF_DELETE_GROUP: return processDeleteGroupCmd(cmd, message);
-    case LIF_DELETE_ENTRY: return processDeleteEntryCmd(cmd, message);
-    case LIF_DELETE_FILE: return processDeleteFileCmd(cmd, message);
-    case LIF_REPLACE_BOOK:
-    case LIF_REPLACE_PROGRAM:
-    case LIF_REPLACE_EXTRACT_SINGLE:
-    case LIF_REPLACE_EXTRACT_GROUP: return processReplaceContainedCmd(cmd, message);
-    case LIF_REPLACE_GROUP: return processReplaceGroupCmd(cmd, message);
-    case LIF_EDIT_LBS_ENTRY: return processEditLBSEntryCmd(cmd, message);
-    case LIF_EDIT_INI_HEADER: return processEditIniHeaderCmd(cmd, message);
-    case LIF_EDIT_INI_INDEX: return processEditIniIndexCmd(cmd, message);
-    case LIF_COPY_LBS_ENTRY: return processCopyLBSEntryCmd(cmd, message);
-    case LIF_ADD_CATEGORY:
-    case LIF_REPLACE_CATEGORY:
-    case LIF_DELETE_CATEGORY: return processCategoryCmd(cmd, message);
-    case LIF_ADD_SEARCH_INDEX:
-    case LIF_DELETE_SEARCH_INDEX: return processSearchIndexCmd(cmd, message);
-    case LIF_DELETE_CHANGE_ID: return processDeleteChangeIDCmd(cmd, message);
-    case LIF_FILE_COPY: return processFileCopyCmd(cmd, message);
-    case LIF_FILE_RENAME: return processFileRenameCmd(cmd, message);
-    case LIF_SET_SITE_ID: return processSetSiteIDCmd(cmd, message);
-    case LIF_SEARCH_ADD_ENTRY:
-    case LIF_SEARCH_ADD_STRINGS:
-    case LIF_SEARCH_ADD_KEYS:
-    case LIF_SEARCH_DELETE_STRINGS:
-    case LIF_SEARCH_DELETE_KEYS: return processSearchCmd(cmd, message);
-    default:
-        message = "Unknown command";
-        return 0;
-    }
-}
-
-int CommandProcessor::processCommentCmd(LIFCommands* cmd, std::string& message)
-{
-    message = cmd->display();
-    return 1;
+    CommandResult result = cmd->applyTo(*this);
+    message = std::move(result.message);
+    return result.applied ? 1 : 0;
 }
 
 BookshelfRecord* CommandProcessor::findAndLoadBookshelf(const std::string& name, int& isShownFlag,
@@ -118,6 +70,12 @@ BookshelfRecord* CommandProcessor::findAndLoadBookshelf(const std::string& name,
     if (!shelf)
         message = formatMessage(10266, name);
     return shelf;
+}
+
+BookshelfRecord* CommandProcessor::shelfOf(const LIFCommands& cmd, std::string& message)
+{
+    int shown = 0;
+    return findAndLoadBookshelf(cmd.bookshelf, shown, message);
 }
 
 int CommandProcessor::saveShelf(BookshelfRecord* shelf, std::string& message)

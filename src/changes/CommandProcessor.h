@@ -3,9 +3,13 @@
 // bookshelves, categories, search indexes, container records, local files,
 // the search database, the identity file and the release description file.
 //
-// Every operation returns 1 when the change was applied and 0 when it was
-// not, with a message: the command's display() text after success (search
-// commands and comments have their own), the reason after a failure.
+// Each command class has its effect here as a specialization of `apply`,
+// defined in the file of the command's family (changes/commands/<Family>.cpp)
+// beside its line format; a command reaches it through its own applyTo
+// (double dispatch), so no list of kinds is kept here. An effect returns a
+// CommandResult: applied or not, with a message: the command's display()
+// text after success (search commands and comments have their own), the
+// reason after a failure.
 //
 // Saving: outside a change-file run every change is saved at once. A
 // change-file run (ChangeFileRun) defers the saves of bookshelves, the
@@ -30,6 +34,8 @@ namespace libraxis {
 class BookshelfRecord;
 class DBRecord;
 class GroupRecord;
+struct DeletedEntryFields;
+class EditLBSEntryCmd;
 
 // The values a new book, program or extract entry is made with.
 struct NewEntryValues {
@@ -76,8 +82,15 @@ public:
 
     ChangeContext& context() { return context_; }
 
-    // Clears `message` and runs the operation of the command's kind.
+    // Clears `message`, makes the command's change and puts its message in
+    // `message`: 1 when it was applied, 0 when not.
     int processACmd(LIFCommands* cmd, std::string& message);
+
+    // The effect of one command class. Every specialization is defined, and
+    // only called, in its family's file, through the command's applyTo
+    // (LIBRAXIS_LIF_EFFECT below): call processACmd or applyTo instead.
+    template <typename Command>
+    CommandResult apply(const Command& cmd);
 
     // The bookshelf of that name with its entries loaded; `isShown` tells
     // whether it is the one a window shows (ChangeContext::shownBookshelf). Null and message 10266 when
@@ -174,7 +187,8 @@ private:
                             int entryNumber, int addBefore);
     void moveEntry(BookshelfRecord* shelf, DBRecord* entry, GroupRecord* parent);
     // The end of a change to one entry: save, tell the notifier, report the command.
-    int finishEntryChange(BookshelfRecord* shelf, DBRecord& entry, const LIFCommands& cmd, std::string& message);
+    CommandResult finishEntryChange(BookshelfRecord* shelf, DBRecord& entry, const LIFCommands& cmd,
+                                    std::string& message);
 
     // During a change-file run, the names of each bookshelf's entries by
     // parent and kind, so that the duplicate check of an added entry does not
@@ -191,32 +205,21 @@ private:
     // its last checkpoint) has been carried out.
     bool resuming() const;
 
-    // One operation per command kind.
-    int processCommentCmd(LIFCommands* cmd, std::string& message);
-    int processAddEntryCmd(LIFCommands* cmd, std::string& message);
-    int processAddGroupCmd(LIFCommands* cmd, std::string& message);
-    int processLinkCmd(LIFCommands* cmd, std::string& message);
-    int processAddBookshelfCmd(LIFCommands* cmd, std::string& message);
-    int processDeleteBookshelfCmd(LIFCommands* cmd, std::string& message, bool forever);
-    int processDeleteBookOrProgramCmd(LIFCommands* cmd, std::string& message);
-    int processDeleteGroupCmd(LIFCommands* cmd, std::string& message);
-    int processDeleteEntryCmd(LIFCommands* cmd, std::string& message);
-    int processDeleteFileCmd(LIFCommands* cmd, std::string& message);
-    int processReplaceContainedCmd(LIFCommands* cmd, std::string& message);
-    int processReplaceGroupCmd(LIFCommands* cmd, std::string& message);
-    int processEditLBSEntryCmd(LIFCommands* cmd, std::string& message);
+    // Parts that several commands of one family share, defined in the
+    // family's file (changes/commands/).
+    // The bookshelf a command names, loaded; null with the reason when there is none.
+    BookshelfRecord* shelfOf(const LIFCommands& cmd, std::string& message);
+    template <typename Command>
+    CommandResult addContainedEntry(const Command& cmd);
+    template <typename Command>
+    CommandResult replaceContainedEntry(const Command& cmd);
+    CommandResult deleteContainedEntry(const LIFCommands& cmd, const DeletedEntryFields& line, bool program);
+    CommandResult setLink(const LIFCommands& cmd, int linkNumber);
+    CommandResult deleteBookshelf(const LIFCommands& cmd, bool forever);
+    template <typename Command>
+    CommandResult applySearchData(const Command& cmd);
     // Changes the field the command names: 1, or 0 with the reason.
     int editField(BookshelfRecord* shelf, DBRecord* entry, const EditLBSEntryCmd& edit, std::string& message);
-    int processEditIniHeaderCmd(LIFCommands* cmd, std::string& message);
-    int processEditIniIndexCmd(LIFCommands* cmd, std::string& message);
-    int processCopyLBSEntryCmd(LIFCommands* cmd, std::string& message);
-    int processCategoryCmd(LIFCommands* cmd, std::string& message);
-    int processSearchIndexCmd(LIFCommands* cmd, std::string& message);
-    int processDeleteChangeIDCmd(LIFCommands* cmd, std::string& message);
-    int processFileCopyCmd(LIFCommands* cmd, std::string& message);
-    int processFileRenameCmd(LIFCommands* cmd, std::string& message);
-    int processSetSiteIDCmd(LIFCommands* cmd, std::string& message);
-    int processSearchCmd(LIFCommands* cmd, std::string& message);
     // A change ID removed from the identity file may be applied again: the
     // search database forgets it too (when it can be reached).
     void forgetAppliedSearchChange(const std::string& changeID);
@@ -243,3 +246,12 @@ std::string formatMessage(unsigned long id, const std::string& s1, const std::st
                           const std::string& s3 = {});
 
 } // namespace libraxis
+
+// Defines a command class's applyTo as the processor's effect of that class,
+// `CommandProcessor::apply<Class>`, which its family's file specializes just
+// below the macro. (Not above it: GCC leaves out the code of a specialization
+// that is declared again after its definition.)
+#define LIBRAXIS_LIF_EFFECT(Class)                                                                             \
+    template <>                                                                                                \
+    CommandResult CommandProcessor::apply(const Class& cmd);                                                   \
+    CommandResult Class::applyTo(CommandProcessor& processor) const { return processor.apply(*this); }

@@ -288,7 +288,7 @@ IncludeMatrix builtMatrix()
             folderOfTarget["libraxis_" + call.at(0)] = call.at(0);
             bool uses = false;
             for (const std::string& word : call) {
-                if (word == "USES" || word == "LIBS")
+                if (word == "USES" || word == "LIBS" || word == "SUBFOLDERS")
                     uses = word == "USES";
                 else if (uses)
                     links["libraxis_" + call.at(0)].insert("libraxis_" + word);
