@@ -13,8 +13,7 @@
 #include "platform/NativePath.h"
 #include "release/ReleaseFile.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 
 namespace libraxis {
 namespace {
@@ -314,15 +313,14 @@ int CommandProcessor::processFileRenameCmd(LIFCommands* cmd, std::string& messag
     const std::string newNative = oldNative.empty() ? std::string() : containedPath(newPath, message);
     if (oldNative.empty() || newNative.empty())
         return 0;
-    std::error_code error;
-    bool renamed = resuming() && !std::filesystem::exists(oldNative, error) &&
-                   std::filesystem::is_regular_file(newNative, error);
-    if (!renamed && std::filesystem::is_regular_file(oldNative, error)) {
-        std::filesystem::rename(oldNative, newNative, error);
-        renamed = !error;
-        if (error == std::errc::cross_device_link) {
+    platform::FileSystem& files = platform::fileSystem();
+    bool renamed = resuming() && !files.status(oldNative).exists() && files.status(newNative).isRegularFile();
+    if (!renamed && files.status(oldNative).isRegularFile()) {
+        const int error = files.rename(oldNative, newNative);
+        renamed = error == 0;
+        if (error == EXDEV) {
             // Another file system: copy, then remove the old file.
-            renamed = copyFile(oldPath, newPath) == 0 && std::filesystem::remove(oldNative, error);
+            renamed = copyFile(oldPath, newPath) == 0 && files.removeFile(oldNative) == 0;
         }
     }
     if (!renamed) {
