@@ -9,11 +9,11 @@
 #include "library/FileContainerRecord.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/PathNames.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <utility>
 
 namespace libraxis {
@@ -146,11 +146,10 @@ std::string withTrailingBackslash(std::string path)
 // path once written plainly.
 bool samePlace(const std::string& a, const std::string& b)
 {
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error) && !error)
+    if (platform::fileSystem().status(a).sameFileAs(platform::fileSystem().status(b)))
         return true;
     const auto plain = [](const std::string& path) {
-        std::string text = std::filesystem::path(path).lexically_normal().string();
+        std::string text = platform::lexicallyNormal(path);
         while (text.size() > 1 && text.back() == '/')
             text.pop_back();
         return text;
@@ -762,9 +761,8 @@ int EntryEditor::copyABook(DBRecord* entry)
     // by the removal of the source would lose the file.
     if (samePlace(destination, source))
         return 1; // already there
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(destination).parent_path(), error);
-    if (platform::fileSystem().copyFile(source, destination) != 0) {
+    if (platform::fileSystem().makeDirectories(platform::parentPath(destination)) != 0
+        || platform::fileSystem().copyFile(source, destination) != 0) {
         messageBox(ui(), formatMessage(10281, source, destination), MessageStyle::error());
         return 1;
     }

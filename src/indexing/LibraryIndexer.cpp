@@ -7,15 +7,15 @@
 #include "library/BookshelfManager.h"
 #include "library/BookshelfRecord.h"
 #include "library/DBRecord.h"
+#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/PathContainment.h"
 #include "release/LcpFile.h"
 
 #include <QTemporaryDir>
 
-#include <filesystem>
+#include <chrono>
 #include <set>
-#include <system_error>
 
 namespace libraxis {
 namespace {
@@ -48,17 +48,14 @@ std::string nativeOf(const std::string& path)
 // The file's size and modification time; false when it is not a regular file.
 bool stampFile(const std::string& path, BookStamp& stamp)
 {
-    std::error_code error;
-    const std::filesystem::path file(path);
-    if (!std::filesystem::is_regular_file(file, error) || error)
+    const platform::FileStatus status = platform::fileSystem().status(path);
+    if (!status.isRegularFile())
         return false;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error)
-        return false;
-    const auto modified = std::filesystem::last_write_time(file, error);
-    if (error)
-        return false;
-    stamp.size = static_cast<long long>(size);
+    // The index keeps the time as a count of the file clock's nanoseconds,
+    // the form its stored stamps were taken in.
+    const auto modified = std::chrono::file_clock::from_sys(
+        std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::nanoseconds(status.modifiedNanoseconds)));
+    stamp.size = status.size;
     stamp.modified = static_cast<long long>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count());
     return true;
@@ -187,7 +184,7 @@ private:
             return {};
         }
         const std::string copy = scratch_.filePath(QStringLiteral("book")).toStdString();
-        std::filesystem::remove(copy);
+        platform::fileSystem().removeFile(copy);
         LXSCompressedFile archive;
         ErrorCodes result = archive.Open(file.path.c_str(), 1);
         if (IsNoError(result))
@@ -291,7 +288,7 @@ private:
         std::string reason;
         const ExtractionResult result = readWords(path, kind, places, reason);
         if (!file.member.empty())
-            std::filesystem::remove(path);
+            platform::fileSystem().removeFile(path);
         switch (result) {
         case ExtractionResult::cancelled:
             summary_.cancelled = true;

@@ -17,7 +17,6 @@
 #include "release/LcpFile.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -37,8 +36,7 @@ constexpr unsigned long updateProgramMissingText = 10449;
 
 bool isDirectory(const std::string& path)
 {
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_directory(path, error);
+    return !path.empty() && platform::fileSystem().status(path).isDirectory();
 }
 
 // A numbered text with its placeholders replaced, in order, and the program macro.
@@ -56,10 +54,11 @@ void say(UserInterface& ui, unsigned long id, MessageStyle style,
 std::vector<std::string> filesMatching(const std::string& directory, const std::string& pattern)
 {
     std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(error) && wildcardMatch(name, pattern))
+    std::vector<std::string> found;
+    platform::fileSystem().listDirectory(directory, found);
+    const std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + '/';
+    for (const std::string& name : found) {
+        if (platform::fileSystem().status(prefix + name).isRegularFile() && wildcardMatch(name, pattern))
             names.push_back(name);
     }
     return names;
@@ -452,10 +451,9 @@ void PackageInstaller::newPackageCmd()
             continue;
         std::string logPath;
         if (applyPackage(name, "", logPath) && answer->checked) {
-            std::error_code ignored;
-            std::filesystem::remove(workDirectory_ + name, ignored);
-            std::filesystem::remove(platform::resolveCaseInsensitive(packageDirectory_ + packageBaseOf(name) + ".LCP"),
-                                    ignored);
+            platform::fileSystem().removeFile(workDirectory_ + name);
+            platform::fileSystem().removeFile(
+                platform::resolveCaseInsensitive(packageDirectory_ + packageBaseOf(name) + ".LCP"));
         }
         ProcessingSummary summary{context_.vid.getCurrentStatus(), counters_.commandCount, counters_.skippedCount,
                                   counters_.rejectedCount, counters_.failedCount, {}};

@@ -12,10 +12,10 @@
 #include "common/ResourceTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/PathNames.h"
 #include "platform/Volumes.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -138,15 +138,14 @@ bool ReleaseInstaller::newReleaseCmd()
         provideIdentityFile();
         const std::optional<std::string> description = releaseDescriptionPath();
         if (description) {
-            std::error_code error;
-            std::string native = std::filesystem::absolute(nativePath(*description), error).lexically_normal().string();
+            std::string native = platform::absolutePath(nativePath(*description));
             native = platform::resolveCaseInsensitive(native);
             std::string releaseDirectory, fileName;
             SplitPathName(native, releaseDirectory, fileName, 1);
             if (signatures.enabled() && (checkedMedium.empty() || !platform::isPathWithin(native, checkedMedium))) {
                 // A release description elsewhere (entered in maintenance mode)
                 // lies in "<medium>/new/": that medium is checked instead.
-                checkedMedium = std::filesystem::path(native).parent_path().parent_path().string();
+                checkedMedium = platform::parentPath(platform::parentPath(native));
                 signature = checkMedium(signatures, checkedMedium);
             }
             if ((!isCdRomFile(native) || waitForLabel(native))) {
@@ -521,9 +520,9 @@ void ReleaseInstaller::viewReleaseNotes()
     // or mount it rather than that one file of it is missing.
     const std::string drive = context_.paths.getCDRomDrive();
     const std::string mediumDirectory = drive.empty() ? std::string() : nativePath(drive);
-    std::error_code error;
-    if (mediumDirectory.empty() || !std::filesystem::is_directory(mediumDirectory, error)
-        || std::filesystem::is_empty(mediumDirectory, error)) {
+    std::vector<std::string> mediumNames;
+    if (mediumDirectory.empty() || !platform::fileSystem().status(mediumDirectory).isDirectory()
+        || (platform::fileSystem().listDirectory(mediumDirectory, mediumNames) == 0 && mediumNames.empty())) {
         context_.ui.showMessage({messageBoxTitle(),
                                replaceProgramMacro(replace(LoadStringA(10423), "%s", drive.empty() ? "no CD drive is set" : drive)),
                                MessageStyle::warning(), 10423});

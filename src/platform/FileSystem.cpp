@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -361,7 +363,9 @@ long FileReadStream::read(char* buffer, std::size_t size)
     }
     // Never more than one byte past the limit: a file that grows while it
     // is read is refused as soon as it passes it.
-    const std::size_t room = maxBytes_ - readSoFar_ + 1;
+    // (A limit as large as size_t can hold leaves room enough without the byte.)
+    const std::size_t left = maxBytes_ - readSoFar_;
+    const std::size_t room = left == static_cast<std::size_t>(-1) ? left : left + 1;
     const std::size_t wanted = size < room ? size : room;
     for (;;) {
         const ssize_t got = ::read(fd_, buffer, wanted);
@@ -393,6 +397,132 @@ int SystemFileSystem::setReadOnly(const std::string& path, bool readOnly)
     mode_t mode = info.st_mode & 07777;
     mode = readOnly ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
     return ::chmod(path.c_str(), mode) == 0 ? 0 : errno;
+}
+
+namespace {
+
+FileKind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::regular;
+    if (S_ISDIR(mode))
+        return FileKind::directory;
+    if (S_ISLNK(mode))
+        return FileKind::symbolicLink;
+    return FileKind::other;
+}
+
+FileStatus statusFrom(int result, const struct stat& info)
+{
+    FileStatus status;
+    if (result != 0) {
+        // A path that names nothing is a plain answer, not an error.
+        status.error = errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+        return status;
+    }
+    status.kind = kindOf(info.st_mode);
+    status.device = static_cast<unsigned long long>(info.st_dev);
+    status.inode = static_cast<unsigned long long>(info.st_ino);
+    status.size = static_cast<long long>(info.st_size);
+    status.modifiedNanoseconds =
+        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + static_cast<long long>(info.st_mtim.tv_nsec);
+    return status;
+}
+
+} // namespace
+
+FileStatus SystemFileSystem::status(const std::string& path)
+{
+    struct stat info {};
+    const int result = ::stat(path.c_str(), &info);
+    return statusFrom(result, info);
+}
+
+FileStatus SystemFileSystem::linkStatus(const std::string& path)
+{
+    struct stat info {};
+    const int result = ::lstat(path.c_str(), &info);
+    return statusFrom(result, info);
+}
+
+int SystemFileSystem::rename(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int SystemFileSystem::removeFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int SystemFileSystem::removeTree(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    return error.value();
+}
+
+int SystemFileSystem::makeDirectories(const std::string& path)
+{
+    if (path.empty())
+        return 0; // the working directory
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return error.value();
+}
+
+int SystemFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names)
+{
+    names.clear();
+    DIR* directory = ::opendir(path.c_str());
+    if (!directory)
+        return errno;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(directory);
+    if (error)
+        names.clear();
+    return error;
+}
+
+namespace {
+
+int walkBelow(const std::string& directory, const std::string& relative,
+              const std::function<void(const TreeEntry&)>& visit, std::string& failedAt)
+{
+    std::vector<std::string> names;
+    if (int error = fileSystem().listDirectory(directory, names)) {
+        failedAt = relative.empty() ? "." : relative;
+        return error;
+    }
+    const std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + '/';
+    for (const std::string& name : names) {
+        TreeEntry entry{prefix + name, relative.empty() ? name : relative + '/' + name, FileKind::missing};
+        entry.kind = fileSystem().linkStatus(entry.path).kind;
+        visit(entry);
+        if (entry.kind == FileKind::directory)
+            if (int error = walkBelow(entry.path, entry.relative, visit, failedAt))
+                return error;
+    }
+    return 0;
+}
+
+} // namespace
+
+int walkTree(const std::string& root, const std::function<void(const TreeEntry&)>& visit, std::string& failedAt)
+{
+    failedAt.clear();
+    return walkBelow(root, {}, visit, failedAt);
 }
 
 FileSystem& fileSystem()

@@ -14,10 +14,34 @@
 // label, never one of the program's files.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace libraxis::platform {
+
+// What stands at a path.
+enum class FileKind { missing, regular, directory, symbolicLink, other };
+
+struct FileStatus {
+    FileKind kind = FileKind::missing;
+    // Why nothing is known of the path (EACCES, ELOOP, ...); 0 when it was
+    // asked, also for a path that names nothing.
+    int error = 0;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modifiedNanoseconds = 0; // since 1970-01-01 UTC
+    bool exists() const { return kind != FileKind::missing; }
+    bool isRegularFile() const { return kind == FileKind::regular; }
+    bool isDirectory() const { return kind == FileKind::directory; }
+    // The same file or directory (device and inode), both existing.
+    bool sameFileAs(const FileStatus& other) const
+    {
+        return exists() && other.exists() && device == other.device && inode == other.inode;
+    }
+};
 
 class FileSystem {
 public:
@@ -36,7 +60,41 @@ public:
     virtual int writeFileAtomically(const std::string& path, std::string_view bytes) = 0;
     // As writeFileAtomically, the file getting `permissions` (chmod bits).
     virtual int writeFileWithPermissions(const std::string& path, std::string_view bytes, unsigned permissions) = 0;
+
+    // What the path leads to, symbolic links followed.
+    virtual FileStatus status(const std::string& path) = 0;
+    // What stands at the path itself: a symbolic link is reported as one.
+    virtual FileStatus linkStatus(const std::string& path) = 0;
+    // Renames in one step (rename(2)): EXDEV across file systems.
+    virtual int rename(const std::string& from, const std::string& to) = 0;
+    // Removes a file or a symbolic link (never what it leads to, never a
+    // directory): ENOENT when there is none.
+    virtual int removeFile(const std::string& path) = 0;
+    // Removes a directory with everything in it (symbolic links in it are
+    // removed, not followed), or a file; 0 when there is nothing there.
+    virtual int removeTree(const std::string& path) = 0;
+    // Makes the directory and the missing ones above it; 0 when it already
+    // is a directory.
+    virtual int makeDirectories(const std::string& path) = 0;
+    // The names in a directory (without "." and ".."), in the order the
+    // system lists them; `names` is empty when the error number is returned.
+    virtual int listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
 };
+
+// One thing found by walkTree.
+struct TreeEntry {
+    std::string path;     // the root's path followed by the relative one
+    std::string relative; // below the root, with `/` separators
+    FileKind kind;        // symbolic links not followed
+};
+
+// Visits everything below `root` (not the root itself) through fileSystem():
+// depth first, each directory's entries in the order the system lists them,
+// the entries of a directory right after the directory. Symbolic links are
+// not followed into directories. 0, or the error number of the first
+// directory that cannot be listed; the walk stops there and `failedAt` says
+// which (relative to the root, "." for the root itself).
+int walkTree(const std::string& root, const std::function<void(const TreeEntry&)>& visit, std::string& failedAt);
 
 // The whole content of a regular file of at most `maxBytes` bytes; the error
 // number when it cannot be read. Anything else is refused without waiting for
@@ -72,13 +130,22 @@ private:
     int error_ = 0;
 };
 
-class SystemFileSystem final : public FileSystem {
+// The system's file operations. Fakes in the tests derive from it and
+// change only the calls they are about.
+class SystemFileSystem : public FileSystem {
 public:
     int copyFile(const std::string& source, const std::string& destination) override;
     int makeDirectory(const std::string& path) override;
     int setReadOnly(const std::string& path, bool readOnly) override;
     int writeFileAtomically(const std::string& path, std::string_view bytes) override;
     int writeFileWithPermissions(const std::string& path, std::string_view bytes, unsigned permissions) override;
+    FileStatus status(const std::string& path) override;
+    FileStatus linkStatus(const std::string& path) override;
+    int rename(const std::string& from, const std::string& to) override;
+    int removeFile(const std::string& path) override;
+    int removeTree(const std::string& path) override;
+    int makeDirectories(const std::string& path) override;
+    int listDirectory(const std::string& path, std::vector<std::string>& names) override;
 };
 
 // The process-wide file system; tests replace it (nullptr restores it).

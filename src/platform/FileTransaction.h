@@ -42,6 +42,16 @@ public:
     {
         return inner_.writeFileWithPermissions(path, bytes, permissions);
     }
+    FileStatus status(const std::string& path) override { return inner_.status(path); }
+    FileStatus linkStatus(const std::string& path) override { return inner_.linkStatus(path); }
+    int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
+    int removeFile(const std::string& path) override { return inner_.removeFile(path); }
+    int removeTree(const std::string& path) override { return inner_.removeTree(path); }
+    int makeDirectories(const std::string& path) override { return inner_.makeDirectories(path); }
+    int listDirectory(const std::string& path, std::vector<std::string>& names) override
+    {
+        return inner_.listDirectory(path, names);
+    }
 
     // Makes every held save, all or none: 0, or the error number of the step
     // that failed (nothing was changed unless the journal was committed; a

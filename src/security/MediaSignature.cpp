@@ -3,6 +3,7 @@
 #include "text/CaseInsensitive.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/PathNames.h"
 
 #include <sodium.h>
 
@@ -10,11 +11,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
+#include <limits>
 #include <set>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace libraxis {
 
@@ -407,45 +405,37 @@ bool signatureMatches(const SignatureFile& file)
 FileDigest digestFile(const std::string& nativePath)
 {
     FileDigest result;
-    // Opened without waiting (a FIFO swapped in would block) and checked on
-    // the open descriptor, so what is read is the regular file that was checked.
-    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file";
-        ::close(fd);
+    // The platform's reader refuses anything but a regular file without
+    // waiting for data (a FIFO swapped in would block).
+    platform::FileReadStream in;
+    if (const int error = in.open(nativePath, std::numeric_limits<std::size_t>::max())) {
+        result.error = error == EISDIR ? "it is a directory"
+                       : error == EINVAL ? "it is not a regular file"
+                                         : std::strerror(error);
         return result;
     }
     crypto_hash_sha256_state state;
     crypto_hash_sha256_init(&state);
-    std::vector<unsigned char> buffer(256 * 1024);
+    std::vector<char> buffer(256 * 1024);
     for (;;) {
-        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR)
-            continue;
+        const long count = in.read(buffer.data(), buffer.size());
         if (count < 0) {
-            result.error = std::strerror(errno);
-            ::close(fd);
+            result.error = std::strerror(in.error());
             return result;
         }
         if (count == 0)
             break;
-        crypto_hash_sha256_update(&state, buffer.data(), static_cast<unsigned long long>(count));
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
+                                  static_cast<unsigned long long>(count));
         result.size += static_cast<std::uint64_t>(count);
     }
-    ::close(fd);
     crypto_hash_sha256_final(&state, result.digest.data());
     return result;
 }
 
 SignedKind signedKindOf(const std::string& target)
 {
-    std::error_code error;
-    return std::filesystem::is_directory(target, error) ? SignedKind::medium : SignedKind::file;
+    return platform::fileSystem().status(target).isDirectory() ? SignedKind::medium : SignedKind::file;
 }
 
 std::string signatureFilePath(const std::string& target, SignedKind kind)
@@ -475,31 +465,21 @@ std::vector<ManifestEntry> collectEntries(const std::string& target, SignedKind 
         entries.push_back({relative, digest.size, digest.digest});
     };
     if (kind == SignedKind::file) {
-        add(target, std::filesystem::path(target).filename().string());
+        add(target, platform::fileName(target));
         return entries;
     }
-    std::error_code error;
-    const std::filesystem::path root(target);
-    std::filesystem::recursive_directory_iterator it(root, error), end;
-    if (error) {
-        problems.push_back({".", error.message()});
-        return entries;
-    }
-    for (; it != end; it.increment(error)) {
-        if (error) {
-            problems.push_back({it->path().lexically_relative(root).generic_string(), error.message()});
-            break;
-        }
-        // Symbolic links are not followed into directories; a link to a file is
-        // signed by the content it leads to, a link to a directory cannot be signed.
-        std::error_code statusError;
-        if (it->symlink_status(statusError).type() == std::filesystem::file_type::directory)
-            continue;
-        const std::string relative = it->path().lexically_relative(root).generic_string();
-        if (relative.find('/') == std::string::npos && iequals(relative, mediumSignatureName))
-            continue; // the signature file does not sign itself
-        add(it->path().string(), relative);
-    }
+    // Symbolic links are not followed into directories; a link to a file is
+    // signed by the content it leads to, a link to a directory cannot be signed.
+    std::string failedAt;
+    const int error = platform::walkTree(target, [&](const platform::TreeEntry& entry) {
+        if (entry.kind == platform::FileKind::directory)
+            return;
+        if (entry.relative.find('/') == std::string::npos && iequals(entry.relative, mediumSignatureName))
+            return; // the signature file does not sign itself
+        add(entry.path, entry.relative);
+    }, failedAt);
+    if (error)
+        problems.push_back({failedAt, std::strerror(error)});
     return entries;
 }
 
@@ -507,8 +487,7 @@ std::string signTarget(const std::string& target, const SecretKey& secret)
 {
     if (!signingAvailable())
         return "the signing library cannot be initialised";
-    std::error_code error;
-    if (!std::filesystem::exists(target, error))
+    if (!platform::fileSystem().status(target).exists())
         return target + " does not exist";
     const SignedKind kind = signedKindOf(target);
     std::vector<FileProblem> problems;
@@ -567,8 +546,7 @@ SignatureReport verifyTarget(const std::string& target, const std::vector<Truste
     SignatureReport report;
     const SignedKind kind = signedKindOf(target);
     report.signatureFile = signatureFilePath(target, kind);
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(report.signatureFile, error))) {
+    if (!platform::fileSystem().linkStatus(report.signatureFile).exists()) {
         report.state = SignatureReport::State::unsigned_;
         return report;
     }

@@ -19,11 +19,11 @@
 #include "changes/InstallationRun.h"
 #include "common/Macros.h"
 #include "platform/FileSystem.h"
+#include "platform/PathNames.h"
 #include "platform/StopRequest.h"
 #include "tools/Commands.h"
 #include "tools/Installation.h"
 
-#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -49,9 +49,8 @@ int reportPathError(ErrorCodes code, const std::string& path)
 
 std::string absoluteChangeFile(const std::string& path)
 {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
+    const std::string absolute = platform::absolutePath(path);
+    return absolute.empty() ? path : absolute;
 }
 
 struct ApplyOutcome {

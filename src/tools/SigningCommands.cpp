@@ -17,6 +17,7 @@
 #include "installation/SignatureCheck.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/PathNames.h"
 #include "platform/Volumes.h"
 #include "tools/Commands.h"
 #include "tools/Installation.h"
@@ -24,7 +25,6 @@
 #include <sodium.h>
 
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 
 namespace libraxis::tools {
@@ -55,8 +55,7 @@ int failed(const Command& command, const std::string& text)
 
 bool present(const std::string& path)
 {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    return platform::fileSystem().linkStatus(path).exists();
 }
 
 int keygenCommand(const Args& args)
@@ -92,9 +91,8 @@ int signCommand(const Args& args)
     if (!present(target))
         return failed(sign, target + " does not exist");
     // A secret key inside the medium would be signed into it and shipped.
-    std::error_code error;
-    const std::string canonicalTarget = std::filesystem::weakly_canonical(target, error).string();
-    const std::string canonicalSecret = std::filesystem::weakly_canonical(secretFile, error).string();
+    const std::string canonicalTarget = platform::weaklyCanonical(target);
+    const std::string canonicalSecret = platform::weaklyCanonical(secretFile);
     if (signedKindOf(target) == SignedKind::medium && platform::isPathWithin(canonicalSecret, canonicalTarget))
         return failed(sign, "the secret key file " + secretFile + " lies inside " + target +
                                 "; keep it outside what is signed");

@@ -1,6 +1,7 @@
 #include "ui/EntryModels.h"
 
 #include "library/BookshelfRecord.h"
+#include "platform/FileSystem.h"
 #include "ui/Dialogs.h"
 #include "viewing/Annotations.h"
 
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 
 namespace libraxis {
 
@@ -46,11 +46,11 @@ void AnnotationMarks::readCommentFiles(const std::string& notesPath, const std::
     extension_ = extension;
     commentNames_.clear();
     const std::string suffix = "." + lowerCase(extension);
-    std::error_code error;
     // A missing notes directory holds no comments.
-    for (std::filesystem::directory_iterator file(notesPath, error), end; !error && file != end;
-         file.increment(error)) {
-        std::string name = lowerCase(file->path().filename().string());
+    std::vector<std::string> names;
+    platform::fileSystem().listDirectory(notesPath, names);
+    for (const std::string& fileName : names) {
+        std::string name = lowerCase(fileName);
         if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             commentNames_.insert(std::move(name));
     }

@@ -6,6 +6,7 @@
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
 #include "platform/FileSystem.h"
+#include "platform/PathNames.h"
 #include "ui/Dialogs.h"
 
 #include <QDate>
@@ -22,8 +23,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include <filesystem>
 
 namespace libraxis {
 
@@ -189,7 +188,7 @@ DetailsDlg::DetailsDlg(QWidget* owner, const std::vector<std::string>& updateLog
     tabs_->setTabBarAutoHide(true);
     tabs_->setDocumentMode(true);
     for (const std::string& path : updateLogPaths) {
-        std::string title = std::filesystem::path(path).stem().string();
+        std::string title = platform::fileStem(path);
         tabs_->addTab(makePage(path), toQString(title.empty() ? path : title));
         tabs_->setTabToolTip(tabs_->count() - 1, toQString(path));
     }

@@ -45,7 +45,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <iterator>
 #include <unordered_map>
 
@@ -683,8 +682,8 @@ int MainFrame::OkayToExit()
     if (ThreadedViewer::GetViewerCount() >= 1)
         return 0;
     for (const std::string& path : app_->temporaryFiles().extractedCopies()) {
-        std::error_code error;
-        if (std::filesystem::exists(path, error) && !std::filesystem::remove(path, error))
+        platform::FileSystem& files = platform::fileSystem();
+        if (files.status(path).exists() && files.removeFile(path) != 0)
             return 0;
     }
     return 1;

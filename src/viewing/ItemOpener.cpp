@@ -8,13 +8,13 @@
 #include "library/BookshelfRecord.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/PathNames.h"
 #include "platform/Registry.h"
 #include "release/LcpFile.h"
 #include "viewing/ExtractList.h"
 
 #include <sys/stat.h>
 
-#include <filesystem>
 
 namespace libraxis {
 namespace {
@@ -130,11 +130,7 @@ bool isDirectory(const std::string& nativePath)
 // A location as it is kept: absolute, without a final separator.
 std::string keptLocation(const std::string& location)
 {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(nativeOf(location), error).lexically_normal();
-    if (error)
-        return std::string();
-    std::string text = path.string();
+    std::string text = platform::absolutePath(nativeOf(location));
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
     return text;

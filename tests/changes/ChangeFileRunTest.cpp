@@ -223,7 +223,7 @@ TEST(ChangeFileRun, TheNotifierHearsEachChangeAndThenTheEndOfTheRun)
 
 // Counts the saves of bookshelf data files, and can stop the program (by an
 // exception) at the second one, as if the machine stopped there.
-class WatchingFileSystem final : public platform::FileSystem {
+class WatchingFileSystem final : public platform::SystemFileSystem {
 public:
     WatchingFileSystem() { platform::setFileSystem(this); }
     ~WatchingFileSystem() override { platform::setFileSystem(nullptr); }

@@ -6,6 +6,7 @@
 #include "common/ResourceTexts.h"
 #include "release/VidFile.h"
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <set>
@@ -819,6 +820,43 @@ TEST(FileCommands, CopyRenameAndDeleteWorkThroughThePathMapping)
     EXPECT_FALSE(exists(lib.path("copies/renamed.inf")));
     EXPECT_EQ(lib.processor.processACmd(del.get(), message), 0);
     EXPECT_EQ(message, text(10316, lib.dir.path() + "\\copies\\renamed.inf"));
+}
+
+// A rename the system refuses leaves the file where it was; one across file
+// systems is made as a copy and a removal, and fails while the old file stays.
+TEST(FileCommands, ARefusedRenameIsReportedAndOneAcrossFileSystemsCopies)
+{
+    const struct {
+        const char* name;
+        int renameError;
+        int removeError;
+        bool renamed;
+    } cases[] = {
+        {"refused", EACCES, 0, false},
+        {"across file systems", EXDEV, 0, true},
+        {"across file systems, the old file not removable", EXDEV, EPERM, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryFixture lib;
+        writeFile(lib.path("copies/old.inf"), "old");
+        test::FaultyFileSystem fs;
+        fs.renameError = c.renameError;
+        fs.removeError = c.removeError;
+        auto rename = make<FileRenameCmd>();
+        rename->oldPath = "$+HOME.\\copies\\old.inf";
+        rename->newPath = "$+HOME.\\copies\\new.inf";
+        std::string message;
+        EXPECT_EQ(lib.processor.processACmd(rename.get(), message), c.renamed ? 1 : 0) << message;
+        EXPECT_EQ(fs.renames.size(), 1u);
+        if (c.renamed) {
+            EXPECT_EQ(readFile(lib.path("copies/new.inf")), "old");
+            EXPECT_FALSE(exists(lib.path("copies/old.inf")));
+        } else {
+            EXPECT_EQ(message, text(10321, lib.dir.path() + "\\copies\\old.inf", lib.dir.path() + "\\copies\\new.inf"));
+            EXPECT_EQ(readFile(lib.path("copies/old.inf")), "old");
+        }
+    }
 }
 
 // Delete File removes a file of a local disk only: not one of a network drive

@@ -38,7 +38,7 @@ namespace {
 
 // Saves without flushing them to the disk: thousands of saves stay fast, and
 // the data file reads back the same.
-class UnflushedFileSystem final : public platform::FileSystem {
+class UnflushedFileSystem final : public platform::SystemFileSystem {
 public:
     UnflushedFileSystem() { platform::setFileSystem(this); }
     ~UnflushedFileSystem() override { platform::setFileSystem(nullptr); }

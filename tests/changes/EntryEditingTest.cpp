@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cerrno>
 #include <functional>
 
 namespace libraxis::test {
@@ -421,6 +422,25 @@ TEST_F(EntryEditing, MovingABookToANewDirectoryMakesItsContainer)
     std::string expected = (dir / "moved") + "\\";
     std::replace(expected.begin(), expected.end(), '/', '\\');
     EXPECT_EQ(container->containerPath(), expected);
+}
+
+TEST_F(EntryEditing, AMoveToADirectoryThatCannotBeMadeIsReportedAndChangesNothing)
+{
+    FaultyFileSystem fs;
+    fs.failDirectory = dir / "moved";
+    fs.makeDirectoryError = EACCES;
+    const std::string before = dataFile();
+    ui.bookSelectScripts.push_back({1}); // the top level: ref.pdf, local.inf
+    ui.copyBookAnswers.push_back(dir / "moved");
+    editor.copyBookCmd(nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Error);
+    EXPECT_NE(ui.messages[0].text.find(dir / "moved/local.inf"), std::string::npos) << ui.messages[0].text;
+    EXPECT_TRUE(fs.copies.empty()) << "no copy into a directory that is not there";
+    EXPECT_FALSE(std::filesystem::exists(dir / "moved"));
+    EXPECT_EQ(readFile(dir / "data/local.inf"), "local copy");
+    EXPECT_EQ(dataFile(), before);
+    EXPECT_EQ(manuals->containers.count(), 3u);
 }
 
 TEST_F(EntryEditing, ABookThatCannotMoveKeepsItsPlace)

@@ -3,7 +3,9 @@
 // header of a folder a library does not link; this test names every
 // offending line at once, rejects relative includes (which would get past
 // the build's include directories), and keeps the table and the libraries
-// of src/CMakeLists.txt in agreement.
+// of src/CMakeLists.txt in agreement. The file system is reached through
+// platform::fileSystem() (which tests replace) everywhere but in platform/:
+// <filesystem> and std::filesystem stay there.
 
 #include "support/TestSupport.h"
 
@@ -26,6 +28,8 @@ namespace {
 using IncludeMatrix = std::map<std::string, std::set<std::string>>;
 
 constexpr std::string_view matrixHeading = "### The include matrix";
+// The only folder that may use <filesystem>.
+constexpr std::string_view fileSystemFolder = "platform";
 
 std::string_view trimmed(std::string_view text)
 {
@@ -131,9 +135,17 @@ std::string listed(const std::set<std::string>& folders)
     return text;
 }
 
+bool isComment(std::string_view line)
+{
+    line = trimmed(line);
+    return line.substr(0, 2) == "//" || line.substr(0, 1) == "*" || line.substr(0, 2) == "/*";
+}
+
 // One message per include of `files` that the matrix does not allow, naming
 // the file and the line: an include of a folder its own folder may not use,
-// of a folder of no row, or with "..".
+// of a folder of no row, or with "..". Outside platform/, also every include
+// of <filesystem> and every use of std::filesystem (which a Qt header may
+// bring in without the include).
 std::vector<std::string> includeViolations(const IncludeMatrix& matrix, const std::vector<SourceText>& files)
 {
     std::vector<std::string> violations;
@@ -147,11 +159,19 @@ std::vector<std::string> includeViolations(const IncludeMatrix& matrix, const st
         }
         const std::vector<std::string_view> text = lines(file.text);
         for (std::size_t number = 1; number <= text.size(); ++number) {
+            const std::string at = where + ":" + std::to_string(number) + ": ";
             std::string_view path;
             char delimiter = 0;
-            if (!includedPath(text[number - 1], path, delimiter))
+            if (!includedPath(text[number - 1], path, delimiter)) {
+                if (own != fileSystemFolder && !isComment(text[number - 1]) &&
+                    text[number - 1].find("std::filesystem") != std::string_view::npos)
+                    violations.push_back(at + "std::filesystem is used outside platform/; use platform::fileSystem()");
                 continue;
-            const std::string at = where + ":" + std::to_string(number) + ": ";
+            }
+            if (delimiter == '<' && path == "filesystem" && own != fileSystemFolder) {
+                violations.push_back(at + "<filesystem> is included outside platform/; use platform::fileSystem()");
+                continue;
+            }
             const std::string quoted = delimiter == '"' ? '"' + std::string(path) + '"' : '<' + std::string(path) + '>';
             if (delimiter == '"' && (path.substr(0, 3) == "../" || path.find("/../") != std::string_view::npos)) {
                 violations.push_back(at + "relative include " + quoted + "; name the folder instead");
@@ -213,6 +233,27 @@ TEST(IncludeMatrix, ViolationsNameTheFileAndTheLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(includeViolations(smallMatrix, {c.file}), c.violations);
+    }
+}
+
+TEST(IncludeMatrix, OnlyThePlatformFolderUsesTheStandardFileSystem)
+{
+    const IncludeMatrix matrix{{"platform", {}}, {"ui", {"platform"}}};
+    const struct {
+        const char* name;
+        SourceText file;
+        std::vector<std::string> violations;
+    } cases[] = {
+        {"the platform folder", {"platform/F.cpp", "#include <filesystem>\nstd::filesystem::path p;\n"}, {}},
+        {"the seam elsewhere", {"ui/A.cpp", "#include \"platform/FileSystem.h\"\n// not std::filesystem\n"}, {}},
+        {"an include elsewhere", {"ui/A.cpp", "#include <vector>\n#include <filesystem>\n"},
+         {"src/ui/A.cpp:2: <filesystem> is included outside platform/; use platform::fileSystem()"}},
+        {"a use without the include", {"ui/A.cpp", "#include <QFile>\n  auto n = std::filesystem::path(x);\n"},
+         {"src/ui/A.cpp:2: std::filesystem is used outside platform/; use platform::fileSystem()"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(includeViolations(matrix, {c.file}), c.violations);
     }
 }
 

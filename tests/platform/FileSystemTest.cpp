@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <csignal>
+#include <limits>
+#include <map>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -80,6 +82,48 @@ TEST(FileSystemReadTest, OnlyRegularFilesWithinTheLimitAreRead)
         EXPECT_EQ(readWholeFile(c.path, content, limit), c.error) << c.path;
         EXPECT_EQ(content.size(), c.size) << c.path;
     }
+}
+
+TEST(FileSystemReadTest, AStreamWithTheLargestLimitReadsTheWholeFile)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "file", "content");
+    FileReadStream in;
+    ASSERT_EQ(in.open(dir / "file", std::numeric_limits<std::size_t>::max()), 0);
+    char buffer[64];
+    EXPECT_EQ(in.read(buffer, sizeof buffer), 7);
+    EXPECT_EQ(in.read(buffer, sizeof buffer), 0);
+    EXPECT_EQ(in.error(), 0);
+}
+
+// A walk names everything below the root once, a directory before what it
+// holds, and does not follow a link into the directory it leads to.
+TEST(FileSystemTreeTest, AWalkVisitsEverythingBelowTheRootWithoutFollowingLinks)
+{
+    test::TempDir dir;
+    test::writeFile(dir / "root/a/b.txt", "b");
+    test::writeFile(dir / "root/a/c/d.txt", "d");
+    test::writeFile(dir / "root/top.txt", "top");
+    makeLink(dir / "root/a", dir / "root/link");
+    std::vector<std::string> order;
+    std::map<std::string, FileKind> kinds;
+    std::string failedAt = "x";
+    EXPECT_EQ(walkTree(dir / "root/", [&](const TreeEntry& entry) {
+        EXPECT_EQ(entry.path, (dir / "root/") + entry.relative);
+        order.push_back(entry.relative);
+        kinds[entry.relative] = entry.kind;
+    }, failedAt), 0);
+    EXPECT_EQ(failedAt, "");
+    EXPECT_EQ(kinds, (std::map<std::string, FileKind>{{"a", FileKind::directory}, {"a/b.txt", FileKind::regular},
+                                                      {"a/c", FileKind::directory}, {"a/c/d.txt", FileKind::regular},
+                                                      {"link", FileKind::symbolicLink}, {"top.txt", FileKind::regular}}));
+    ASSERT_EQ(order.size(), kinds.size());
+    const auto at = [&](const std::string& relative) { return std::find(order.begin(), order.end(), relative) - order.begin(); };
+    EXPECT_LT(at("a"), at("a/c"));
+    EXPECT_LT(at("a/c"), at("a/c/d.txt"));
+
+    EXPECT_EQ(walkTree(dir / "missing", [](const TreeEntry&) { ADD_FAILURE(); }, failedAt), ENOENT);
+    EXPECT_EQ(failedAt, ".");
 }
 
 // What stands at an output path before a write, and what must stand there after.

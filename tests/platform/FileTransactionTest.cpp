@@ -10,7 +10,7 @@ namespace {
 
 // Stops the program (by an exception) at its Nth whole-file save, as if the
 // machine stopped there; or makes that save fail as a full disk does.
-class StoppingFileSystem final : public FileSystem {
+class StoppingFileSystem final : public SystemFileSystem {
 public:
     int copyFile(const std::string& s, const std::string& d) override { return real_.copyFile(s, d); }
     int makeDirectory(const std::string& p) override { return real_.makeDirectory(p); }

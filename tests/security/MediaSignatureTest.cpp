@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -110,6 +111,25 @@ TEST_F(MediaSignatureTest, EveryChangeToASignedMediumIsNamed)
         const SignatureReport report = verifyWithVendorKey(copy / "cd");
         EXPECT_EQ(report.state, c.state);
         EXPECT_THAT(report.problem(), HasSubstr(c.problem));
+    }
+}
+
+// A directory of the medium that cannot be read would leave its files out
+// of the signature: nothing is signed, and the directory is named.
+TEST_F(MediaSignatureTest, AMediumWithADirectoryThatCannotBeListedIsNotSigned)
+{
+    const struct {
+        const char* directory;
+        const char* named;
+    } cases[] = {{"cd", "."}, {"cd/new", "new"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.directory);
+        test::FaultyFileSystem fs;
+        fs.failListing = dir / c.directory;
+        fs.listError = EACCES;
+        EXPECT_EQ(signTarget(dir / "cd", pair.secretKey),
+                  std::string("these files cannot be signed:\n  ") + c.named + ": " + std::strerror(EACCES));
+        EXPECT_FALSE(std::filesystem::exists(dir / "cd/MEDIUM.LXSIG"));
     }
 }
 

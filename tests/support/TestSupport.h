@@ -94,6 +94,12 @@ public:
     {
         return (failDirectory && path == *failDirectory) ? makeDirectoryError : real.makeDirectory(path);
     }
+    // Fails for the failing directory and any path below it.
+    int makeDirectories(const std::string& path) override
+    {
+        const bool below = failDirectory && path.compare(0, failDirectory->size() + 1, *failDirectory + "/") == 0;
+        return (failDirectory && (path == *failDirectory || below)) ? makeDirectoryError : real.makeDirectories(path);
+    }
     int setReadOnly(const std::string& path, bool readOnly) override { return real.setReadOnly(path, readOnly); }
     int writeFileAtomically(const std::string& path, std::string_view bytes) override
     {
@@ -105,6 +111,31 @@ public:
         writes.push_back(path);
         return writeError ? writeError : real.writeFileWithPermissions(path, bytes, permissions);
     }
+    platform::FileStatus status(const std::string& path) override { return real.status(path); }
+    platform::FileStatus linkStatus(const std::string& path) override { return real.linkStatus(path); }
+    int rename(const std::string& from, const std::string& to) override
+    {
+        renames.push_back(from);
+        return renameError ? renameError : real.rename(from, to);
+    }
+    int removeFile(const std::string& path) override
+    {
+        removals.push_back(path);
+        return removeError ? removeError : real.removeFile(path);
+    }
+    int removeTree(const std::string& path) override
+    {
+        removals.push_back(path);
+        return removeError ? removeError : real.removeTree(path);
+    }
+    int listDirectory(const std::string& path, std::vector<std::string>& names) override
+    {
+        if (failListing && path == *failListing) {
+            names.clear();
+            return listError;
+        }
+        return real.listDirectory(path, names);
+    }
 
     int copyError = 0;
     std::optional<std::string> failDirectory;
@@ -112,6 +143,12 @@ public:
     std::vector<std::string> copies;
     int writeError = 0;
     std::vector<std::string> writes;
+    int renameError = 0;
+    std::vector<std::string> renames; // the paths renamed from
+    int removeError = 0;
+    std::vector<std::string> removals;
+    std::optional<std::string> failListing;
+    int listError = 0;
 
 private:
     platform::SystemFileSystem real;

@@ -11,8 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 
 namespace libraxis {
 namespace {
@@ -117,15 +116,14 @@ CommandResult CommandProcessor::apply(const FileRenameCmd& cmd)
     const std::string newNative = oldNative.empty() ? std::string() : containedPath(newPath, message);
     if (oldNative.empty() || newNative.empty())
         return failed(message);
-    std::error_code error;
-    bool renamed = resuming() && !std::filesystem::exists(oldNative, error) &&
-                   std::filesystem::is_regular_file(newNative, error);
-    if (!renamed && std::filesystem::is_regular_file(oldNative, error)) {
-        std::filesystem::rename(oldNative, newNative, error);
-        renamed = !error;
-        if (error == std::errc::cross_device_link) {
+    platform::FileSystem& files = platform::fileSystem();
+    bool renamed = resuming() && !files.status(oldNative).exists() && files.status(newNative).isRegularFile();
+    if (!renamed && files.status(oldNative).isRegularFile()) {
+        const int error = files.rename(oldNative, newNative);
+        renamed = error == 0;
+        if (error == EXDEV) {
             // Another file system: copy, then remove the old file.
-            renamed = copyFile(oldPath, newPath) == 0 && std::filesystem::remove(oldNative, error);
+            renamed = copyFile(oldPath, newPath) == 0 && files.removeFile(oldNative) == 0;
         }
     }
     if (!renamed)
