@@ -267,8 +267,12 @@ protected:
     {
         request.title = "Mark Books Deleted";
         request.actionLabel = "&Delete";
-        request.rows = {{"Zebra", "", "zebra.zzt"}, {"Alpha", "", "alpha.zzt"}, {"Service", "", "service.zzt"},
-                        {"Beta", "", "beta.zzt"}};
+        for (const char* title : {"Zebra", "Alpha", "Service", "Beta"}) {
+            BookRow row;
+            row.title = title;
+            row.fileName = QString(title).toLower().toStdString() + ".zzt";
+            request.rows.push_back(row);
+        }
         request.passesFilter = [this](std::size_t row, int filter) {
             return filter == 5 || (filter == 1) == (levels[row] == 1);
         };
