@@ -54,7 +54,7 @@ std::string readFile(const std::string& path)
 
 } // namespace
 
-ResourceTexts ResourceTexts::parse(std::string_view content)
+ResourceTexts ResourceTexts::parse(std::string_view content, Form form)
 {
     ResourceTexts result;
     LineReader lines(content);
@@ -69,7 +69,14 @@ ResourceTexts ResourceTexts::parse(std::string_view content)
         bool ok = tabPos != std::string_view::npos && tabPos > 0;
         if (ok) {
             const auto [end, error] = std::from_chars(line.data(), line.data() + tabPos, id);
-            ok = error == std::errc() && end == line.data() + tabPos && unescape(line.substr(tabPos + 1), text);
+            std::size_t textPos = tabPos + 1;
+            if (form == Form::named) {
+                // The name is the code's and the build's concern; here it is skipped.
+                const std::size_t nameEnd = line.find('\t', textPos);
+                ok = nameEnd != std::string_view::npos && nameEnd > textPos;
+                textPos = nameEnd + 1;
+            }
+            ok = ok && error == std::errc() && end == line.data() + tabPos && unescape(line.substr(textPos), text);
         }
         if (!ok) {
             ++result.malformed_;
@@ -106,7 +113,7 @@ ResourceTexts ResourceTexts::translation(const std::string& dataDirectory, const
 const ResourceTexts& ResourceTexts::program()
 {
     static const ResourceTexts texts = [] {
-        ResourceTexts compiled = parse(readCompiledIn());
+        ResourceTexts compiled = parse(readCompiledIn(), Form::named);
         compiled.overrideWith(translation(platform::programDataDirectory(), platform::preferredLanguages()));
         const std::string dir = platform::programDirectory();
         if (!dir.empty())
@@ -117,6 +124,11 @@ const ResourceTexts& ResourceTexts::program()
 }
 
 std::string LoadStringA(unsigned long id)
+{
+    return ResourceTexts::program().text(id);
+}
+
+std::string text(TextId id)
 {
     return ResourceTexts::program().text(id);
 }

@@ -19,13 +19,20 @@ namespace {
 
 const std::string translationsDirectory = std::string(LIBRAXIS_SOURCE) + "/resources/translations";
 
-ResourceTexts readTexts(const std::string& path)
+std::string readFile(const std::string& path)
 {
     std::ifstream file(path);
     std::stringstream content;
     content << file.rdbuf();
-    return ResourceTexts::parse(content.str());
+    return content.str();
 }
+
+ResourceTexts readTexts(const std::string& path, ResourceTexts::Form form = ResourceTexts::Form::numbered)
+{
+    return ResourceTexts::parse(readFile(path), form);
+}
+
+const std::string programTextsFile = std::string(LIBRAXIS_SOURCE) + "/resources/texts.txt";
 
 // The placeholders (%s, %s1, %d) and macros ($+PRODUCT. ...) of a text, counted.
 std::map<std::string, int> fillIns(const std::string& text)
@@ -59,7 +66,8 @@ std::vector<std::string> translationFiles()
 
 TEST(Translation, EveryTranslationHasEveryTextWithItsPlaceholders)
 {
-    const ResourceTexts english = readTexts(std::string(LIBRAXIS_SOURCE) + "/resources/texts.txt");
+    const ResourceTexts english = readTexts(programTextsFile, ResourceTexts::Form::named);
+    EXPECT_EQ(english.malformedLines(), 0u);
     ASSERT_GT(english.size(), 300u);
     const std::vector<std::string> files = translationFiles();
     ASSERT_FALSE(files.empty()) << "no translation in " << translationsDirectory;
@@ -94,6 +102,53 @@ TEST(Translation, TheMoreWantedLanguageWinsAndMissingTextsStayEnglish)
     EXPECT_FALSE(texts.contains(3));
     EXPECT_EQ(ResourceTexts::translation(root, {"fr"}).size(), 0u);
     EXPECT_EQ(ResourceTexts::translation("", {"de"}).size(), 0u);
+}
+
+// Every text of the program has a name the code can use: an UpperCamelCase
+// identifier, given once. The build stops on a file that breaks this too; the
+// test says which line.
+TEST(Translation, EveryProgramTextHasAUniqueName)
+{
+    static const std::regex identifier("[A-Z][A-Za-z0-9]*");
+    std::map<std::string, unsigned long> idOfName;
+    std::istringstream lines(readFile(programTextsFile));
+    std::string line;
+    std::size_t texts = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        ++texts;
+        const std::size_t idEnd = line.find('\t');
+        const std::size_t nameEnd = idEnd == std::string::npos ? idEnd : line.find('\t', idEnd + 1);
+        if (nameEnd == std::string::npos) {
+            ADD_FAILURE() << "no name column: " << line;
+            continue;
+        }
+        const std::string name = line.substr(idEnd + 1, nameEnd - idEnd - 1);
+        const unsigned long id = std::stoul(line.substr(0, idEnd));
+        EXPECT_TRUE(std::regex_match(name, identifier)) << "text " << id << " is named \"" << name << '"';
+        EXPECT_NE(name, "None") << "text " << id << ": None names no text";
+        const auto [it, added] = idOfName.emplace(name, id);
+        EXPECT_TRUE(added) << name << " names text " << it->second << " and text " << id;
+    }
+    EXPECT_EQ(idOfName.size(), texts);
+    EXPECT_EQ(ResourceTexts::parse(readFile(programTextsFile), ResourceTexts::Form::named).size(), texts);
+}
+
+// The name column is skipped in the compiled-in form only: a translation's
+// text that happens to hold a tab is not cut, and a named line without its
+// name is malformed rather than read with the name as its text.
+TEST(Translation, TheNameColumnIsReadOnlyInTheNamedForm)
+{
+    const ResourceTexts named = ResourceTexts::parse("1\tOne\tthe first\n2\tthe second\n3\t\tno name\n", ResourceTexts::Form::named);
+    EXPECT_EQ(named.text(1), "the first");
+    EXPECT_FALSE(named.contains(2));
+    EXPECT_FALSE(named.contains(3));
+    EXPECT_EQ(named.malformedLines(), 2u);
+    const ResourceTexts numbered = ResourceTexts::parse("1\tOne\tthe first\n");
+    EXPECT_EQ(numbered.text(1), "One\tthe first");
+    EXPECT_EQ(text(TextId::None), "");
+    EXPECT_EQ(text(TextId::ModeAdministrator), "Administrator");
 }
 
 } // namespace
