@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view recordSignature = "libraxis installation lock 1\n";
 constexpr std::size_t maxRecordBytes = 4096;
 constexpr auto pollInterval = std::chrono::milliseconds(250);
+constexpr auto holderRecordGrace = std::chrono::milliseconds(1000);
 
 // The locks this process holds: one open file description per lock file,
 // counted, so that a writer inside another takes the lock again at once.
@@ -233,7 +234,13 @@ InstallationLock::Outcome InstallationLock::acquire(const LockHolder& me, std::c
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (waited >= timeout)
             return Outcome::TimedOut;
-        if (waiting && !waiting(currentHolder(path_), waited))
+        // A holder writes its record just after it takes the lock and empties
+        // it just before it lets go, so a held lock without a record is most
+        // often one of those moments: the waiting is told of once a holder is
+        // known, or when none has been for a while.
+        const std::optional<LockHolder> holder = currentHolder(path_);
+        const bool named = holder && !holder->program.empty();
+        if (waiting && (named || waited >= holderRecordGrace) && !waiting(holder, waited))
             return Outcome::Cancelled;
         std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(pollInterval, timeout - waited));
     }

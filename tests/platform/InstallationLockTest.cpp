@@ -89,6 +89,28 @@ TEST(InstallationLock, TheHoldersRecordReadsBackAndAnythingElseIsNoHolder)
         EXPECT_FALSE(LockHolder::fromText(text));
 }
 
+// The moments between taking the lock and writing the record, and between
+// emptying it and letting go: a waiter does not report a holder it cannot name
+// at once (it would say "another program" of a holder that is about to be
+// named, or about to be gone).
+TEST(InstallationLock, AHeldLockWithoutARecordIsNotReportedAtOnce)
+{
+    test::TempDir dir;
+    const std::string path = InstallationLock::lockFilePath(dir.path(), "Libraxis");
+    OtherHolder other(path, LockHolder{});
+    ASSERT_TRUE(other.holding());
+
+    InstallationLock lock(path);
+    int told = 0;
+    EXPECT_EQ(lock.acquire(LockHolder::thisProcess("lxstool", "apply x.lif"), 300ms,
+                           [&](const auto&, auto) {
+                               ++told;
+                               return true;
+                           }),
+              InstallationLock::Outcome::TimedOut);
+    EXPECT_EQ(told, 0);
+}
+
 TEST(InstallationLock, ASecondProcessWaitsNamesTheHolderAndGetsItOnceItIsFree)
 {
     test::TempDir dir;
