@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the readers of a release medium's installation
 // data file and of a package update list: they never fail, and what they
 // return keeps within the lengths the formats allow.
-#include "app/PackageInstaller.h"
-#include "app/ReleaseInstaller.h"
+#include "installation/PackageInstaller.h"
+#include "installation/ReleaseInstaller.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // readers): a file it accepts has the one form the writer gives it, so the
 // manifest written again from what was read is byte for byte the signed part;
 // a file it refuses says why.
-#include "app/MediaSignature.h"
+#include "security/MediaSignature.h"
 
 #include <cstddef>
 #include <cstdint>
