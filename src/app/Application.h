@@ -105,7 +105,6 @@ public:
     // by one endChange(); changes inside a change take the lock at once.
     bool beginChange(const std::string& program, const std::string& command);
     void endChange();
-    bool changing() const { return !changeLocks_.empty(); }
     ErrorCodes lastLockError() const { return lastLockError_; }
     // Where the search database lives: the configured ODBC data source, else
     // the embedded file in the installation's data directory.

@@ -2,6 +2,8 @@
 
 #include "app/Application.h"
 
+#include "changes/CommandProcessor.h"
+
 #include "common/Branding.h"
 #include "common/Macros.h"
 #include "common/ResourceTexts.h"
@@ -10,20 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 
 namespace libraxis {
 namespace {
-
-// A numbered text with its %s1, %s2, ... filled in.
-std::string fill(unsigned long id, std::initializer_list<std::string> values)
-{
-    std::string text = LoadStringA(id);
-    int number = 1;
-    for (const std::string& value : values)
-        text = replace(text, "%s" + std::to_string(number++), value);
-    return text;
-}
 
 std::string describeHolder(const std::optional<platform::LockHolder>& holder)
 {
@@ -32,7 +23,7 @@ std::string describeHolder(const std::optional<platform::LockHolder>& holder)
     std::string who = holder->program;
     if (!holder->command.empty())
         who += ' ' + holder->command;
-    return fill(10405, {who, std::to_string(holder->processId), holder->host, holder->since});
+    return formatMessage(10405, {who, std::to_string(holder->processId), holder->host, holder->since});
 }
 
 } // namespace
@@ -70,7 +61,7 @@ bool Application::beginChange(const std::string& program, const std::string& com
             progress->setRange(0, static_cast<unsigned short>(std::min<long long>(seconds, 0xffff)));
             progress->setStep(1);
         }
-        progress->setStatusLine(fill(10402, {installation, describeHolder(lastHolder), std::to_string(seconds)}));
+        progress->setStatusLine(formatMessage(10402, {installation, describeHolder(lastHolder), std::to_string(seconds)}));
         for (; shownSeconds < waited.count() / 1000; ++shownSeconds)
             progress->step();
         progress->processEvents();
@@ -90,7 +81,7 @@ bool Application::beginChange(const std::string& program, const std::string& com
         if (!lastHolder)
             lastHolder = platform::InstallationLock::currentHolder(lockFile);
         ui_.showMessage({messageBoxTitle(),
-                         fill(10403, {installation, describeHolder(lastHolder), std::to_string(seconds)}),
+                         formatMessage(10403, {installation, describeHolder(lastHolder), std::to_string(seconds)}),
                          MessageStyle::error(), 10403});
         return false;
     case platform::InstallationLock::Outcome::Failed:
@@ -104,7 +95,7 @@ bool Application::beginChange(const std::string& program, const std::string& com
         break;
     }
     lastLockError_ = InstallationBusy;
-    ui_.showMessage({messageBoxTitle(), fill(10404, {installation, lockFile, std::strerror(lock->error())}),
+    ui_.showMessage({messageBoxTitle(), formatMessage(10404, {installation, lockFile, std::strerror(lock->error())}),
                      MessageStyle::error(), 10404});
     return false;
 }

@@ -15,16 +15,24 @@
 #include <cstdio>
 #include <memory>
 
+#include <initializer_list>
+
 namespace libraxis {
+
+std::string formatMessage(unsigned long id, std::initializer_list<std::string> values)
+{
+    std::string text = LoadStringA(id);
+    if (values.size() != 0 && text.find("%s1") == std::string::npos && text.find("%S1") == std::string::npos)
+        return replace(text, "%s", *values.begin());
+    int number = 1;
+    for (const std::string& value : values)
+        text = replace(text, "%s" + std::to_string(number++), value);
+    return text;
+}
 
 std::string formatMessage(unsigned long id, const std::string& s1, const std::string& s2, const std::string& s3)
 {
-    std::string text = LoadStringA(id);
-    if (text.find("%s1") == std::string::npos && text.find("%S1") == std::string::npos)
-        return replace(text, "%s", s1);
-    text = replace(text, "%s1", s1);
-    text = replace(text, "%s2", s2);
-    return replace(text, "%s3", s3);
+    return formatMessage(id, {s1, s2, s3});
 }
 
 CommandProcessor::CommandProcessor(ChangeContext context) : context_(std::move(context)) {}

@@ -24,6 +24,7 @@
 #include "common/Constants.h"
 #include "common/ErrorCodes.h"
 
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -244,6 +245,8 @@ private:
 // Message text `id` with "%s1", "%s2", "%s3" (or "%s" alone) replaced.
 std::string formatMessage(unsigned long id, const std::string& s1, const std::string& s2 = {},
                           const std::string& s3 = {});
+// The same for any number of values: "%s1", "%s2", ... in turn.
+std::string formatMessage(unsigned long id, std::initializer_list<std::string> values);
 
 } // namespace libraxis
 

@@ -17,6 +17,19 @@ std::string linkDisplay(std::string_view verb, const LIFCommands& c)
     return std::string(verb) + c.entryNumber + " in " + c.bookshelf + " " + c.reason;
 }
 
+// The line of Add Link and Replace Link.
+template <typename Visitor, typename Self>
+void linkLine(Visitor& v, Self& self)
+{
+    levelShelfAndChange(v, self);
+    v.text(self.linkEntryNumber);
+    v.text(self.entryNumber);
+    v.security(self.securityLevel);
+    v.text(self.reason);
+    v.text(self.lastChangeID, LIF_LAST_CHANGE_ID);
+    v.endOfLine();
+}
+
 } // namespace
 
 // Sets the link of the book the command names (INVALID_LINK: none).
@@ -41,13 +54,7 @@ template <typename Visitor, typename Self>
 void AddLinkCmd::fields(Visitor& v, Self& self)
 {
     v.keyword("Add Link ");
-    levelShelfAndChange(v, self);
-    v.text(self.linkEntryNumber);
-    v.text(self.entryNumber);
-    v.security(self.securityLevel);
-    v.text(self.reason);
-    v.text(self.lastChangeID, LIF_LAST_CHANGE_ID);
-    v.endOfLine();
+    linkLine(v, self);
 }
 LIBRAXIS_LIF_FIELD_IO(AddLinkCmd)
 std::string AddLinkCmd::display() const { return linkDisplay("Add Link to #", *this); }
@@ -63,13 +70,7 @@ template <typename Visitor, typename Self>
 void ReplaceLinkCmd::fields(Visitor& v, Self& self)
 {
     v.keyword("Replace Link ");
-    levelShelfAndChange(v, self);
-    v.text(self.linkEntryNumber);
-    v.text(self.entryNumber);
-    v.security(self.securityLevel);
-    v.text(self.reason);
-    v.text(self.lastChangeID, LIF_LAST_CHANGE_ID);
-    v.endOfLine();
+    linkLine(v, self);
 }
 LIBRAXIS_LIF_FIELD_IO(ReplaceLinkCmd)
 std::string ReplaceLinkCmd::display() const { return linkDisplay("Replace link to #", *this); }
