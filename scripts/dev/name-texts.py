@@ -44,7 +44,7 @@ NAMES = text_names()
 # relative to the root, so a file that moved to another folder is still found.
 TYPE_RULES = [
     # The port and the common layer.
-    (r"port/UserInterface\.h$", r"unsigned long (textId|titleId|helpId) = 0;", r"TextId \1 = TextId::None;"),
+    (r"port/UserInterface\.h$", r"unsigned long (textId|titleId) = 0;", r"TextId \1 = TextId::None;"),
     (r"port/UserInterface\.(h|cpp)$", r"messageBox\(UserInterface& ui, unsigned long textId", "messageBox(UserInterface& ui, TextId textId"),
     (r"common/ErrorCodes\.cpp$", r"unsigned long textId;", "TextId textId;"),
     (r"common/ErrorCodes\.(h|cpp)$", r"unsigned long ErrorTextId", "TextId ErrorTextId"),
@@ -90,7 +90,8 @@ TYPE_RULES = [
     (r"^tests/ui/SearchWindowTest\.cpp$", r"std::to_string\(id\)", "std::to_string(static_cast<unsigned long>(id))"),
     # Runs of texts numbered in a row.
     (r"", r"\b(1\d{4}) \+ (?:unsigned\()?(\w+)\)?(?=\))", r"textAfter(\1, std::size_t(\2))"),
-    # "No text" where a text id is tested for presence.
+    # "No text" where a text id is tested for presence, or left out of a request.
+    (r"", r"((?:showMessage|askLine)\(\{[^{};]*), 0\}\)", r"\1, TextId::None})"),
     (r"", r"\b(request\.titleId|column\.headingId|c\.messageId) \?", r"\1 != TextId::None ?"),
     (r"", r"\{Column::icon, 0\}", "{Column::icon, TextId::None}"),
     # lxstool text N: any number the user gives.
@@ -109,6 +110,7 @@ KEEP = [
     (r"src/platform/", r".+"),
     (r"src/release/", r".+"),
     (r"tests/app/ScramblerTest\.cpp$", r".+"),
+    (r"ReleaseInstaller\.cpp$", r"result == \d+"),  # an error code
 ]
 
 SEGMENT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
@@ -179,10 +181,28 @@ def rewrite(rel, source):
         return LITERAL.sub(one, code)
 
     source = in_code(source, literals)
-    # 4. The look-up.
-    own_text = re.search(r"\b(?:std::string|QString|auto|const auto&|string)\s+(?:\w+::)?text\b|\btext\(\w+ id,", source)
+    # 4. A file's own QString text(TextId) would be ambiguous with libraxis::text
+    # (found through TextId): it becomes uiText.
+    if re.search(r"^QString text\(TextId id\)", source, re.M):
+        source = in_code(source, lambda code: re.sub(r"(?<![\w.>:])text\(", "uiText(", code))
+    # 5. The look-up.
+    own_text = re.search(r"(?:\bstd::string|\bQString|\bauto|\bstring|>)\s*[&*]?\s*(?:\w+::)?text\b|\btext\(\w+ id,", source)
     source = re.sub(r"\bLoadStringA\(", "libraxis::text(" if own_text else "text(", source)
     return source
+
+
+def add_include(rel, source):
+    """#include "common/TextId.h" after a file's own header, else before its first include."""
+    include = '#include "common/TextId.h"\n'
+    own = re.search(r'#include "[^"]*/' + re.escape(pathlib.Path(rel).stem) + r'\.h"\n', source)
+    if own and rel.endswith(".cpp"):
+        return source[:own.end()] + "\n" + include + source[own.end():]
+    first = re.search(r"^#include ", source, re.M)
+    if first:
+        return source[:first.start()] + include + ("\n" if source[first.start() + 9] == "<" else "") + source[first.start():]
+    pragma = re.search(r"#pragma once\n", source)
+    at = pragma.end() if pragma else 0
+    return source[:at] + include + source[at:]
 
 
 def main():
@@ -197,9 +217,9 @@ def main():
         if rel.startswith("src/common/ResourceTexts"):
             continue
         new = rewrite(rel, source)
-        if "TextId" in new and "TextId" not in source and rel != "src/common/ResourceTexts.h":
+        if re.search(r"\bTextId\b", new) and not re.search(r"\bTextId\b", source):
             if '#include "common/ResourceTexts.h"' not in new and '#include "common/TextId.h"' not in new:
-                new = re.sub(r'(#include "[^"]+"\n)', r'\1#include "common/TextId.h"\n', new, count=1)
+                new = add_include(rel, new)
         if new != source:
             changed += 1
             print("rewrote", rel)
