@@ -61,7 +61,7 @@ TYPE_RULES = [
     (r"", r"\bstd::string (\w+::)?text\(unsigned long id\)", r"std::string \1text(TextId id)"),
     (r"", r"\bQString (\w+::)?text\(unsigned long id\) const", r"QString \1text(TextId id) const"),
     (r"", r"function<void\(unsigned long textId\)>", "function<void(TextId textId)>"),
-    (r"", r"\[(this|&)\]\(unsigned long (textId|id|nameId|name)\)", r"[\1](TextId \2)"),
+    (r"^(?!src/ui/MainFrame\.cpp$)", r"\[(this|&)\]\(unsigned long (textId|id|nameId|name)\)", r"[\1](TextId \2)"),  # MainFrame's are command ids
     (r"", r"\[&\]\(unsigned long (\w+)\)", r"[&](TextId \1)"),
     (r"", r"\(unsigned long menuLabel,", "(TextId menuLabel,"),
     (r"", r"std::pair<unsigned long, std::function", "std::pair<TextId, std::function"),
@@ -91,7 +91,8 @@ TYPE_RULES = [
     # Runs of texts numbered in a row.
     (r"", r"\b(1\d{4}) \+ (?:unsigned\()?(\w+)\)?(?=\))", r"textAfter(\1, std::size_t(\2))"),
     # "No text" where a text id is tested for presence, or left out of a request.
-    (r"", r"((?:showMessage|askLine)\(\{[^{};]*), 0\}\)", r"\1, TextId::None})"),
+    (r"", r"((?:showMessage|askLine)\(\{(?:[^{}\"]|\"(?:\\.|[^\"\\])*\")*), 0\}\)", r"\1, TextId::None})"),
+    (r"", r"\.label (=|==) 0\b", r".label \1 TextId::None"),
     (r"", r"\b(request\.titleId|column\.headingId|c\.messageId) \?", r"\1 != TextId::None ?"),
     (r"", r"\{Column::icon, 0\}", "{Column::icon, TextId::None}"),
     # lxstool text N: any number the user gives.
