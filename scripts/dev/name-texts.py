@@ -87,6 +87,9 @@ TYPE_RULES = [
     (r"^tests/", r"const unsigned long id = ErrorTextId", "const TextId id = ErrorTextId"),
     (r"^tests/", r"unsigned long help = 0;", "TextId help = TextId::None;"),
     (r"^tests/", r"for \(unsigned long id : \{((?:1\d{4}ul, )*1\d{4}ul)\}\)", lambda m: "for (TextId id : {" + m.group(1).replace("ul", "") + "})"),
+    (r"^tests/", r"std::string text\(unsigned long id, const std::string& s1", "std::string text(TextId id, const std::string& s1"),
+    (r"^tests/changes/CommandProcessorTest\.cpp$", r'(\{"\w+", "[^"\n]*", "[^"\n]*", "[^"\n]*", -?\d+, )0\b', r"\1TextId::None"),
+    (r"^tests/common/ErrorCodesTest\.cpp$", r"(SCOPED_TRACE|contains)\(m\.id\)", r"\1(static_cast<unsigned long>(m.id))"),
     (r"^tests/ui/SearchWindowTest\.cpp$", r"std::to_string\(id\)", "std::to_string(static_cast<unsigned long>(id))"),
     # Runs of texts numbered in a row.
     (r"", r"\b(1\d{4}) \+ (?:unsigned\()?(\w+)\)?(?=\))", r"textAfter(\1, std::size_t(\2))"),
