@@ -201,7 +201,7 @@ void BM_SearchAddEntry(benchmark::State& state)
         std::string message;
         state.ResumeTiming();
 
-        const int result = processor.processACmd(&cmd, message);
+        const int result = processor.processCommand(&cmd, message);
 
         state.PauseTiming();
         if (result != 1)

@@ -44,11 +44,16 @@ set(header "#pragma once
 // Generated from resources/texts.txt by cmake/GenerateTextIds.cmake; do not edit.
 // The texts of the program by name: text(TextId::Name) looks one up.
 
+#include <iosfwd>
+
 namespace libraxis {
 
 enum class TextId : unsigned long {
     None = 0, // no text (a message given as literal text)
 ${body}};
+
+// Writes the id's number (\"text 10281\"), for test failures and logs.
+std::ostream& operator<<(std::ostream& out, TextId id);
 
 } // namespace libraxis
 ")

@@ -102,7 +102,7 @@ void deleteFirstMember(const std::string& path)
         return;
     std::vector<libraxis::FileInfo> expected = archive.members();
     const std::string name = expected.front().name;
-    if (archive.DeleteFileA(name.c_str()) != libraxis::NoError)
+    if (archive.DeleteFile(name.c_str()) != libraxis::NoError)
         return;
     expected.erase(expected.begin());
 

@@ -107,7 +107,8 @@ TYPE_RULES = [
 KEEP = [
     (r"common/ErrorCodes\.h$", r"= \d+"),
     (r"common/ErrorCodes\.cpp$", r"\{\w+, (?=\d)"),  # the code column of the table (named, never a literal)
-    (r"tests/common/ErrorCodesTest\.cpp$", r"\{\d+(?=, \d)"),  # error code, text id
+    (r"tests/common/ErrorCodesTest\.cpp$", r"\{\d+(?=, (\d|TextId::))"),  # error code, text id
+    (r"tests/library/BookshelfRecordTest\.cpp$", r"depth = \d+"),
     (r"tests/changes/ChangeFileRunTest\.cpp$", r"\b10000 \+|growManuals\(\w+, \d+\)|from 10000 on"),
     (r"tests/release/", r".+"),
     (r"tests/platform/", r".+"),

@@ -11,9 +11,6 @@
 namespace libraxis {
 namespace {
 
-constexpr unsigned long wrongPasswordText = 10220;
-constexpr unsigned long passwordsResetText = 10225;
-constexpr unsigned long modeLockedText = 10430;
 // The subkey of the program's key that holds the installation's default
 // passwords, under the same value names as the passwords themselves.
 constexpr std::string_view defaultPasswordsKey = "DefaultPasswords";
@@ -24,15 +21,15 @@ constexpr unsigned long valueBufferSize = 260;
 // The registry values of the passwords, in the order they are read.
 struct PasswordValue {
     Mode mode;
-    unsigned long nameId;
+    TextId nameId;
     std::string StoredPasswords::*member;
 };
 constexpr std::array<PasswordValue, 5> passwordValues{{
-    {Mode::maint, 10224, &StoredPasswords::maint},
-    {Mode::service, 10223, &StoredPasswords::service},
-    {Mode::admin, 10253, &StoredPasswords::admin},
-    {Mode::distributor, 10332, &StoredPasswords::distributor},
-    {Mode::internal, 10333, &StoredPasswords::internal},
+    {Mode::maint, TextId::RegistryValueMaintPassword, &StoredPasswords::maint},
+    {Mode::service, TextId::RegistryValueServicePassword, &StoredPasswords::service},
+    {Mode::admin, TextId::RegistryValueAdminPassword, &StoredPasswords::admin},
+    {Mode::distributor, TextId::RegistryValueDistributorPassword, &StoredPasswords::distributor},
+    {Mode::internal, TextId::RegistryValueInternalPassword, &StoredPasswords::internal},
 }};
 
 const PasswordValue* passwordValueOf(Mode mode)
@@ -49,11 +46,11 @@ struct ReadValue {
     bool missing = false;            // ... because there is no value of that name
 };
 
-ReadValue readString(platform::Registry& key, unsigned long nameId)
+ReadValue readString(platform::Registry& key, TextId nameId)
 {
     std::array<char, valueBufferSize> buffer{};
     unsigned long size = valueBufferSize;
-    const long result = key.GetValue(LoadStringA(nameId).c_str(), buffer.data(), &size);
+    const long result = key.GetValue(libraxis::text(nameId).c_str(), buffer.data(), &size);
     if (result != platform::kRegistryOk)
         return {std::nullopt, result == platform::kRegistryNotFound};
     return {std::string(buffer.data(), size - 1), false};
@@ -81,7 +78,7 @@ StoredPasswords defaultPasswords(const std::string& installationFile)
         if (key.IsOpen())
             text = readString(key, value.nameId).text;
         if (!text && fileRead) {
-            text = file.value(defaultPasswordsKey, LoadStringA(value.nameId));
+            text = file.value(defaultPasswordsKey, libraxis::text(value.nameId));
             // What the registry could not hold could not be read back either.
             if (text && text->size() >= valueBufferSize)
                 text.reset();
@@ -94,25 +91,25 @@ StoredPasswords defaultPasswords(const std::string& installationFile)
 // What each mode gives: its text, its menu bar and the columns the details
 // view shows after the base columns.
 struct ModeProfile {
-    unsigned long textId;
+    TextId textId;
     unsigned long menuBarId;
-    std::vector<unsigned long> extraColumns;
+    std::vector<TextId> extraColumns;
 };
 
 const ModeProfile& profileOf(Mode mode)
 {
     static const std::array<ModeProfile, 9> profiles{{
-        /* unattended */ {10020, 20000, {}},
-        /* package */ {10370, 20000, {}},
-        /* user */ {10007, 20000, {}},
-        /* admin */ {10011, 20005, {}},
-        /* lite */ {10008, 20006, {}},
-        /* distributor */ {10025, 20008, {10212, 10213}},
-        /* internal */ {10024, 20007, {10212, 10215, 10209, 10210}},
-        /* service */ {10009, 20001, {10212, 10214, 10209, 10210}},
-        /* maint */ {10010, 20002, {10212, 10215, 10209, 10210, 10216}},
+        /* unattended */ {TextId::ModeUnattended, 20000, {}},
+        /* package */ {TextId::ModePackage, 20000, {}},
+        /* user */ {TextId::ModeUser, 20000, {}},
+        /* admin */ {TextId::ModeAdministrator, 20005, {}},
+        /* lite */ {TextId::ModeLite, 20006, {}},
+        /* distributor */ {TextId::ModeDistributor, 20008, {TextId::ColumnFileType, TextId::ColumnLevel}},
+        /* internal */ {TextId::ModeInternal, 20007, {TextId::ColumnFileType, TextId::ColumnAccessLevel, TextId::ColumnFileName, TextId::ColumnDirectory}},
+        /* service */ {TextId::ModeService, 20001, {TextId::ColumnFileType, TextId::ColumnSecurityLevel, TextId::ColumnFileName, TextId::ColumnDirectory}},
+        /* maint */ {TextId::ModeMaintenance, 20002, {TextId::ColumnFileType, TextId::ColumnAccessLevel, TextId::ColumnFileName, TextId::ColumnDirectory, TextId::ColumnChangeId}},
     }};
-    static const ModeProfile unknown{10012, 0, {}};
+    static const ModeProfile unknown{TextId::ModeUnknown, 0, {}};
     const auto index = static_cast<std::size_t>(mode);
     return index < profiles.size() ? profiles[index] : unknown;
 }
@@ -140,7 +137,7 @@ std::optional<Login> askForPassword(std::string_view stored, UserInterface& ui)
             return std::nullopt;
         if (const PasswordMatch match = matchStoredPassword(stored, *entry); match != PasswordMatch::none)
             return Login{std::move(*entry), match};
-        messageBox(ui, wrongPasswordText, MessageStyle::warning());
+        messageBox(ui, TextId::WrongPassword, MessageStyle::warning());
     }
 }
 
@@ -205,7 +202,7 @@ int ModePasswords::restore(Mode mode, UserInterface& ui, const std::string& inst
         return 1;
     // One value lost or damaged means the set cannot be trusted: all five go
     // back to the defaults, including those that could be read.
-    messageBox(ui, passwordsResetText, MessageStyle::warning());
+    messageBox(ui, TextId::PasswordsReset, MessageStyle::warning());
     return 0;
 }
 
@@ -243,7 +240,7 @@ void ModePasswords::storeAsHash(Mode mode, std::string_view password)
     // the run ends without saving its settings. A failure here is not shown:
     // the next saveSettings writes the value again and reports its failures.
     platform::Registry key = openProgramKey();
-    key.SetValue(LoadStringA(passwordValueOf(mode)->nameId).c_str(), target->c_str());
+    key.SetValue(libraxis::text(passwordValueOf(mode)->nameId).c_str(), target->c_str());
 }
 
 // --- AccessControl ---------------------------------------------------------
@@ -252,7 +249,7 @@ AccessControl::AccessControl(PasswordHashLimits limits) : passwords_(limits) {}
 
 std::string AccessControl::getModeAsString(Mode mode)
 {
-    return LoadStringA(profileOf(mode).textId);
+    return libraxis::text(profileOf(mode).textId);
 }
 
 unsigned long AccessControl::menuBarId(Mode mode)
@@ -260,10 +257,10 @@ unsigned long AccessControl::menuBarId(Mode mode)
     return profileOf(mode).menuBarId;
 }
 
-std::vector<unsigned long> AccessControl::detailsColumnHeadings(Mode mode)
+std::vector<TextId> AccessControl::detailsColumnHeadings(Mode mode)
 {
-    std::vector<unsigned long> headings{10208, 10211, 10292, 10293};
-    const std::vector<unsigned long>& extra = profileOf(mode).extraColumns;
+    std::vector<TextId> headings{TextId::ColumnTitle, TextId::ColumnDescription, TextId::ColumnPubNumber, TextId::ColumnRevision};
+    const std::vector<TextId>& extra = profileOf(mode).extraColumns;
     headings.insert(headings.end(), extra.begin(), extra.end());
     return headings;
 }
@@ -273,8 +270,8 @@ int AccessControl::logInTo(Mode mode, UserInterface& ui)
     // An empty stored password matches no entry: asking for one would only
     // say that every entry is wrong.
     if (passwords_.stored(mode).empty()) {
-        ui.showMessage({messageBoxTitle(), replace(LoadStringA(modeLockedText), "%s", getModeAsString(mode)),
-                        MessageStyle::warning(), modeLockedText});
+        ui.showMessage({messageBoxTitle(), replace(libraxis::text(TextId::ModeLocked), "%s", getModeAsString(mode)),
+                        MessageStyle::warning(), TextId::ModeLocked});
         return 0;
     }
     std::optional<Login> login = askForPassword(passwords_.stored(mode), ui);

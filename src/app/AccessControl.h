@@ -21,6 +21,7 @@
 // [DefaultPasswords], the same names); a mode without a default gets an empty
 // password, and nobody can enter it.
 
+#include "common/TextId.h"
 #include "security/PasswordHash.h"
 #include "app/RegistrySettings.h" // StoredPasswords
 #include "port/UserInterface.h"
@@ -140,7 +141,7 @@ public:
     static unsigned long menuBarId(Mode mode);
     // The text ids of the details view's column headings after the title
     // column: 10208, 10211, 10292, 10293, then the mode's own columns.
-    static std::vector<unsigned long> detailsColumnHeadings(Mode mode);
+    static std::vector<TextId> detailsColumnHeadings(Mode mode);
 
     int restorePasswords(Mode mode, UserInterface& ui, const std::string& installationDefaults = {})
     {

@@ -29,7 +29,6 @@ namespace libraxis {
 namespace {
 
 constexpr const char* changeFileRootsValue = "ChangeFileRoots";
-constexpr unsigned long damagedSettingsFileText = 11047;
 
 } // namespace
 
@@ -117,11 +116,11 @@ LibraryViewContext Application::libraryViewContext()
     return context;
 }
 
-SearchContext Application::searchContext(int accessType) const
+SearchContext Application::searchContext(AccessType accessType) const
 {
     SearchContext context;
     context.mode = access_.mode();
-    context.accessType = accessType;
+    context.accessType = numberOf(accessType);
     context.systemName = library_.getSystem();
     context.categoryId = library_.getActiveCategoryID();
     context.pdfSearchIndexes = settings_.searchIndexes.count() > 0;
@@ -130,7 +129,7 @@ SearchContext Application::searchContext(int accessType) const
 
 std::string Application::settingsFilePath() const
 {
-    return paths_.nativePath(paths_.getBinPath() + LoadStringA(10302));
+    return paths_.nativePath(paths_.getBinPath() + libraxis::text(TextId::SettingsFileName));
 }
 
 std::string Application::checkpointJournalPath() const
@@ -155,7 +154,7 @@ void Application::finishInterruptedSaves()
         lock.error() == 0)
         return;
     if (platform::recoverFileTransaction(checkpointJournalPath()) == platform::TransactionRecovery::Failed)
-        messageBox(ui_, replace(LoadStringA(10399), "%s", checkpointJournalPath()), MessageStyle::error());
+        messageBox(ui_, replace(libraxis::text(TextId::JournalNotFinished), "%s", checkpointJournalPath()), MessageStyle::error());
     interruptedInstallation_ = readInstallationRecord(installationRecordPath());
 }
 
@@ -194,8 +193,8 @@ ErrorCodes Application::loadIniFile(Mode& mode)
 
 void Application::tellSettingsFileDamaged()
 {
-    ui_.showMessage({messageBoxTitle(), damageMessage(damagedSettingsFileText, settings_.damage),
-                     MessageStyle::error(), damagedSettingsFileText});
+    ui_.showMessage({messageBoxTitle(), damageMessage(TextId::DamagedSettingsFile, settings_.damage),
+                     MessageStyle::error(), TextId::DamagedSettingsFile});
 }
 
 bool Application::refuseWhileSettingsDamaged()
@@ -210,7 +209,7 @@ ErrorCodes Application::saveIniFile()
 {
     if (settings_.damage.isDamaged()) {
         // Writing it back would drop every category and bookshelf after the damaged line.
-        ui_.showMessage({messageBoxTitle(), damageMessage(settings_.damage), MessageStyle::error(), 0});
+        ui_.showMessage({messageBoxTitle(), damageMessage(settings_.damage), MessageStyle::error(), TextId::None});
         return IniWriteError;
     }
     const std::string text = settings_.write(library_, access_.getModeAsString(settings_.settingsMode));
@@ -349,8 +348,8 @@ bool Application::specialStartupProcessing(Mode mode)
     FavoritesCommands(context).LoadFavoritesFile();
     if (IsInteractiveMode(mode)) {
         const std::string vidFile = getVidFileName();
-        if (exists(vidFile) && IsNoError(vid_.read(vidFile)) && iequals(vid_.getCurrentStatus(), LoadStringA(10329)))
-            messageBox(ui_, 10329, MessageStyle::warning());
+        if (exists(vidFile) && IsNoError(vid_.read(vidFile)) && iequals(vid_.getCurrentStatus(), libraxis::text(TextId::InstallationNotComplete)))
+            messageBox(ui_, TextId::InstallationNotComplete, MessageStyle::warning());
     }
     if (mode == Mode::unattended && recordCDLabel_) {
         // Recording the CD's label is all this run does. Like every run at

@@ -157,7 +157,7 @@ public:
     LibraryViewContext libraryViewContext();
     // Where the run stands, for the search component; `accessType` is the
     // window's security filter.
-    SearchContext searchContext(int accessType) const;
+    SearchContext searchContext(AccessType accessType) const;
 
     // Start-up's options: record the release medium's label (mode unattended),
     // the package update list (mode package).

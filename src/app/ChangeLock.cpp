@@ -19,11 +19,11 @@ namespace {
 std::string describeHolder(const std::optional<platform::LockHolder>& holder)
 {
     if (!holder || holder->program.empty())
-        return LoadStringA(10406);
+        return text(TextId::InstallationLockHolderUnknown);
     std::string who = holder->program;
     if (!holder->command.empty())
         who += ' ' + holder->command;
-    return formatMessage(10405, {who, std::to_string(holder->processId), holder->host, holder->since});
+    return formatMessage(TextId::InstallationLockHolder, {who, std::to_string(holder->processId), holder->host, holder->since});
 }
 
 } // namespace
@@ -57,11 +57,11 @@ bool Application::beginChange(const std::string& program, const std::string& com
         if (holder)
             lastHolder = holder;
         if (!progress) {
-            progress = ui_.openProgress(LoadStringA(10407));
+            progress = ui_.openProgress(text(TextId::InstallationLockWaitingTitle));
             progress->setRange(0, static_cast<unsigned short>(std::min<long long>(seconds, 0xffff)));
             progress->setStep(1);
         }
-        progress->setStatusLine(formatMessage(10402, {installation, describeHolder(lastHolder), std::to_string(seconds)}));
+        progress->setStatusLine(formatMessage(TextId::InstallationLockWaiting, {installation, describeHolder(lastHolder), std::to_string(seconds)}));
         for (; shownSeconds < waited.count() / 1000; ++shownSeconds)
             progress->step();
         progress->processEvents();
@@ -81,8 +81,8 @@ bool Application::beginChange(const std::string& program, const std::string& com
         if (!lastHolder)
             lastHolder = platform::InstallationLock::currentHolder(lockFile);
         ui_.showMessage({messageBoxTitle(),
-                         formatMessage(10403, {installation, describeHolder(lastHolder), std::to_string(seconds)}),
-                         MessageStyle::error(), 10403});
+                         formatMessage(TextId::InstallationLockTimedOut, {installation, describeHolder(lastHolder), std::to_string(seconds)}),
+                         MessageStyle::error(), TextId::InstallationLockTimedOut});
         return false;
     case platform::InstallationLock::Outcome::Failed:
         // No installation there at all (not even its directory): there is
@@ -95,8 +95,8 @@ bool Application::beginChange(const std::string& program, const std::string& com
         break;
     }
     lastLockError_ = InstallationBusy;
-    ui_.showMessage({messageBoxTitle(), formatMessage(10404, {installation, lockFile, std::strerror(lock->error())}),
-                     MessageStyle::error(), 10404});
+    ui_.showMessage({messageBoxTitle(), formatMessage(TextId::InstallationLockFailed, {installation, lockFile, std::strerror(lock->error())}),
+                     MessageStyle::error(), TextId::InstallationLockFailed});
     return false;
 }
 

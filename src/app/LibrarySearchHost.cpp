@@ -82,8 +82,8 @@ SearchAnswer LibrarySearchHost::find(const std::string& contextText, SearchScope
         answer = {};
         answer.error = error.text();
         answer.whatToCheck = source.kind == SearchDataSource::Kind::Odbc
-                                 ? withField(LoadStringA(12234), source.odbcName)
-                                 : withField(LoadStringA(12235), source.databaseFile);
+                                 ? withField(libraxis::text(TextId::SearchCheckOdbcDataSource), source.odbcName)
+                                 : withField(libraxis::text(TextId::SearchCheckDataDirectory), source.databaseFile);
     }
     return answer;
 }
@@ -102,6 +102,6 @@ bool LibrarySearchHost::open(const SearchPlace& place)
     return opener.OpenItem(&at) != 0;
 }
 
-std::string LibrarySearchHost::text(unsigned long id) { return LoadStringA(id); }
+std::string LibrarySearchHost::text(TextId id) { return libraxis::text(id); }
 
 } // namespace libraxis

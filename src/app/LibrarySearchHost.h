@@ -3,6 +3,7 @@
 // from the search database and the library of the run, keeps what the user
 // may not see out of the answer, and opens the books the user picks.
 
+#include "common/TextId.h"
 #include "search/ScopedSearch.h"
 #include "search/SearchHost.h"
 
@@ -21,7 +22,7 @@ public:
     SearchAnswer find(const std::string& contextText, SearchScope scope, const std::string& pattern,
                       std::size_t limit) override;
     bool open(const SearchPlace& place) override;
-    std::string text(unsigned long id) override;
+    std::string text(TextId id) override;
 
     // What the library says of a book (active bookshelves only, loaded when needed).
     std::optional<SearchBook> describe(long long bookshelf, long long book);

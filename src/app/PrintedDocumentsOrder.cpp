@@ -41,7 +41,7 @@ std::string printedDocumentsOrder(const std::vector<const BookRecord*>& books, c
             text += '\n';
         text += '\n';
     }
-    text += LoadStringA(12563) + "\n";
+    text += libraxis::text(TextId::OrderListHeading) + "\n";
     for (const BookRecord* book : books)
         text += book->pubNumber + "\t" + book->revision + "\t" + book->title + "\n";
     return text;

@@ -7,7 +7,7 @@ namespace libraxis {
 
 std::string programRegistryKey()
 {
-    const std::string key = "Software\\" + LoadStringA(10222) + "\\" + LoadStringA(10221);
+    const std::string key = "Software\\" + text(TextId::RegistryKeyCompany) + "\\" + text(TextId::RegistryKeyProgram);
     return replaceCompanyMacro(replaceProgramMacro(key));
 }
 

@@ -15,19 +15,19 @@ class RegistryReader {
 public:
     explicit RegistryReader(platform::Registry& key) : key_(key) {}
 
-    std::optional<std::string> string(unsigned long nameId)
+    std::optional<std::string> string(TextId nameId)
     {
         std::string value;
-        if (key_.GetValue(LoadStringA(nameId).c_str(), value) != platform::kRegistryOk)
+        if (key_.GetValue(text(nameId).c_str(), value) != platform::kRegistryOk)
             return std::nullopt;
         if (value.size() > RegistrySettings::maxStringValue - 1)
             value.resize(RegistrySettings::maxStringValue - 1);
         return value;
     }
-    std::optional<unsigned long> dword(unsigned long nameId)
+    std::optional<unsigned long> dword(TextId nameId)
     {
         unsigned long value = 0;
-        if (key_.GetValue(LoadStringA(nameId).c_str(), &value) != platform::kRegistryOk)
+        if (key_.GetValue(text(nameId).c_str(), &value) != platform::kRegistryOk)
             return std::nullopt;
         return value;
     }
@@ -50,15 +50,15 @@ platform::Registry openProgramKey(const std::string& subkey = {})
 class RegistryWriter {
 public:
     explicit RegistryWriter(platform::Registry& key) : key_(key) {}
-    void string(unsigned long nameId, const std::string& value)
+    void string(TextId nameId, const std::string& value)
     {
         if (ok_)
-            ok_ = key_.SetValue(LoadStringA(nameId).c_str(), value.c_str()) == platform::kRegistryOk;
+            ok_ = key_.SetValue(text(nameId).c_str(), value.c_str()) == platform::kRegistryOk;
     }
-    void dword(unsigned long nameId, unsigned long value)
+    void dword(TextId nameId, unsigned long value)
     {
         if (ok_)
-            ok_ = key_.SetValue(LoadStringA(nameId).c_str(), value) == platform::kRegistryOk;
+            ok_ = key_.SetValue(text(nameId).c_str(), value) == platform::kRegistryOk;
     }
     bool ok() const { return ok_; }
 
@@ -67,34 +67,20 @@ private:
     bool ok_ = true;
 };
 
-constexpr unsigned long viewerCommandValue = 10236;
-constexpr unsigned long appBasePathValue = 10248;
-constexpr unsigned long localBasePathValue = 10254;
-constexpr unsigned long cdDriveValue = 10264;
-constexpr unsigned long notesExtensionValue = 10308;
-constexpr unsigned long updateLogValue = 10018;
-constexpr unsigned long viewValue = 10289;
-constexpr unsigned long accessFilterValue = 10309;
-constexpr unsigned long sortValue = 10290;
-constexpr unsigned long iconTitleValue = 10291;
-constexpr unsigned long navigationValue = 10307;
-constexpr unsigned long liteWelcomeDoneValue = 10303;
-constexpr unsigned long liteWelcomeStateValue = 10359;
-constexpr unsigned long settingsNotSavedText = 10390;
 
 } // namespace
 
 void RegistrySettings::readViewPreferences(RegistryReader& reader, Mode mode)
 {
-    if (auto v = reader.dword(viewValue))
+    if (auto v = reader.dword(TextId::RegistryValueView))
         viewSetting = static_cast<std::uint8_t>(*v);
     if (mode > Mode::lite)
-        accessFilterView = static_cast<std::uint8_t>(reader.dword(accessFilterValue).value_or(5));
-    if (auto v = reader.dword(sortValue))
+        accessFilterView = static_cast<std::uint8_t>(reader.dword(TextId::RegistryValueAccessFilter).value_or(5));
+    if (auto v = reader.dword(TextId::RegistryValueSort))
         sortSetting = static_cast<std::uint8_t>(*v);
-    if (auto v = reader.dword(iconTitleValue))
+    if (auto v = reader.dword(TextId::RegistryValueIconTitle))
         iconTitleSetting = static_cast<std::uint8_t>(*v);
-    if (auto v = reader.dword(navigationValue))
+    if (auto v = reader.dword(TextId::RegistryValueNavigation))
         navigationSetting = static_cast<std::int32_t>(*v);
 }
 
@@ -110,11 +96,11 @@ int RegistrySettings::restoreSettings(Mode mode, InstallationPaths& paths, UserI
     // A registry that holds none of these yet is a first start: the values
     // begin as their defaults, and nothing is wrong. Later, a missing value
     // is said.
-    const std::optional<std::string> command = reader.string(viewerCommandValue);
-    const std::optional<std::string> base = reader.string(appBasePathValue);
-    const std::optional<std::string> local = reader.string(localBasePathValue);
+    const std::optional<std::string> command = reader.string(TextId::RegistryValueViewerCommand);
+    const std::optional<std::string> base = reader.string(TextId::RegistryValueAppBasePath);
+    const std::optional<std::string> local = reader.string(TextId::RegistryValueLocalBasePath);
     const bool firstStart = !command && !base && !local;
-    auto missing = [&](unsigned long textId) {
+    auto missing = [&](TextId textId) {
         if (!firstStart)
             messageBox(ui, textId, MessageStyle::warning());
         result = 0;
@@ -128,27 +114,27 @@ int RegistrySettings::restoreSettings(Mode mode, InstallationPaths& paths, UserI
         result = 0;
     } else {
         ipfViewerCommand = ".\\Iview.exe";
-        missing(10237);
+        missing(TextId::NoViewerForIpfBooks);
     }
     // An installation chosen with LIBRAXIS_HOME keeps its own base paths.
     if (!paths.homeFromEnvironment()) {
         if (base)
             paths.setAppBasePath(*base);
         else
-            missing(10249);
+            missing(TextId::LibraryDirectoriesNotSet);
         if (local)
             paths.setLocalBasePath(*local);
         else
-            missing(10249);
+            missing(TextId::LibraryDirectoriesNotSet);
     }
     // LIBRAXIS_CDROM stands for the drive in this run, whatever the registry
     // keeps: a second run with another medium installs that medium.
-    storedCdDrive_ = reader.string(cdDriveValue).value_or(platform::systemCdRomDrive());
+    storedCdDrive_ = reader.string(TextId::RegistryValueCdDrive).value_or(platform::systemCdRomDrive());
     cdDriveOverride_ = platform::cdRomDriveOverride();
     paths.setCDRomDrive(cdDriveOverride_.value_or(storedCdDrive_));
-    if (auto extension = reader.string(notesExtensionValue))
+    if (auto extension = reader.string(TextId::RegistryValueNotesExtension))
         notesExtension = *extension;
-    if (auto log = reader.string(updateLogValue))
+    if (auto log = reader.string(TextId::RegistryValueUpdateLogPath))
         updateLogPath = *log;
     readViewPreferences(reader, mode);
     restored = true;
@@ -169,27 +155,27 @@ bool RegistrySettings::saveSettings(Mode mode, const InstallationPaths& paths, c
 {
     platform::Registry key = openProgramKey();
     RegistryWriter writer(key);
-    writer.string(10224, passwords.maint);
-    writer.string(10223, passwords.service);
-    writer.string(viewerCommandValue, ipfViewerCommand);
-    writer.string(10253, passwords.admin);
-    writer.string(10332, passwords.distributor);
-    writer.string(10333, passwords.internal);
-    writer.string(appBasePathValue, paths.getAppBasePath());
-    writer.string(localBasePathValue, paths.getLocalBasePath());
+    writer.string(TextId::RegistryValueMaintPassword, passwords.maint);
+    writer.string(TextId::RegistryValueServicePassword, passwords.service);
+    writer.string(TextId::RegistryValueViewerCommand, ipfViewerCommand);
+    writer.string(TextId::RegistryValueAdminPassword, passwords.admin);
+    writer.string(TextId::RegistryValueDistributorPassword, passwords.distributor);
+    writer.string(TextId::RegistryValueInternalPassword, passwords.internal);
+    writer.string(TextId::RegistryValueAppBasePath, paths.getAppBasePath());
+    writer.string(TextId::RegistryValueLocalBasePath, paths.getLocalBasePath());
     if (!updateLogPath.empty())
-        writer.string(updateLogValue, updateLogPath);
-    writer.string(cdDriveValue, cdDriveToStore(paths));
+        writer.string(TextId::RegistryValueUpdateLogPath, updateLogPath);
+    writer.string(TextId::RegistryValueCdDrive, cdDriveToStore(paths));
     if (!notesExtension.empty())
-        writer.string(notesExtensionValue, notesExtension);
-    writer.dword(viewValue, viewSetting);
+        writer.string(TextId::RegistryValueNotesExtension, notesExtension);
+    writer.dword(TextId::RegistryValueView, viewSetting);
     if (mode > Mode::lite)
-        writer.dword(accessFilterValue, accessFilterView);
-    writer.dword(sortValue, sortSetting);
-    writer.dword(iconTitleValue, iconTitleSetting);
-    writer.dword(navigationValue, static_cast<unsigned long>(navigationSetting));
+        writer.dword(TextId::RegistryValueAccessFilter, accessFilterView);
+    writer.dword(TextId::RegistryValueSort, sortSetting);
+    writer.dword(TextId::RegistryValueIconTitle, iconTitleSetting);
+    writer.dword(TextId::RegistryValueNavigation, static_cast<unsigned long>(navigationSetting));
     if (!key.IsOpen() || !writer.ok()) {
-        messageBox(ui, settingsNotSavedText, MessageStyle::error());
+        messageBox(ui, TextId::SettingsNotSaved, MessageStyle::error());
         return false;
     }
     return true;
@@ -222,9 +208,9 @@ int RegistrySettings::restoreLiteSettings(InstallationPaths& paths)
     if (!volumeKey.IsOpen())
         return 1;
     RegistryReader reader(volumeKey);
-    if (auto v = reader.dword(liteWelcomeDoneValue))
+    if (auto v = reader.dword(TextId::RegistryValueLiteWelcomeDone))
         liteWelcomeDone = static_cast<std::int32_t>(*v);
-    if (auto v = reader.dword(liteWelcomeStateValue))
+    if (auto v = reader.dword(TextId::RegistryValueLiteWelcomeState))
         liteWelcomeState = static_cast<std::int32_t>(*v);
     return 1;
 }
@@ -233,14 +219,15 @@ bool RegistrySettings::saveLiteSettings() const
 {
     platform::Registry key = openProgramKey(cdVolumeName.empty() ? std::string("BlankCD") : cdVolumeName);
     RegistryWriter writer(key);
-    writer.dword(liteWelcomeDoneValue, static_cast<unsigned long>(liteWelcomeDone));
-    writer.dword(liteWelcomeStateValue, static_cast<unsigned long>(liteWelcomeState));
+    writer.dword(TextId::RegistryValueLiteWelcomeDone, static_cast<unsigned long>(liteWelcomeDone));
+    writer.dword(TextId::RegistryValueLiteWelcomeState, static_cast<unsigned long>(liteWelcomeState));
     return key.IsOpen() && writer.ok();
 }
 
 ViewPreferences RegistrySettings::initialPreferences() const
 {
-    return {iconTitleSetting, viewSetting, accessFilterView, sortSetting, navigationSetting != 0};
+    return {iconTitleSetting, choiceFromNumber<ViewType>(viewSetting), choiceFromNumber<AccessType>(accessFilterView),
+            choiceFromNumber<CompareType>(sortSetting), navigationSetting != 0};
 }
 
 void RegistrySettings::setInitialPreferences(const ViewPreferences& chosen)

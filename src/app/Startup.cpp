@@ -35,7 +35,7 @@ void carryOnStoppedInstallation(Application& app, Mode mode)
             app.postCommand(packageUpdateCommand);
         }
     }
-    std::string text = LoadStringA(carriedOn ? 10400 : 10401);
+    std::string text = libraxis::text(carriedOn ? TextId::InterruptedInstallationCarriedOn : TextId::InterruptedInstallationToRunAgain);
     text = replace(replace(text, "%s1", stopped.describe()), "%s2", stopped.started);
     messageBox(app.ui(), text, MessageStyle::information());
     if (!carriedOn)
@@ -60,7 +60,7 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
                           const std::vector<std::string>& arguments)
 {
     Mode mode = Mode::user;
-    unsigned long splashId = 10239;
+    TextId splashId = TextId::SplashUser;
 
     app.paths().setDefaultPaths(programPath);
     const CommandLine line = parseCommandLine(arguments);
@@ -70,7 +70,7 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
         app.ui().showMessage({messageBoxTitle(),
                               "--wait " + line.badLockWait + ": not a number of seconds; the change waits " +
                                   std::to_string(app.lockWait().count()) + " seconds for another one.",
-                              MessageStyle::warning(), 0});
+                              MessageStyle::warning(), TextId::None});
     // An installation without a window changes the library from its start:
     // it holds the installation's lock before it reads anything of it, so it
     // starts from what another writer saved, and keeps it to its end.
@@ -84,7 +84,7 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
     if (!arguments.empty()) {
         if (line.missingPackageList)
             app.ui().showMessage({messageBoxTitle(), "Incorrect number of parameters for package update",
-                                  MessageStyle::warning(), 0});
+                                  MessageStyle::warning(), TextId::None});
         if (line.mode)
             mode = *line.mode;
         app.setRecordCDLabel(line.recordCDLabel);
@@ -100,9 +100,9 @@ StartupOutcome runStartup(Application& app, StartupWindow& window, const std::st
     const std::string installationDefaults = app.paths().nativePath(app.paths().getBinPath() + defaultPasswordsFileName);
     if (!app.access().restorePasswords(mode, app.ui(), installationDefaults) && IsInteractiveMode(mode)) {
         mode = Mode::user;
-        splashId = 10239;
+        splashId = TextId::SplashUser;
     }
-    std::string splash = app.settings().initSet ? app.settings().initText : LoadStringA(splashId);
+    std::string splash = app.settings().initSet ? app.settings().initText : libraxis::text(splashId);
     splash = replaceCompanyMacro(replaceVendorMacro(splash));
 
     const bool interactive = IsInteractiveMode(mode);

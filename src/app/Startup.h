@@ -4,6 +4,7 @@
 // release, apply a package list, or end). The windows take part through
 // StartupWindow; a run without a window uses the null one.
 
+#include "common/TextId.h"
 #include "app/CommandId.h"
 #include "common/CommandLineManual.h"
 #include "common/Constants.h"
@@ -56,13 +57,13 @@ public:
     virtual void showSplash(const std::string& /*firstLine*/, const std::string& /*secondLine*/,
                             const std::string& /*bitmapPath*/, int /*seconds*/) {}
     virtual void setFocus() {}
-    virtual void attachHelp(unsigned long /*helpLibrariesText*/) {}
+    virtual void attachHelp(TextId /*helpLibrariesText*/) {}
     virtual void setInitialState() {}
 };
 
 // The text ids of the splash's first line and the help libraries of a mode.
-unsigned long splashTextId(Mode mode);
-unsigned long helpLibrariesTextId(Mode mode);
+TextId splashTextId(Mode mode);
+TextId helpLibrariesTextId(Mode mode);
 
 // The installed version and release (ReleaseInstaller::getVersionInfo and
 // getReleaseInfo) joined by `separator`: the splash's second line (three

@@ -67,28 +67,28 @@ CommandLine parseCommandLine(const std::vector<std::string>& allArguments)
     return line;
 }
 
-unsigned long splashTextId(Mode mode)
+TextId splashTextId(Mode mode)
 {
     switch (mode) {
-    case Mode::admin: return 10252;
-    case Mode::distributor: return 10353;
-    case Mode::internal: return 10358;
-    case Mode::service: return 10240;
-    case Mode::maint: return 10241;
-    default: return 10239;
+    case Mode::admin: return TextId::SplashAdmin;
+    case Mode::distributor: return TextId::SplashDistributor;
+    case Mode::internal: return TextId::SplashInternal;
+    case Mode::service: return TextId::SplashService;
+    case Mode::maint: return TextId::SplashMaint;
+    default: return TextId::SplashUser;
     }
 }
 
-unsigned long helpLibrariesTextId(Mode mode)
+TextId helpLibrariesTextId(Mode mode)
 {
     switch (mode) {
-    case Mode::admin: return 10257;
-    case Mode::lite: return 10300;
-    case Mode::distributor: return 10337;
-    case Mode::internal: return 10350;
-    case Mode::service: return 10256;
-    case Mode::maint: return 10255;
-    default: return 10244;
+    case Mode::admin: return TextId::HelpLibraryAdmin;
+    case Mode::lite: return TextId::HelpLibraryLite;
+    case Mode::distributor: return TextId::HelpLibraryDistributor;
+    case Mode::internal: return TextId::HelpLibraryInternal;
+    case Mode::service: return TextId::HelpLibraryService;
+    case Mode::maint: return TextId::HelpLibraryMaint;
+    default: return TextId::HelpLibraryUser;
     }
 }
 
@@ -99,12 +99,12 @@ std::string windowTitle()
 
 std::string fatalErrorTitle()
 {
-    return LoadStringA(10277);
+    return text(TextId::FatalErrorTitle);
 }
 
 std::string fatalErrorText(std::string_view message)
 {
-    return replaceProgramMacro(LoadStringA(10276)) + "\n" + LoadStringA(10297) + std::string(message);
+    return replaceProgramMacro(text(TextId::FatalErrorMessage)) + "\n" + text(TextId::FatalErrorDetails) + std::string(message);
 }
 
 int runReportingFatalErrors(const std::function<int()>& run, std::ostream& err)

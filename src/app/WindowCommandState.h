@@ -6,6 +6,7 @@
 // rules; ui/CommandActions applies them to the menu items and buttons.
 
 #include "app/RegistrySettings.h"
+#include "common/ViewChoices.h"
 #include "changes/EntryEditing.h"
 #include "library/BookshelfManager.h"
 #include "library/DBRecord.h"
@@ -19,9 +20,9 @@ namespace libraxis {
 // What the window shows and what its user chose, as the rules ask it.
 struct WindowChoices {
     const DBRecord* treeSelection = nullptr; // the entry selected in the tree
-    int view = 0;                            // ViewType
-    int filter = 0;                          // the documents filter
-    int sort = 0;                            // CompareType, when `sortChosen`
+    ViewType view{};
+    AccessType filter{}; // the documents filter; none until the window tells
+    CompareType sort{};  // when `sortChosen`
     bool sortChosen = false;
     bool toolBarShown = true; // the bookshelf tool bar
 };
@@ -72,9 +73,9 @@ public:
 
     // The choices of the View and Options menus.
     bool isToolBarShown() const { return window().toolBarShown; }
-    template <int value> bool isView() const { return window().view == value; }
-    template <int value> bool isFilter() const { return window().filter == value; }
-    template <int value> bool isSort() const
+    template <ViewType value> bool isView() const { return window().view == value; }
+    template <AccessType value> bool isFilter() const { return window().filter == value; }
+    template <CompareType value> bool isSort() const
     {
         const WindowChoices shown = window();
         return shown.sortChosen && shown.sort == value;

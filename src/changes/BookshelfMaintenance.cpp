@@ -19,21 +19,15 @@
 namespace libraxis {
 namespace {
 
-constexpr unsigned long deletePrompt = 10260;
-constexpr unsigned long listTitle = 10261;
-constexpr unsigned long recoverPrompt = 10263;
-constexpr unsigned long shownCannotBeDeleted = 10267;
-constexpr unsigned long copyPrompt = 10270;
-constexpr unsigned long copyFailed = 10281;
 
-std::string withNumber(unsigned long textId, long number)
+std::string withNumber(TextId textId, long number)
 {
-    return replace(LoadStringA(textId), "%d", std::to_string(number));
+    return replace(libraxis::text(textId), "%d", std::to_string(number));
 }
 
-std::string withText(unsigned long textId, const std::string& text)
+std::string withText(TextId textId, const std::string& text)
 {
-    return replace(LoadStringA(textId), "%s", text);
+    return replace(libraxis::text(textId), "%s", text);
 }
 
 bool endsWithSeparator(std::string_view path)
@@ -50,7 +44,7 @@ void BookshelfMaintenance::tell(const std::string& text, MessageStyle style)
 
 void BookshelfMaintenance::internalError(int place)
 {
-    tell(replace(ReplaceInternalMacros(LoadStringA(11039), REPLACE_VENDOR_MACRO), "%d", std::to_string(place)));
+    tell(replace(ReplaceInternalMacros(libraxis::text(TextId::InternalError), REPLACE_VENDOR_MACRO), "%d", std::to_string(place)));
 }
 
 bool BookshelfMaintenance::saveSettingsFile()
@@ -87,15 +81,15 @@ std::string BookshelfMaintenance::dataFileNameFor(std::string_view entered) cons
     return name;
 }
 
-std::string BookshelfMaintenance::refusalOfName(std::string_view name) const
+Outcome<> BookshelfMaintenance::acceptsName(std::string_view name) const
 {
     if (name.empty())
-        return LoadStringA(12512);
+        return Failure{NoError, libraxis::text(TextId::BookshelfNameEmpty)};
     // The settings file holds the name as "[name:description]" on one line.
     if (name.find_first_of(":[]\r\n") != std::string_view::npos)
-        return LoadStringA(12514);
+        return Failure{NoError, libraxis::text(TextId::BookshelfNameInvalid)};
     if (ctx_.library.findBookshelf(name))
-        return withText(12513, std::string(name));
+        return Failure{NoError, withText(TextId::BookshelfNameTaken, std::string(name))};
     return {};
 }
 
@@ -114,15 +108,15 @@ BookshelfRecord* BookshelfMaintenance::addBookshelfCmd()
 BookshelfRecord* BookshelfMaintenance::addBookshelf(const NewBookshelf& request)
 {
     if (ctx_.library.getTotalBookshelfCount() >= maxBookshelves) {
-        tell(withNumber(12516, maxBookshelves));
+        tell(withNumber(TextId::BookshelfBarFull, maxBookshelves));
         return nullptr;
     }
-    if (const std::string refusal = refusalOfName(request.name); !refusal.empty()) {
-        tell(refusal, MessageStyle::warning());
+    if (const Outcome<> accepted = acceptsName(request.name); !accepted) {
+        tell(accepted.message(), MessageStyle::warning());
         return nullptr;
     }
     if (request.dataFile.empty()) {
-        tell(LoadStringA(12515), MessageStyle::warning());
+        tell(libraxis::text(TextId::BookshelfDataFileEmpty), MessageStyle::warning());
         return nullptr;
     }
     auto* shelf = new BookshelfRecord;
@@ -151,7 +145,7 @@ BookshelfRecord* BookshelfMaintenance::addBookshelf(const NewBookshelf& request)
         scratch.setMacroPaths(&ctx_.paths.macroPaths());
         if (IsError(scratch.create(shelf->dataFileName))) {
             ctx_.library.shelves.deleteItem(shelf);
-            tell(LoadStringA(10242) + "\n" + path);
+            tell(libraxis::text(TextId::BookshelfDataFileNotSaved) + "\n" + path);
             return nullptr;
         }
     }
@@ -162,7 +156,7 @@ BookshelfRecord* BookshelfMaintenance::addBookshelf(const NewBookshelf& request)
 
 // ---- deleting and recovering ------------------------------------------------
 
-BookshelfRecord* BookshelfMaintenance::chooseBookshelf(unsigned long promptId, bool active)
+BookshelfRecord* BookshelfMaintenance::chooseBookshelf(TextId promptId, bool active)
 {
     std::vector<BookshelfRecord*> rows;
     for (BookshelfRecord* shelf : ctx_.library.shelves)
@@ -170,10 +164,10 @@ BookshelfRecord* BookshelfMaintenance::chooseBookshelf(unsigned long promptId, b
             rows.push_back(shelf);
     if (rows.empty()) {
         if (!active)
-            tell(LoadStringA(12528), MessageStyle::information());
+            tell(libraxis::text(TextId::BookshelfNoneDeleted), MessageStyle::information());
         return nullptr;
     }
-    ListRequest request{LoadStringA(listTitle), {}, {}, {}, LoadStringA(promptId)};
+    ListRequest request{libraxis::text(TextId::BookshelvesListTitle), {}, {}, {}, libraxis::text(promptId)};
     for (const BookshelfRecord* shelf : rows)
         request.rows.push_back(shelf->displayName());
     const std::optional<ListAnswer> answer = ctx_.ui.chooseFromList(request);
@@ -190,20 +184,20 @@ BookshelfRecord* BookshelfMaintenance::deleteBookshelfCmd()
 {
     if (ctx_.library.getActiveBookshelfCount() < 2)
         return nullptr;
-    BookshelfRecord* shelf = chooseBookshelf(deletePrompt, true);
+    BookshelfRecord* shelf = chooseBookshelf(TextId::ChooseBookshelfToDelete, true);
     return shelf && setActive(*shelf, false) ? shelf : nullptr;
 }
 
 BookshelfRecord* BookshelfMaintenance::recoverBookshelfCmd()
 {
-    BookshelfRecord* shelf = chooseBookshelf(recoverPrompt, false);
+    BookshelfRecord* shelf = chooseBookshelf(TextId::ChooseBookshelfToRecover, false);
     return shelf && setActive(*shelf, true) ? shelf : nullptr;
 }
 
 bool BookshelfMaintenance::setActive(BookshelfRecord& shelf, bool active)
 {
     if (!active && ctx_.shownBookshelf() == &shelf) {
-        tell(LoadStringA(shownCannotBeDeleted), MessageStyle::warning());
+        tell(libraxis::text(TextId::ShownBookshelfCannotBeDeleted), MessageStyle::warning());
         return false;
     }
     shelf.active = active ? 1 : 0;
@@ -217,7 +211,7 @@ bool BookshelfMaintenance::setActive(BookshelfRecord& shelf, bool active)
 
 BookshelfRecord* BookshelfMaintenance::copyBookshelfCmd()
 {
-    BookshelfRecord* shelf = chooseBookshelf(copyPrompt, true);
+    BookshelfRecord* shelf = chooseBookshelf(TextId::ChooseBookshelfToCopy, true);
     if (!shelf)
         return nullptr;
     if (refuseSecondChange(*shelf))
@@ -226,14 +220,14 @@ BookshelfRecord* BookshelfMaintenance::copyBookshelfCmd()
     std::string preset = platform::toNativePath(ctx_.paths.getLocalBasePath() + "\\data\\");
     std::optional<std::string> target;
     while (true) {
-        target = ctx_.ui.askLocation({LoadStringA(12517), LoadStringA(12518), preset});
+        target = ctx_.ui.askLocation({libraxis::text(TextId::BookshelfChangeContainerTitle), libraxis::text(TextId::BookshelfCopyTargetPrompt), preset});
         if (!target)
             return nullptr;
         if (!target->empty())
             break;
-        tell(LoadStringA(12520), MessageStyle::warning());
+        tell(libraxis::text(TextId::BookshelfPleaseEnterDirectory), MessageStyle::warning());
     }
-    std::unique_ptr<ProgressWindow> progress = ctx_.ui.openProgress(LoadStringA(12521));
+    std::unique_ptr<ProgressWindow> progress = ctx_.ui.openProgress(libraxis::text(TextId::BookshelfCopyStatusTitle));
     return changeContainers(*shelf, *target, *progress) ? shelf : nullptr;
 }
 
@@ -241,7 +235,7 @@ bool BookshelfMaintenance::refuseSecondChange(const BookshelfRecord& shelf)
 {
     for (const FileContainerRecord* container : shelf.containers)
         if (container->index >= COPY_INDEX_OFFSET) {
-            tell(LoadStringA(12519), MessageStyle::information());
+            tell(libraxis::text(TextId::BookshelfAlreadyCopied), MessageStyle::information());
             return true;
         }
     return false;
@@ -304,7 +298,7 @@ BookshelfMaintenance::changeContainers(BookshelfRecord& shelf, std::string targe
     if (refuseSecondChange(shelf))
         return std::nullopt;
     if (targetDirectory.empty()) {
-        tell(LoadStringA(12520), MessageStyle::warning());
+        tell(libraxis::text(TextId::BookshelfPleaseEnterDirectory), MessageStyle::warning());
         return std::nullopt;
     }
     if (!endsWithSeparator(targetDirectory))
@@ -323,7 +317,7 @@ BookshelfMaintenance::changeContainers(BookshelfRecord& shelf, std::string targe
     if (!mapping)
         return std::nullopt;
 
-    progress.setStatusLine(withText(12522, shelf.systemName));
+    progress.setStatusLine(withText(TextId::BookshelfCopyStatusBookshelf, shelf.systemName));
     const std::vector<DBRecord*> entries(shelf.allRecords.begin(), shelf.allRecords.end());
     progress.setRange(0, static_cast<unsigned short>(std::min<std::size_t>(entries.size(), 0xffff)));
     progress.setStep(1);
@@ -335,7 +329,7 @@ BookshelfMaintenance::changeContainers(BookshelfRecord& shelf, std::string targe
             result.completed = false;
             break;
         }
-        progress.setStatusLine(withText(12523, entry->fileName));
+        progress.setStatusLine(withText(TextId::BookshelfCopyStatusBook, entry->fileName));
         progress.step();
         if (entry->recordType != DBRecord::book)
             continue;
@@ -356,7 +350,7 @@ BookshelfMaintenance::changeContainers(BookshelfRecord& shelf, std::string targe
         else if (move == BookMove::failed)
             ++result.failed;
     }
-    tell(LoadStringA(result.completed ? 12524 : 12525), MessageStyle::information());
+    tell(libraxis::text(result.completed ? TextId::BookshelfCopyFinished : TextId::BookshelfCopyNotCompleted), MessageStyle::information());
     if (!wasLoaded && ctx_.shownBookshelf() != &shelf) {
         shelf.unload();
         shelf.changed = 0;
@@ -385,8 +379,8 @@ BookshelfMaintenance::BookMove BookshelfMaintenance::moveFile(BookshelfRecord& s
     bool copied = false;
     if (!exists(target)) {
         if (const int error = copyFile(source, target); error != 0) {
-            std::string text = replace(replace(LoadStringA(copyFailed), "%s1", source), "%s2", target);
-            tell(text + " " + LoadStringA(12527) + " " + std::to_string(error));
+            std::string text = replace(replace(libraxis::text(TextId::FileNotCopied), "%s1", source), "%s2", target);
+            tell(text + " " + libraxis::text(TextId::BookshelfReasonLabel) + " " + std::to_string(error));
             return BookMove::failed;
         }
         copied = true;
@@ -442,7 +436,7 @@ BookshelfMaintenance::BookMove BookshelfMaintenance::moveMember(BookshelfRecord&
         // The member travels through a directory of its own, so no other file is read or replaced.
         QTemporaryDir scratch;
         if (!scratch.isValid()) {
-            tell(LoadStringA(12526));
+            tell(libraxis::text(TextId::BookshelfTemporaryFileFailed));
             return BookMove::failed;
         }
         const std::string directory = scratch.path().toStdString() + "/";

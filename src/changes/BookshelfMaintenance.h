@@ -16,6 +16,8 @@
 //     medium);
 //   - a book whose file could not be copied keeps its old container.
 
+#include "common/Outcome.h"
+#include "common/TextId.h"
 #include "changes/ChangeContext.h"
 #include "library/BookshelfRecord.h"
 #include "port/UserInterface.h"
@@ -47,8 +49,8 @@ public:
     // the data directory, a path below the application base directory is
     // kept relative to it ("$+HOME.\...").
     std::string dataFileNameFor(std::string_view entered) const;
-    // Why a bookshelf cannot be called `name`; empty when it can.
-    std::string refusalOfName(std::string_view name) const;
+    // Whether a bookshelf can be called `name`; the failure says why not.
+    Outcome<> acceptsName(std::string_view name) const;
 
     // Adds the bookshelf, saves the settings file and creates an empty data
     // file when there is none; null, after telling the user why, when it
@@ -80,7 +82,7 @@ private:
     BookMove moveMember(BookshelfRecord& shelf, BookRecord& book, int newIndex);
     // Saves the bookshelf after a book was re-pointed: true when it is saved.
     bool saveAfterMove(BookshelfRecord& shelf, BookRecord& book);
-    BookshelfRecord* chooseBookshelf(unsigned long promptId, bool active);
+    BookshelfRecord* chooseBookshelf(TextId promptId, bool active);
     void internalError(int place);
     void tell(const std::string& text, MessageStyle style = MessageStyle::error());
     bool saveSettingsFile();

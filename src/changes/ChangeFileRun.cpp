@@ -131,7 +131,7 @@ bool ChangeFileRun::checkpoint(VidFile& vid, int position, std::string& failure)
     if (held) {
         if (const int error = saves.commit(); error != 0) {
             held = false;
-            failure = formatMessage(10398, std::strerror(error));
+            failure = formatMessage(TextId::ChangesNotSaved, std::strerror(error));
         }
     }
     if (!held) {
@@ -203,7 +203,7 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
     writeHeader(log, vid);
 
     const unsigned count = changes.commands.count();
-    std::unique_ptr<ProgressWindow> progress = context.ui.openProgress(formatMessage(11044, changeFile));
+    std::unique_ptr<ProgressWindow> progress = context.ui.openProgress(formatMessage(TextId::ApplyingChangeFile, changeFile));
     progress->setRange(0, static_cast<unsigned short>(std::min(count, 65535u)));
     progress->setStep(1);
 
@@ -243,7 +243,7 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
                 log << "skipped\n";
             } else {
                 std::string message;
-                const int done = onlyFinalize ? 1 : processor_.processACmd(cmd, message);
+                const int done = onlyFinalize ? 1 : processor_.processCommand(cmd, message);
                 result = done;
                 if (done) {
                     status = "OK";

@@ -19,9 +19,9 @@
 
 namespace libraxis {
 
-std::string formatMessage(unsigned long id, std::initializer_list<std::string> values)
+std::string formatMessage(TextId id, std::initializer_list<std::string> values)
 {
-    std::string text = LoadStringA(id);
+    std::string text = libraxis::text(id);
     if (values.size() != 0 && text.find("%s1") == std::string::npos && text.find("%S1") == std::string::npos)
         return replace(text, "%s", *values.begin());
     int number = 1;
@@ -30,7 +30,7 @@ std::string formatMessage(unsigned long id, std::initializer_list<std::string> v
     return text;
 }
 
-std::string formatMessage(unsigned long id, const std::string& s1, const std::string& s2, const std::string& s3)
+std::string formatMessage(TextId id, const std::string& s1, const std::string& s2, const std::string& s3)
 {
     return formatMessage(id, {s1, s2, s3});
 }
@@ -43,11 +43,11 @@ bool CommandProcessor::isShown(const BookshelfRecord* shelf) const
     return shown && shelf == shown;
 }
 
-int CommandProcessor::processACmd(LIFCommands* cmd, std::string& message)
+int CommandProcessor::processCommand(LIFCommands* cmd, std::string& message)
 {
     message.clear();
     if (!cmd) {
-        message = LoadStringA(10310);
+        message = libraxis::text(TextId::NoChangeCommand);
         return 0;
     }
     CommandResult result = cmd->applyTo(*this);
@@ -76,7 +76,7 @@ BookshelfRecord* CommandProcessor::findAndLoadBookshelf(const std::string& name,
         return nullptr;
     }
     if (!shelf)
-        message = formatMessage(10266, name);
+        message = formatMessage(TextId::BookshelfNotFound, name);
     return shelf;
 }
 
@@ -92,7 +92,7 @@ int CommandProcessor::saveShelf(BookshelfRecord* shelf, std::string& message)
     if (deferSaves_)
         return 1;
     if (const ErrorCodes result = shelf->save(); IsError(result)) {
-        message = shelf->isDamaged() ? shelf->errorText(result) : LoadStringA(10242);
+        message = shelf->isDamaged() ? shelf->errorText(result) : libraxis::text(TextId::BookshelfDataFileNotSaved);
         return 0;
     }
     return 1;
@@ -121,7 +121,7 @@ bool CommandProcessor::saveLibraryChanges(std::string& message)
         if (!shelf->loaded || !shelf->isChanged())
             continue;
         if (IsError(shelf->save())) {
-            message = LoadStringA(10242);
+            message = libraxis::text(TextId::BookshelfDataFileNotSaved);
             return false;
         }
     }
@@ -178,7 +178,7 @@ std::string CommandProcessor::containedPath(const std::string& path, std::string
     const std::string native = platform::toNativePath(path);
     std::string location = native.empty() ? std::string() : containment.contain(native);
     if (location.empty())
-        message = formatMessage(10397, path);
+        message = formatMessage(TextId::PathOutsideInstallation, path);
     return location;
 }
 
@@ -186,7 +186,7 @@ bool CommandProcessor::acceptedFileName(const std::string& fileName, std::string
 {
     if (staysInItsDirectory(fileName))
         return true;
-    message = formatMessage(10409, fileName);
+    message = formatMessage(TextId::FileNameLeavesEntryDirectory, fileName);
     return false;
 }
 
@@ -328,7 +328,7 @@ int CommandProcessor::addEntryToBookshelf(const std::string& shelfName, std::str
     if (!shelf)
         return 0;
     if (holdsSibling(shelf, *entry, parent)) {
-        message = formatMessage(11041, kindWord(*entry), entry->fileName, shelf->systemName);
+        message = formatMessage(TextId::EntryAlreadyExists, kindWord(*entry), entry->fileName, shelf->systemName);
         return 0;
     }
     if (entryNumber < 0)
@@ -451,7 +451,7 @@ int CommandProcessor::changeEntry(BookshelfRecord* shelf, DBRecord* entry, const
         return 0;
     GroupRecord* parent = change.parent;
     if (parent && isWithin(parent, entry)) {
-        message = LoadStringA(12433); // a group cannot go below itself
+        message = libraxis::text(TextId::GroupCannotMoveIntoItself); // a group cannot go below itself
         return 0;
     }
     const NewEntryValues& values = change.values;
@@ -462,7 +462,7 @@ int CommandProcessor::changeEntry(BookshelfRecord* shelf, DBRecord* entry, const
         const PtrList<DBRecord>& siblings = parent ? parent->members : shelf->records;
         for (const DBRecord* sibling : siblings)
             if (sibling != entry && sibling->recordType == entry->recordType && iequals(sibling->fileName, values.fileName)) {
-                message = formatMessage(11041, kindWord(*entry), values.fileName, shelf->systemName);
+                message = formatMessage(TextId::EntryAlreadyExists, kindWord(*entry), values.fileName, shelf->systemName);
                 return 0;
             }
     }

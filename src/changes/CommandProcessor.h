@@ -19,6 +19,7 @@
 // Every change of an entry, of the bookshelves and of the categories is told
 // to the context's notifier, whichever bookshelf it is on.
 
+#include "common/TextId.h"
 #include "changes/ChangeContext.h"
 #include "changes/LIFCommands.h"
 #include "common/Constants.h"
@@ -85,11 +86,11 @@ public:
 
     // Clears `message`, makes the command's change and puts its message in
     // `message`: 1 when it was applied, 0 when not.
-    int processACmd(LIFCommands* cmd, std::string& message);
+    int processCommand(LIFCommands* cmd, std::string& message);
 
     // The effect of one command class. Every specialization is defined, and
     // only called, in its family's file, through the command's applyTo
-    // (LIBRAXIS_LIF_EFFECT below): call processACmd or applyTo instead.
+    // (LIBRAXIS_LIF_EFFECT below): call processCommand or applyTo instead.
     template <typename Command>
     CommandResult apply(const Command& cmd);
 
@@ -243,10 +244,10 @@ private:
 };
 
 // Message text `id` with "%s1", "%s2", "%s3" (or "%s" alone) replaced.
-std::string formatMessage(unsigned long id, const std::string& s1, const std::string& s2 = {},
+std::string formatMessage(TextId id, const std::string& s1, const std::string& s2 = {},
                           const std::string& s3 = {});
 // The same for any number of values: "%s1", "%s2", ... in turn.
-std::string formatMessage(unsigned long id, std::initializer_list<std::string> values);
+std::string formatMessage(TextId id, std::initializer_list<std::string> values);
 
 } // namespace libraxis
 

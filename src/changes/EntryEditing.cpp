@@ -213,15 +213,15 @@ EntryFormRequest EntryEditor::formRequest(EntryKind kind, const DBRecord* entry)
     request.adding = entry == nullptr;
     switch (kind) {
     case EntryKind::book:
-        request.title = LoadStringA(request.adding ? 10233 : 10232);
+        request.title = libraxis::text(request.adding ? TextId::AddBookTitle : TextId::ChangeBookTitle);
         request.helpId = request.adding ? 2003 : 2004;
         break;
     case EntryKind::program:
-        request.title = LoadStringA(request.adding ? 12400 : 12401);
+        request.title = libraxis::text(request.adding ? TextId::AddProgramTitle : TextId::ChangeProgramTitle);
         request.helpId = request.adding ? 2025 : 2026;
         break;
     case EntryKind::group:
-        request.title = LoadStringA(request.adding ? 12402 : 12403);
+        request.title = libraxis::text(request.adding ? TextId::AddGroupTitle : TextId::ChangeGroupTitle);
         request.helpId = request.adding ? 2012 : 2013;
         break;
     }
@@ -275,7 +275,7 @@ int EntryEditor::saveShown()
         return 0;
     shown->setChanged();
     if (IsError(shown->save())) {
-        messageBox(ui(), 10242, MessageStyle::error());
+        messageBox(ui(), TextId::BookshelfDataFileNotSaved, MessageStyle::error());
         return 0;
     }
     return 1;
@@ -295,7 +295,7 @@ int EntryEditor::addContained(EntryKind kind)
     if (!form)
         return 0;
     if (form->directory < 0) {
-        messageBox(ui(), 12415, MessageStyle::warning());
+        messageBox(ui(), TextId::EntryNoDirectoryChosen, MessageStyle::warning());
         return 0;
     }
     GroupRecord* parent = nullptr;
@@ -352,7 +352,7 @@ std::optional<BrowsedFile> EntryEditor::browse(int directory)
     if (!shown)
         return std::nullopt;
     OpenFileRequest request;
-    request.title = LoadStringA(10231);
+    request.title = libraxis::text(TextId::SelectFileTitle);
     if (directory >= 0)
         if (const FileContainerRecord* container = processor_.context().library.getContainer(shown, directory))
             if (container->recordType == FileContainerRecord::directory)
@@ -472,7 +472,7 @@ int EntryEditor::deleteItemCmd(DBRecord* entry)
     BookshelfRecord* shown = shelf();
     if (!entry || !shown)
         return 0;
-    if (entry->isGroup() && messageBox(ui(), 10283, MessageStyle::question()) != MessageResult::Yes)
+    if (entry->isGroup() && messageBox(ui(), TextId::DeleteGroupQuestion, MessageStyle::question()) != MessageResult::Yes)
         return 0;
     std::string before = EditHistory::snapshot(*shown);
     processor_.context().notifier.entryRemoving(*shown, *entry);
@@ -509,11 +509,11 @@ int EntryEditor::deleteRecord(DBRecord* entry)
         entry->status = DBRecord::deleted;
         const std::string native = platform::toNativePath(path);
         if (isDirectory && !native.empty() && exists(native) && isLocalFile(path)) {
-            const std::string question = formatMessage(12404, entry->title, native);
+            const std::string question = formatMessage(TextId::DeleteBookFileQuestion, entry->title, native);
             if (messageBox(ui(), question, MessageStyle::question()) == MessageResult::Yes) {
                 platform::fileSystem().setReadOnly(native, false);
                 if (std::remove(native.c_str()) != 0) {
-                    messageBox(ui(), formatMessage(12405, native), MessageStyle::warning());
+                    messageBox(ui(), formatMessage(TextId::BookFileNotDeleted, native), MessageStyle::warning());
                 } else {
                     // Undo puts entries back, not files: it would bring back a book without its file.
                     history_.forget();
@@ -562,14 +562,14 @@ int EntryEditor::recoverFromCD(DBRecord* entry)
         BookshelfFileRequest request;
         request.title = shown->systemName;
         request.description = shown->description;
-        request.message = replaceProductMacro(formatMessage(10287, dataFile, cdFolder));
+        request.message = replaceProductMacro(formatMessage(TextId::BookshelfDataFileNotOnCd, dataFile, cdFolder));
         request.entry = cdCopy;
         const std::optional<std::string> answer = ui().findBookshelfFile(request);
         if (!answer || answer->empty())
             return 0;
         cdCopy = platform::toNativePath(*answer);
     }
-    const std::string failure = formatMessage(10298, entry->fileName, shown->displayName());
+    const std::string failure = formatMessage(TextId::BookNotFound, entry->fileName, shown->displayName());
     BookshelfRecord copy;
     copy.setMacroPaths(&context.paths.macroPaths());
     std::string text;
@@ -622,14 +622,14 @@ int EntryEditor::runBookSelection(bool recover)
         if (recover ? showDeleted(*entry, levelMatches) : showActiveBooks(*entry, levelMatches))
             entries.push_back(entry);
     BookSelectRequest request;
-    request.title = LoadStringA(recover ? 12408 : 12407);
-    request.actionLabel = LoadStringA(recover ? 12406 : 12409);
+    request.title = libraxis::text(recover ? TextId::RecoverBooksTitle : TextId::MarkBooksDeletedTitle);
+    request.actionLabel = libraxis::text(recover ? TextId::EntryRecoverButton : TextId::EntryDeleteButton);
     request.helpId = recover ? 2020 : 2018;
     request.multipleSelection = true;
     request.removeAfterAction = true;
     for (const DBRecord* entry : entries)
         request.rows.push_back(bookRowOf(*entry));
-    request.passesFilter = [&, recover](std::size_t row, int filter) {
+    request.passesFilter = [&, recover](std::size_t row, AccessType filter) {
         const DBRecord* entry = entries.at(row);
         const bool accepted = recover ? showDeleted(*entry, levelMatches) : showActiveBooks(*entry, levelMatches);
         return accepted && levelMatchesFilter(entry->securityLevel, filter);
@@ -679,13 +679,13 @@ int EntryEditor::copyBookCmd(DBRecord* selected)
                 entries.push_back(entry);
     }
     BookSelectRequest request;
-    request.title = LoadStringA(12451);
-    request.actionLabel = LoadStringA(12452);
+    request.title = libraxis::text(TextId::EntryCopyButton);
+    request.actionLabel = libraxis::text(TextId::EntryMoveButton);
     request.helpId = 2016;
     request.multipleSelection = true;
     for (const DBRecord* entry : entries)
         request.rows.push_back(bookRowOf(*entry));
-    request.passesFilter = [&](std::size_t row, int filter) {
+    request.passesFilter = [&](std::size_t row, AccessType filter) {
         const DBRecord* entry = entries.at(row);
         return showActiveBooks(*entry, levelMatches) && levelMatchesFilter(entry->securityLevel, filter);
     };
@@ -708,11 +708,11 @@ int EntryEditor::copyABook(DBRecord* entry)
         return 0;
     auto* book = dynamic_cast<BookRecord*>(entry);
     if (!book) {
-        messageBox(ui(), formatMessage(11042, entry->fileName), MessageStyle::warning());
+        messageBox(ui(), formatMessage(TextId::OnlyBooksCanBeMoved, entry->fileName), MessageStyle::warning());
         return 0;
     }
     if (book->compressed) {
-        messageBox(ui(), formatMessage(11043, entry->fileName), MessageStyle::warning());
+        messageBox(ui(), formatMessage(TextId::PackagedEntryCannotBeMoved, entry->fileName), MessageStyle::warning());
         return 0;
     }
     BookshelfManager& library = processor_.context().library;
@@ -722,7 +722,7 @@ int EntryEditor::copyABook(DBRecord* entry)
         return 0;
     const std::string source = paths.nativePath(from->containerPath() + book->fileName);
     if (!exists(source)) {
-        messageBox(ui(), formatMessage(10299, source), MessageStyle::warning());
+        messageBox(ui(), formatMessage(TextId::FileNotFound, source), MessageStyle::warning());
         return 0;
     }
 
@@ -763,7 +763,7 @@ int EntryEditor::copyABook(DBRecord* entry)
         return 1; // already there
     if (platform::fileSystem().makeDirectories(platform::parentPath(destination)) != 0
         || platform::fileSystem().copyFile(source, destination) != 0) {
-        messageBox(ui(), formatMessage(10281, source, destination), MessageStyle::error());
+        messageBox(ui(), formatMessage(TextId::FileNotCopied, source, destination), MessageStyle::error());
         return 1;
     }
     int index = library.findDirectoryId(shown, target);

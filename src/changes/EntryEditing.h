@@ -61,7 +61,7 @@ public:
     // The main window's security filter (the selection functions), and the
     // test of a level against a filter value of the book selection window.
     LevelMatch levelMatches = [](SecurityLevel) { return true; };
-    std::function<bool(SecurityLevel, int filter)> levelMatchesFilter = [](SecurityLevel, int) { return true; };
+    std::function<bool(SecurityLevel, AccessType filter)> levelMatchesFilter = [](SecurityLevel, AccessType) { return true; };
 
     int addItemCmd();
     int addProgramCmd();

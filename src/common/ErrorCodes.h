@@ -3,6 +3,8 @@
 // files. 0 means success. Codes are grouped by hundreds, one group per file
 // kind: wrong signature, read failure, write failure, newer version.
 
+#include "common/TextId.h"
+
 #include <cstdint>
 #include <string>
 
@@ -76,6 +78,6 @@ inline int IsNoError(const ErrorCodes& code) { return code == NoError; }
 std::string ErrorAsString(const ErrorCodes& code);
 
 // The numbered text the message of `code` is kept under, or 0 when none.
-unsigned long ErrorTextId(const ErrorCodes& code);
+TextId ErrorTextId(const ErrorCodes& code);
 
 } // namespace libraxis

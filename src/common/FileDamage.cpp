@@ -9,21 +9,20 @@ namespace libraxis {
 
 namespace {
 
-constexpr unsigned long damagedFileNotSaved = 11045;
 
 } // namespace
 
-std::string damageMessage(unsigned long textId, const FileDamage& damage)
+std::string damageMessage(TextId textId, const FileDamage& damage)
 {
-    std::string text = replaceProgramMacro(LoadStringA(textId));
+    std::string text = replaceProgramMacro(libraxis::text(textId));
     text = replace(text, "%s1", damage.path);
     text = replace(text, "%s2", std::to_string(damage.line));
-    return replace(text, "%s3", LoadStringA(damage.what));
+    return replace(text, "%s3", libraxis::text(damage.what));
 }
 
 std::string damageMessage(const FileDamage& damage)
 {
-    return damageMessage(damagedFileNotSaved, damage);
+    return damageMessage(TextId::DamagedFileNotSaved, damage);
 }
 
 std::size_t lineNumberAt(std::string_view text, std::size_t position)

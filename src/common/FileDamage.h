@@ -4,6 +4,8 @@
 // drop everything after the damaged line, so whatever holds such a file
 // refuses to save it until the file is repaired and read again.
 
+#include "common/TextId.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,22 +15,16 @@ namespace libraxis {
 struct FileDamage {
     std::string path;      // the damaged file; may be empty while not known
     std::size_t line = 0;  // the line (from 1) at which reading stopped; 0 when whole
-    unsigned long what = 0; // numbered text saying what is wrong with that line
+    TextId what = TextId::None; // numbered text saying what is wrong with that line
 
     bool isDamaged() const { return line != 0; }
 };
 
 // The numbered texts of what can be wrong with a line.
-inline constexpr unsigned long damagedEntryLine = 11048;
-inline constexpr unsigned long damagedLinkLine = 11049;
-inline constexpr unsigned long damagedUnknownLine = 11050;
-inline constexpr unsigned long damagedCategoryLine = 11051;
-inline constexpr unsigned long damagedBookshelfLines = 11052;
-inline constexpr unsigned long damagedContainerLine = 11053;
 
 // The numbered text `textId` with "%s1" the file, "%s2" the line and "%s3"
 // what is wrong, and the program's name put in.
-std::string damageMessage(unsigned long textId, const FileDamage& damage);
+std::string damageMessage(TextId textId, const FileDamage& damage);
 
 // The usual report: the file, the line, what is wrong, and that the file is
 // not written back.

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <charconv>
+#include <ostream>
 
 namespace libraxis {
 namespace {
@@ -53,6 +54,11 @@ std::string readFile(const std::string& path)
 }
 
 } // namespace
+
+std::ostream& operator<<(std::ostream& out, TextId id)
+{
+    return out << "text " << static_cast<unsigned long>(id);
+}
 
 ResourceTexts ResourceTexts::parse(std::string_view content, Form form)
 {
@@ -121,11 +127,6 @@ const ResourceTexts& ResourceTexts::program()
         return compiled;
     }();
     return texts;
-}
-
-std::string LoadStringA(unsigned long id)
-{
-    return ResourceTexts::program().text(id);
 }
 
 std::string text(TextId id)

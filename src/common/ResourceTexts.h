@@ -42,6 +42,7 @@ public:
     std::string text(unsigned long id) const;
     std::string text(TextId id) const { return text(static_cast<unsigned long>(id)); }
     bool contains(unsigned long id) const { return texts_.count(id) != 0; }
+    bool contains(TextId id) const { return contains(static_cast<unsigned long>(id)); }
     std::size_t size() const { return texts_.size(); }
     std::size_t malformedLines() const { return malformed_; }
     const std::map<unsigned long, std::string>& all() const { return texts_; }
@@ -58,9 +59,6 @@ private:
     std::map<unsigned long, std::string> texts_;
     std::size_t malformed_ = 0;
 };
-
-// The numbered text `id` of the program; empty when there is none.
-std::string LoadStringA(unsigned long id);
 
 // The program's text `id` in the user's language; empty for TextId::None.
 std::string text(TextId id);

@@ -8,18 +8,12 @@
 namespace libraxis {
 namespace {
 
-constexpr unsigned long progressTitleText = 12301;
-constexpr unsigned long progressLineText = 12302;
-constexpr unsigned long doneText = 12303;
-constexpr unsigned long stoppedText = 12304;
-constexpr unsigned long problemsText = 12305;
-constexpr unsigned long failedText = 12306;
 // The message lists this many books that could not be read, then "...".
 constexpr std::size_t listedProblems = 10;
 
-std::string filled(unsigned long id, std::initializer_list<std::pair<const char*, std::string>> values)
+std::string filled(TextId id, std::initializer_list<std::pair<const char*, std::string>> values)
 {
-    std::string text = LoadStringA(id);
+    std::string text = libraxis::text(id);
     for (const auto& [token, value] : values)
         text = replace(text, token, value);
     return text;
@@ -41,7 +35,7 @@ std::string problemList(const std::vector<IndexingProblem>& problems)
 
 std::optional<IndexingSummary> indexWithProgress(UserInterface& ui, LibraryIndexer& indexer)
 {
-    std::unique_ptr<ProgressWindow> progress = ui.openProgress(LoadStringA(progressTitleText));
+    std::unique_ptr<ProgressWindow> progress = ui.openProgress(libraxis::text(TextId::IndexingProgressTitle));
     std::atomic<bool> cancel{false};
     IndexingRequest request;
     request.cancel = &cancel;
@@ -56,7 +50,7 @@ std::optional<IndexingSummary> indexWithProgress(UserInterface& ui, LibraryIndex
             if (shownBook != 0 && state.books <= 65535)
                 progress->step();
             shownBook = state.book;
-            progress->setStatusLine(filled(progressLineText, {{"%s1", std::to_string(state.book)},
+            progress->setStatusLine(filled(TextId::IndexingProgressLine, {{"%s1", std::to_string(state.book)},
                                                               {"%s2", std::to_string(state.books)},
                                                               {"%s3", state.title}}));
         }
@@ -69,17 +63,17 @@ std::optional<IndexingSummary> indexWithProgress(UserInterface& ui, LibraryIndex
         summary = indexer.run(request);
     } catch (const IDAException& error) {
         progress.reset();
-        messageBox(ui, filled(failedText, {{"%s", error.text()}}), MessageStyle::error());
+        messageBox(ui, filled(TextId::IndexingFailed, {{"%s", error.text()}}), MessageStyle::error());
         return std::nullopt;
     }
     progress.reset();
     std::string text = summary.cancelled
-                           ? filled(stoppedText, {{"%s1", std::to_string(summary.indexed)}})
-                           : filled(doneText, {{"%s1", std::to_string(summary.indexed)},
+                           ? filled(TextId::IndexingStopped, {{"%s1", std::to_string(summary.indexed)}})
+                           : filled(TextId::IndexingDone, {{"%s1", std::to_string(summary.indexed)},
                                                {"%s2", std::to_string(summary.unchanged)},
                                                {"%s3", std::to_string(summary.removed)}});
     if (!summary.problems.empty())
-        text += filled(problemsText, {{"%s", problemList(summary.problems)}});
+        text += filled(TextId::IndexingProblems, {{"%s", problemList(summary.problems)}});
     messageBox(ui, text, summary.problems.empty() ? MessageStyle::information() : MessageStyle::warning());
     return summary;
 }

@@ -26,7 +26,7 @@ std::string upper(std::string text)
 
 bool isOkStatus(const std::string& status)
 {
-    return iequals(status, "OK") || iequals(status, LoadStringA(10329));
+    return iequals(status, "OK") || iequals(status, libraxis::text(TextId::InstallationNotComplete));
 }
 
 std::string withTrailingSlash(std::string directory)

@@ -26,13 +26,6 @@ namespace libraxis {
 namespace {
 
 const char* const notApplicableText = "Package is not applicable";
-constexpr unsigned long packageDirectoryMissingText = 10443;
-constexpr unsigned long packageMediumMissingText = 10444;
-constexpr unsigned long noPackagesText = 10445;
-constexpr unsigned long listMissingText = 10446;
-constexpr unsigned long noListNamedText = 10447;
-constexpr unsigned long archiveMissingText = 10448;
-constexpr unsigned long updateProgramMissingText = 10449;
 
 bool isDirectory(const std::string& path)
 {
@@ -40,10 +33,10 @@ bool isDirectory(const std::string& path)
 }
 
 // A numbered text with its placeholders replaced, in order, and the program macro.
-void say(UserInterface& ui, unsigned long id, MessageStyle style,
+void say(UserInterface& ui, TextId id, MessageStyle style,
          std::initializer_list<std::pair<const char*, std::string>> values)
 {
-    std::string text = LoadStringA(id);
+    std::string text = libraxis::text(id);
     for (const auto& [token, value] : values)
         text = replace(text, token, value);
     ui.showMessage({messageBoxTitle(), replaceProgramMacro(text), style, id});
@@ -122,7 +115,7 @@ bool PackageInstaller::commonChecks(bool& previousOK)
     UserInterface& ui = context_.ui;
     const std::string releaseFile = context_.paths.nativePath(context_.paths.getDataPath() + "release.chg");
     if (!exists(releaseFile)) {
-        messageBox(ui, replace(LoadStringA(11040), "%s", releaseFile), MessageStyle::warning());
+        messageBox(ui, replace(libraxis::text(TextId::FileNotFoundError), "%s", releaseFile), MessageStyle::warning());
         return false;
     }
     if (const ErrorCodes result = installed_.read(releaseFile); result != NoError) {
@@ -130,12 +123,12 @@ bool PackageInstaller::commonChecks(bool& previousOK)
         return false;
     }
     if (installed_.records().count() == 0) {
-        messageBox(ui, 11006ul, MessageStyle::error());
+        messageBox(ui, TextId::ReleaseDescriptionFileNotRead, MessageStyle::error());
         return false;
     }
     const std::string vidFile = context_.identityFilePath();
     if (!exists(vidFile)) {
-        ui.showMessage({messageBoxTitle(), replaceProgramMacro(LoadStringA(10004)), MessageStyle::error(), 10004});
+        ui.showMessage({messageBoxTitle(), replaceProgramMacro(libraxis::text(TextId::InstallationIdentityMissing)), MessageStyle::error(), TextId::InstallationIdentityMissing});
         return false;
     }
     if (const ErrorCodes result = context_.vid.read(vidFile); result != NoError) {
@@ -144,7 +137,7 @@ bool PackageInstaller::commonChecks(bool& previousOK)
     }
     previousOK = isOkStatus(context_.vid.getCurrentStatus());
     if (!installed_.findReleaseId(context_.vid.getCurrentReleaseID())) {
-        messageBox(ui, 10016ul, MessageStyle::error());
+        messageBox(ui, TextId::CurrentReleaseNotDescribed, MessageStyle::error());
         return false;
     }
     packageDirectory_ = withTrailingSlash(context_.paths.nativePath(context_.paths.getDownloadPath()));
@@ -166,7 +159,7 @@ bool PackageInstaller::packageDirectoryPresent()
     if (isDirectory(packageDirectory_))
         return true;
     // Packages delivered on a medium need it mounted; others need the directory.
-    say(context_.ui, onTheMedium(packageDirectory_) ? packageMediumMissingText : packageDirectoryMissingText,
+    say(context_.ui, onTheMedium(packageDirectory_) ? TextId::PackageMediumMissing : TextId::PackageDirectoryMissing,
         MessageStyle::warning(), {{"%s", packageDirectory_}});
     return false;
 }
@@ -275,7 +268,7 @@ bool PackageInstaller::applyPackage(const std::string& changeFileName, const std
             package.Close();
         }
     } else {
-        messageBox(ui, 10104ul, MessageStyle::warning());
+        messageBox(ui, TextId::PackageArchiveNotFound, MessageStyle::warning());
         // A change file without its archive needs a signature of its own.
         if (checked && exists(changeFile)) {
             if (!signatureAccepted(changeFile, false))
@@ -285,15 +278,15 @@ bool PackageInstaller::applyPackage(const std::string& changeFileName, const std
     }
 
     if (!exists(changeFile)) {
-        ui.showMessage({messageBoxTitle(), replace(LoadStringA(10013), "%s", upper(changeFile)), MessageStyle::error(),
-                        10013});
+        ui.showMessage({messageBoxTitle(), replace(libraxis::text(TextId::ChangeInformationFileNotFound), "%s", upper(changeFile)), MessageStyle::error(),
+                        TextId::ChangeInformationFileNotFound});
         return false;
     }
     ChangeInfoMgr changes;
     if (const ErrorCodes result = changes.read(changeFile); result != NoError) {
         ui.showMessage({messageBoxTitle(),
-                        replace(LoadStringA(10273), "%s", upper(changeFile)) + " Reason: " + ErrorAsString(result),
-                        MessageStyle::error(), 10273});
+                        replace(libraxis::text(TextId::ChangeInformationFileNotRead), "%s", upper(changeFile)) + " Reason: " + ErrorAsString(result),
+                        MessageStyle::error(), TextId::ChangeInformationFileNotRead});
         return false;
     }
     logPath = context_.paths.nativePath(updateLogFileName(context_.paths.getDataPath(), changes.releaseID));
@@ -354,12 +347,12 @@ bool PackageInstaller::packageUpdateCmd(const std::string& listFile)
     }
 
     if (listFile.empty()) {
-        say(context_.ui, noListNamedText, MessageStyle::warning(), {});
+        say(context_.ui, TextId::NoListNamed, MessageStyle::warning(), {});
         return false;
     }
     std::string listText;
     if (platform::readWholeFile(listFile, listText, fileSizeLimit::packageList) != 0) {
-        say(context_.ui, listMissingText, MessageStyle::warning(), {{"%s", listFile}});
+        say(context_.ui, TextId::ListMissing, MessageStyle::warning(), {{"%s", listFile}});
         return false;
     }
     if (!packageDirectoryPresent())
@@ -372,7 +365,7 @@ bool PackageInstaller::packageUpdateCmd(const std::string& listFile)
     std::vector<Pending> pending;
     for (const PackageListLine& line : list) {
         if (!exists(platform::resolveCaseInsensitive(packageDirectory_ + line.archive))) {
-            say(context_.ui, archiveMissingText, MessageStyle::warning(),
+            say(context_.ui, TextId::ArchiveMissing, MessageStyle::warning(),
                 {{"%s1", line.archive}, {"%s2", packageDirectory_}});
             continue;
         }
@@ -410,13 +403,13 @@ void PackageInstaller::newPackageCmd()
     packageDirectory_ = withTrailingSlash(locations->packageDirectory);
     workDirectory_ = withTrailingSlash(locations->workDirectory);
 
-    for (const std::string& archive : filesMatching(packageDirectory_, "*." + LoadStringA(10003)))
+    for (const std::string& archive : filesMatching(packageDirectory_, "*." + libraxis::text(TextId::PackageArchiveExtension)))
         unpackChangeFile(archive, changeMemberOf(archive, "LIF"), nullptr);
 
     const SignatureCheck signatures = context_.signatureCheck();
     std::vector<std::string> changeFiles;
     ListRequest choice;
-    choice.title = LoadStringA(10396);
+    choice.title = libraxis::text(TextId::ChoosePackagesTitle);
     choice.checkLabel = "Delete files when done";
     for (const std::string& name : filesMatching(workDirectory_, "*.LIF")) {
         ChangeInfoMgr header;
@@ -431,8 +424,8 @@ void PackageInstaller::newPackageCmd()
     if (changeFiles.empty()) {
         // Nothing to choose from: say what is needed rather than show an empty list.
         if (packageDirectoryPresent())
-            say(context_.ui, noPackagesText, MessageStyle::warning(),
-                {{"%s1", packageDirectory_}, {"%s2", LoadStringA(10003)}});
+            say(context_.ui, TextId::NoPackages, MessageStyle::warning(),
+                {{"%s1", packageDirectory_}, {"%s2", libraxis::text(TextId::PackageArchiveExtension)}});
         return;
     }
     if (changeFiles.size() == 1)
@@ -472,7 +465,7 @@ bool PackageInstaller::getUpdatesCmd()
     if (!exists(program))
         program = program.substr(0, program.size() - 4);
     if (!exists(program)) {
-        say(context_.ui, updateProgramMissingText, MessageStyle::warning(), {{"%s", program}});
+        say(context_.ui, TextId::UpdateProgramMissing, MessageStyle::warning(), {{"%s", program}});
         return false;
     }
     const std::int64_t started = platform::processLauncher().startDetached({program, {}, {}});

@@ -106,9 +106,9 @@ void ReleaseInstaller::fail(const std::string& text)
     throw Stop{};
 }
 
-void ReleaseInstaller::fail(unsigned long textId)
+void ReleaseInstaller::fail(TextId textId)
 {
-    context_.ui.showMessage({messageBoxTitle(), replaceProgramMacro(LoadStringA(textId)), MessageStyle::error(), textId});
+    context_.ui.showMessage({messageBoxTitle(), replaceProgramMacro(libraxis::text(textId)), MessageStyle::error(), textId});
     throw Stop{};
 }
 
@@ -150,7 +150,7 @@ bool ReleaseInstaller::newReleaseCmd()
             }
             if ((!isCdRomFile(native) || waitForLabel(native))) {
                 if (!exists(native))
-                    fail(10005ul);
+                    fail(TextId::ReleaseDescriptionFileNotFound);
                 applyInstallationData(native);
                 ReleaseFile medium;
                 readFiles(medium, native);
@@ -159,7 +159,7 @@ bool ReleaseInstaller::newReleaseCmd()
                     const ReleaseFile::ReleaseInfoRecord& first = *medium.records().getAt(0);
                     std::vector<const ReleaseFile::ReleaseInfoRecord*> chain = chainOf(medium);
                     if (chain.empty())
-                        fail(replace(LoadStringA(10422), "%s", native));
+                        fail(replace(libraxis::text(TextId::ReleasePrerequisiteCycle), "%s", native));
                     // A stopped run of this medium carried on: the releases it
                     // installed are not installed again, nor held against it.
                     const std::size_t done = installedBefore(chain, medium);
@@ -179,7 +179,7 @@ bool ReleaseInstaller::newReleaseCmd()
                         throw Finished{};
                     }
                     if (chain.empty() || context_.vid.findReleaseID(chain.front()->releaseID))
-                        fail(10102ul);
+                        fail(TextId::ReleaseAlreadyInstalled);
                     checkVersions(VersionFields::of(versionLine_), ownReleases);
 
                     bool upgrade = false;
@@ -212,7 +212,7 @@ bool ReleaseInstaller::newReleaseCmd()
                             request.chain.push_back({record->releaseID, record->name, record->releaseDate});
                         request.status = context_.vid.getCurrentStatus();
                         request.previousOK = previousOK;
-                        const std::string notes = nativePath(context_.paths.getCDRomDrive() + "\\" + LoadStringA(10107));
+                        const std::string notes = nativePath(context_.paths.getCDRomDrive() + "\\" + libraxis::text(TextId::ReadmeFileName));
                         if (exists(notes))
                             request.releaseNotesPath = notes;
                         request.signature = signature.signer;
@@ -269,19 +269,19 @@ void ReleaseInstaller::provideIdentityFile()
     std::string message;
     BookshelfRecord* shelf = processor_.findAndLoadBookshelf(std::string(PROGRAMNAME()), shown, message);
     if (!shelf)
-        fail(10004ul);
+        fail(TextId::InstallationIdentityMissing);
     if (shelf->findBook("LXSVCE.PDF"))
         fail(std::string(maintenanceText));
     const std::string initial = shelf->findBook("PASSWORD.DOC") ? "\\new\\DOZ0011.VID" : "\\new\\DOZ0011o.VID";
     if (copyFile(nativePath(context_.paths.getCDRomDrive() + initial), vidFile, 0) != 0)
-        fail(10327ul);
+        fail(TextId::InitialIdentityFileNotCopied);
 }
 
 std::optional<std::string> ReleaseInstaller::releaseDescriptionPath()
 {
     std::string path = context_.paths.getCDRomDrive() + "\\new\\release.chg";
     if (context_.mode() == Mode::maint) {
-        const std::optional<std::string> entered = context_.ui.askLine({LoadStringA(10272), "", path, 10272});
+        const std::optional<std::string> entered = context_.ui.askLine({libraxis::text(TextId::ReleaseDescriptionFileTitle), "", path, TextId::ReleaseDescriptionFileTitle});
         if (!entered)
             return std::nullopt;
         path = *entered;
@@ -294,9 +294,9 @@ bool ReleaseInstaller::waitForLabel(const std::string& native)
     for (;;) {
         if (!GetVolumeName(native).empty())
             return true;
-        const std::string text = replace(LoadStringA(10019), "%s", upper(context_.paths.getCDRomDrive()));
+        const std::string text = replace(libraxis::text(TextId::NoCdInDrive), "%s", upper(context_.paths.getCDRomDrive()));
         const MessageStyle style{MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Cancel};
-        if (context_.ui.showMessage({messageBoxTitle(), text, style, 10019}) != MessageResult::Ok)
+        if (context_.ui.showMessage({messageBoxTitle(), text, style, TextId::NoCdInDrive}) != MessageResult::Ok)
             return false;
     }
 }
@@ -327,7 +327,7 @@ void ReleaseInstaller::applyInstallationData(const std::string& nativeDescriptio
         const bool accepted = interactive() ? context_.logIn(data.scrambledPassword)
                                             : Encrypt(context_.installPassword()) == data.scrambledPassword;
         if (!accepted)
-            fail(replaceVendorMacro(replace(LoadStringA(11039), "%d", "the install password is wrong")));
+            fail(replaceVendorMacro(replace(libraxis::text(TextId::InternalError), "%d", "the install password is wrong")));
     }
     // Saved with the library's first save, not only at the end: a run
     // stopped before its end must not lose the mode the medium sets.
@@ -339,7 +339,7 @@ void ReleaseInstaller::readFiles(ReleaseFile& medium, const std::string& nativeD
 {
     const auto readOne = [this](const std::string& path, auto&& read) {
         if (!exists(path))
-            fail(replace(LoadStringA(11040), "%s", path));
+            fail(replace(libraxis::text(TextId::FileNotFoundError), "%s", path));
         if (const ErrorCodes result = read(path); result != NoError)
             fail(result);
     };
@@ -354,7 +354,7 @@ void ReleaseInstaller::checkVersions(const VersionFields& version, const std::ve
     // run installs. (A medium of a newer program version is not refused here:
     // this program is the one that installs it, with or without a window.)
     if (sameOrNewerInstalled(context_.vid, version, ownReleases))
-        fail(replace(LoadStringA(10022), "%s", versionLine_));
+        fail(replace(libraxis::text(TextId::InstalledLibraryNotOlder), "%s", versionLine_));
 }
 
 std::size_t ReleaseInstaller::installedBefore(const std::vector<const ReleaseFile::ReleaseInfoRecord*>& chain,
@@ -424,24 +424,24 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
     const std::string changeFile = platform::resolveCaseInsensitive(releaseDirectory + changeName + ".LIF");
     if (isCdRomFile(changeFile)) {
         while (!iequals(GetVolumeName(changeFile), record.volumeLabel)) {
-            std::string text = replace(LoadStringA(10301), "%s1", record.volumeLabel);
+            std::string text = replace(libraxis::text(TextId::InsertCd), "%s1", record.volumeLabel);
             text = replace(text, "%s2", context_.paths.getCDRomDrive());
             const MessageStyle style{MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Cancel};
-            if (context_.ui.showMessage({messageBoxTitle(), text, style, 10301}) != MessageResult::Ok)
+            if (context_.ui.showMessage({messageBoxTitle(), text, style, TextId::InsertCd}) != MessageResult::Ok)
                 break;
         }
     }
 
     bool installed = false;
     if (!exists(changeFile)) {
-        context_.ui.showMessage({messageBoxTitle(), replace(LoadStringA(10013), "%s", upper(changeFile)),
-                               MessageStyle::error(), 10013});
+        context_.ui.showMessage({messageBoxTitle(), replace(libraxis::text(TextId::ChangeInformationFileNotFound), "%s", upper(changeFile)),
+                               MessageStyle::error(), TextId::ChangeInformationFileNotFound});
     } else {
         ChangeInfoMgr changes;
         if (const ErrorCodes result = changes.read(changeFile); result != NoError) {
             const std::string text =
-                replace(LoadStringA(10273), "%s", upper(changeFile)) + " Reason: " + ErrorAsString(result);
-            context_.ui.showMessage({messageBoxTitle(), text, MessageStyle::error(), 10273});
+                replace(libraxis::text(TextId::ChangeInformationFileNotRead), "%s", upper(changeFile)) + " Reason: " + ErrorAsString(result);
+            context_.ui.showMessage({messageBoxTitle(), text, MessageStyle::error(), TextId::ChangeInformationFileNotRead});
         } else {
             const std::string dataPath = context_.paths.getDataPath();
             logPath = nativePath(updateLogFileName(dataPath, changes.releaseID));
@@ -478,7 +478,7 @@ bool ReleaseInstaller::installOne(const ReleaseFile::ReleaseInfoRecord& record, 
     const std::string copy = nativePath(context_.paths.getDataPath() + changeName + ".LIF");
     if (copyFile(changeFile, copy) != 0) {
         context_.setProcessing(InstallationProcessing::user);
-        std::string text = replace(LoadStringA(10328), "%s1", changeFile);
+        std::string text = replace(libraxis::text(TextId::ChangeInformationFileNotCopied), "%s1", changeFile);
         fail(replace(text, "%s2", copy));
     }
     return false;
@@ -498,7 +498,7 @@ void ReleaseInstaller::finish(bool windowed, const std::vector<std::string>& log
                                      counters_.rejectedCount, counters_.failedCount, logPaths});
     context_.setProcessing(InstallationProcessing::user);
     context_.ui.showMessage(
-        {messageBoxTitle(), replaceProgramMacro(LoadStringA(10108)), MessageStyle::warning(), 10108});
+        {messageBoxTitle(), replaceProgramMacro(libraxis::text(TextId::InstallationFinishedRestart)), MessageStyle::warning(), TextId::InstallationFinishedRestart});
     quitRequested_ = true;
 }
 
@@ -506,12 +506,12 @@ void ReleaseInstaller::viewDocument(const std::string& path)
 {
     if (!exists(path)) {
         context_.ui.showMessage(
-            {messageBoxTitle(), replace(LoadStringA(10299), "%s", path), MessageStyle::warning(), 10299});
+            {messageBoxTitle(), replace(libraxis::text(TextId::FileNotFound), "%s", path), MessageStyle::warning(), TextId::FileNotFound});
         return;
     }
     if (context_.viewers.ViewFile(path, path, 0, 1, nullptr) == -1)
         context_.ui.showMessage(
-            {messageBoxTitle(), replace(LoadStringA(10269), "%s", path), MessageStyle::warning(), 10269});
+            {messageBoxTitle(), replace(libraxis::text(TextId::NoViewer), "%s", path), MessageStyle::warning(), TextId::NoViewer});
 }
 
 void ReleaseInstaller::viewReleaseNotes()
@@ -524,8 +524,8 @@ void ReleaseInstaller::viewReleaseNotes()
     if (mediumDirectory.empty() || !platform::fileSystem().status(mediumDirectory).isDirectory()
         || (platform::fileSystem().listDirectory(mediumDirectory, mediumNames) == 0 && mediumNames.empty())) {
         context_.ui.showMessage({messageBoxTitle(),
-                               replaceProgramMacro(replace(LoadStringA(10423), "%s", drive.empty() ? "no CD drive is set" : drive)),
-                               MessageStyle::warning(), 10423});
+                               replaceProgramMacro(replace(libraxis::text(TextId::NoReleaseMedium), "%s", drive.empty() ? "no CD drive is set" : drive)),
+                               MessageStyle::warning(), TextId::NoReleaseMedium});
         return;
     }
     viewDocument(nativePath(upper(drive) + "\\NEW\\RELEASE.PDF"));
@@ -541,7 +541,7 @@ std::string ReleaseInstaller::getVersionInfo()
 {
     const std::string vidFile = context_.identityFilePath();
     if (!exists(vidFile))
-        return LoadStringA(10326);
+        return libraxis::text(TextId::NoReleaseInstalled);
     VidFile vid;
     if (const ErrorCodes result = vid.read(vidFile); result != NoError) {
         std::string text = ErrorAsString(result);
@@ -554,18 +554,18 @@ std::string ReleaseInstaller::getReleaseInfo()
 {
     const std::string vidFile = context_.identityFilePath();
     if (!exists(vidFile))
-        return replace(LoadStringA(11040), "%s", vidFile);
+        return replace(libraxis::text(TextId::FileNotFoundError), "%s", vidFile);
     VidFile vid;
     if (vid.read(vidFile) != NoError)
-        return LoadStringA(10325);
+        return libraxis::text(TextId::UnknownRelease);
     const std::string releaseFile = getReleaseFileName();
     if (!exists(releaseFile))
-        return replace(LoadStringA(11040), "%s", releaseFile);
+        return replace(libraxis::text(TextId::FileNotFoundError), "%s", releaseFile);
     ReleaseFile installed;
     if (const ErrorCodes result = installed.read(releaseFile); result != NoError)
         return ErrorAsString(result);
     const ReleaseFile::ReleaseInfoRecord* record = installed.findReleaseId(vid.getCurrentReleaseID());
-    return record ? record->name : LoadStringA(10325);
+    return record ? record->name : libraxis::text(TextId::UnknownRelease);
 }
 
 std::vector<InstalledReleaseRow> ReleaseInstaller::installedReleases()
@@ -573,8 +573,8 @@ std::vector<InstalledReleaseRow> ReleaseInstaller::installedReleases()
     std::vector<InstalledReleaseRow> rows;
     if (!exists(context_.identityFilePath())) {
         context_.ui.showMessage({messageBoxTitle(),
-                               replaceProgramMacro(replace(LoadStringA(10424), "%s", context_.identityFilePath())),
-                               MessageStyle::information(), 10424});
+                               replaceProgramMacro(replace(libraxis::text(TextId::NoReleaseInstalledYet), "%s", context_.identityFilePath())),
+                               MessageStyle::information(), TextId::NoReleaseInstalledYet});
         return rows;
     }
     VidFile vid;

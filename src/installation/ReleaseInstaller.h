@@ -4,6 +4,7 @@
 // one change file after the other, the records of every installed release,
 // and the summary. Also the small operations that tell what is installed.
 
+#include "common/TextId.h"
 #include "port/UserInterface.h"
 #include "changes/ChangeFileRun.h"
 #include "installation/InstallationContext.h"
@@ -59,7 +60,7 @@ private:
     struct Stop {}; // the command ends after the error was shown
     struct Finished {}; // a stopped installation was carried on to its end
     [[noreturn]] void fail(const std::string& text);
-    [[noreturn]] void fail(unsigned long textId);
+    [[noreturn]] void fail(TextId textId);
     [[noreturn]] void fail(ErrorCodes code);
 
     // Checks the medium's signature by the installation's policy; a refused

@@ -11,23 +11,11 @@ namespace libraxis {
 
 namespace {
 
-constexpr unsigned long refusedText = 12600;
-constexpr unsigned long warnedText = 12601;
-constexpr unsigned long signedByText = 12602;
-constexpr unsigned long unsignedText = 12603;
-constexpr unsigned long notCorrectlySignedText = 12604;
-constexpr unsigned long mediumText = 12605;
-constexpr unsigned long archiveText = 12606;
-constexpr unsigned long changeFileText = 12607;
-constexpr unsigned long releaseInstalledText = 12608;
-constexpr unsigned long releaseNotNewerText = 12609;
-constexpr unsigned long releaseRefusedText = 12610;
-constexpr unsigned long releaseWarnedText = 12611;
 
-std::string fill(unsigned long id, const std::string& first, const std::string& second = {},
+std::string fill(TextId id, const std::string& first, const std::string& second = {},
                  const std::string& third = {})
 {
-    std::string text = LoadStringA(id);
+    std::string text = libraxis::text(id);
     if (text.find("%s1") != std::string::npos) {
         text = replace(text, "%s1", first);
         text = replace(text, "%s2", second);
@@ -43,9 +31,9 @@ SignatureCheck::SignatureCheck(SignaturePolicy policy, std::vector<TrustedKey> t
 {
 }
 
-std::string SignatureCheck::mediumName(const std::string& path) { return fill(mediumText, path); }
-std::string SignatureCheck::archiveName(const std::string& path) { return fill(archiveText, path); }
-std::string SignatureCheck::changeFileName(const std::string& path) { return fill(changeFileText, path); }
+std::string SignatureCheck::mediumName(const std::string& path) { return fill(TextId::SignatureMedium, path); }
+std::string SignatureCheck::archiveName(const std::string& path) { return fill(TextId::SignatureArchive, path); }
+std::string SignatureCheck::changeFileName(const std::string& path) { return fill(TextId::SignatureChangeFile, path); }
 
 std::string SignatureCheck::logLine(const std::string& warning)
 {
@@ -59,9 +47,9 @@ std::string SignatureCheck::logLine(const std::string& warning)
 std::string SignatureCheck::signerText(const SignatureReport& report) const
 {
     if (report.valid())
-        return fill(signedByText, report.signerName);
-    return report.state == SignatureReport::State::unsigned_ ? LoadStringA(unsignedText)
-                                                             : fill(notCorrectlySignedText, report.problem());
+        return fill(TextId::SignatureSignedBy, report.signerName);
+    return report.state == SignatureReport::State::unsigned_ ? libraxis::text(TextId::SignatureUnsigned)
+                                                             : fill(TextId::SignatureNotCorrectlySigned, report.problem());
 }
 
 std::string SignatureCheck::signerOf(const std::string& target) const
@@ -81,12 +69,12 @@ SignatureVerdict SignatureCheck::check(const std::string& target, const std::str
     const std::string problem = report.problem();
     if (policy_ == SignaturePolicy::require) {
         verdict.proceed = false;
-        const std::string text = replaceProgramMacro(fill(refusedText, what, problem));
-        ui.showMessage({messageBoxTitle(), text, MessageStyle::error(), refusedText});
+        const std::string text = replaceProgramMacro(fill(TextId::SignatureRefused, what, problem));
+        ui.showMessage({messageBoxTitle(), text, MessageStyle::error(), TextId::SignatureRefused});
         return verdict;
     }
-    verdict.warning = replaceProgramMacro(fill(warnedText, what, problem));
-    ui.showMessage({messageBoxTitle(), verdict.warning, MessageStyle::warning(), warnedText});
+    verdict.warning = replaceProgramMacro(fill(TextId::SignatureWarned, what, problem));
+    ui.showMessage({messageBoxTitle(), verdict.warning, MessageStyle::warning(), TextId::SignatureWarned});
     return verdict;
 }
 
@@ -100,15 +88,15 @@ SignatureVerdict SignatureCheck::checkReleaseOrder(const VidFile& vid, const std
     if (comparison.standing == ReleaseStanding::newer)
         return verdict;
     const std::string reason = comparison.standing == ReleaseStanding::installed
-                                   ? fill(releaseInstalledText, what, releaseID)
-                                   : fill(releaseNotNewerText, what, releaseID, comparison.installedID);
+                                   ? fill(TextId::SignatureReleaseInstalled, what, releaseID)
+                                   : fill(TextId::SignatureReleaseNotNewer, what, releaseID, comparison.installedID);
     if (policy_ == SignaturePolicy::require) {
         verdict.proceed = false;
-        verdict.refusal = fill(releaseRefusedText, reason);
+        verdict.refusal = fill(TextId::SignatureReleaseRefused, reason);
         return verdict;
     }
-    verdict.warning = fill(releaseWarnedText, reason);
-    ui.showMessage({messageBoxTitle(), verdict.warning, MessageStyle::warning(), releaseWarnedText});
+    verdict.warning = fill(TextId::SignatureReleaseWarned, reason);
+    ui.showMessage({messageBoxTitle(), verdict.warning, MessageStyle::warning(), TextId::SignatureReleaseWarned});
     return verdict;
 }
 

@@ -1,5 +1,7 @@
 #include "library/BookshelfManager.h"
 
+#include "common/TextId.h"
+
 #include "text/CaseInsensitive.h"
 
 #include <charconv>
@@ -46,7 +48,7 @@ ErrorCodes BookshelfManager::readConfigFile(TextScanner& in, int version, int)
         return OldVersionError;
     const unsigned lineVersion = static_cast<unsigned>(version);
     while (in.good() && isDigit(in.peek())) {
-        readingLine(in, damagedCategoryLine);
+        readingLine(in, TextId::DamagedCategoryLine);
         auto category = std::make_unique<CategoryRecord>();
         if (!category->read(in, lineVersion)) {
             noteDamage(in);
@@ -64,7 +66,7 @@ ErrorCodes BookshelfManager::readConfigFile(TextScanner& in, int version, int)
     return NoError;
 }
 
-void BookshelfManager::readingLine(const TextScanner& in, unsigned long what)
+void BookshelfManager::readingLine(const TextScanner& in, TextId what)
 {
     readingLineStart_ = in.position();
     readingWhat_ = what;
@@ -83,7 +85,7 @@ BookshelfRecord* BookshelfManager::readBookshelf(TextScanner& in, int version)
 {
     auto* shelf = new BookshelfRecord;
     shelf->setMacroPaths(macroPaths_);
-    readingLine(in, damagedBookshelfLines);
+    readingLine(in, TextId::DamagedBookshelfLines);
     in.get(); // "["
     std::string header;
     in.readField(header, ']', 259);
@@ -98,14 +100,14 @@ BookshelfRecord* BookshelfManager::readBookshelf(TextScanner& in, int version)
     in.ignore(10, endOfLine);
 
     std::string line;
-    readingLine(in, damagedBookshelfLines);
+    readingLine(in, TextId::DamagedBookshelfLines);
     in.readLine(line, 259);
     shelf->setDataFileName(line);
-    readingLine(in, damagedBookshelfLines);
+    readingLine(in, TextId::DamagedBookshelfLines);
     in.readLine(line, 259);
     shelf->setBitmapName(line);
 
-    readingLine(in, damagedBookshelfLines);
+    readingLine(in, TextId::DamagedBookshelfLines);
     std::uint32_t number = 0;
     if (in.readNumber(number)) {
         shelf->bookshelfNumber = number;
@@ -125,7 +127,7 @@ void BookshelfManager::readContainers(TextScanner& in, int version, BookshelfRec
 {
     bool discarded = false;
     while (!in.failed()) {
-        readingLine(in, damagedContainerLine);
+        readingLine(in, TextId::DamagedContainerLine);
         std::unique_ptr<FileContainerRecord> record;
         if (version <= static_cast<int>(INI_SECURITY_LEVELS)) {
             if (!isDigit(in.peek()))

@@ -12,6 +12,7 @@
 //   directory lines before)
 //   an empty line
 
+#include "common/TextId.h"
 #include "common/ErrorCodes.h"
 #include "common/FileDamage.h"
 #include "common/Macros.h"
@@ -107,7 +108,7 @@ private:
     BookshelfRecord* readBookshelf(TextScanner& in, int version);
     void readContainers(TextScanner& in, int version, BookshelfRecord& shelf);
     // Where the line being read starts and what it is, for the damage report.
-    void readingLine(const TextScanner& in, unsigned long what);
+    void readingLine(const TextScanner& in, TextId what);
     void noteDamage(const TextScanner& in);
     void writeBookshelf(std::string& out, const BookshelfRecord& shelf, int version) const;
     template <typename Match>
@@ -116,7 +117,7 @@ private:
     const MacroPaths* macroPaths_ = nullptr;
     FileDamage sectionDamage_;
     std::size_t readingLineStart_ = 0;
-    unsigned long readingWhat_ = 0;
+    TextId readingWhat_ = TextId::None;
     static unsigned _highestBookshelfNumber;
 };
 

@@ -1,5 +1,7 @@
 #include "library/BookshelfRecord.h"
 
+#include "common/TextId.h"
+
 #include "text/CaseInsensitive.h"
 #include "common/FileSizeLimits.h"
 #include "platform/ChunkedText.h"
@@ -74,7 +76,7 @@ ErrorCodes BookshelfRecord::readHeader(TextScanner& in, int& fileVersion)
     return result;
 }
 
-void BookshelfRecord::markDamaged(const platform::ChunkedText& text, std::size_t lineStart, unsigned long what)
+void BookshelfRecord::markDamaged(const platform::ChunkedText& text, std::size_t lineStart, TextId what)
 {
     damage_.line = text.lineFeedsDropped() + lineNumberAt(text.text(), lineStart);
     damage_.what = what;
@@ -139,7 +141,7 @@ ErrorCodes BookshelfRecord::readAllRecords(platform::ChunkedText& text, std::siz
             if (!complete) {
                 delete entry;
                 previous = nullptr;
-                markDamaged(text, lineStart, damagedEntryLine);
+                markDamaged(text, lineStart, TextId::DamagedEntryLine);
                 break; // the failed scanner ends the loop
             }
             entry->bookshelf = this;
@@ -161,7 +163,7 @@ ErrorCodes BookshelfRecord::readAllRecords(platform::ChunkedText& text, std::siz
                 break;
             if (!complete) {
                 noLinkLine();
-                markDamaged(text, lineStart, damagedLinkLine);
+                markDamaged(text, lineStart, TextId::DamagedLinkLine);
                 break;
             }
             if (previous && previous->recordType == DBRecord::book) {
@@ -181,7 +183,7 @@ ErrorCodes BookshelfRecord::readAllRecords(platform::ChunkedText& text, std::siz
         default:
             records.setChanged(false);
             if (!in.atEof()) {
-                markDamaged(text, lineStart, damagedUnknownLine);
+                markDamaged(text, lineStart, TextId::DamagedUnknownLine);
                 return LbsTagError;
             }
             changed = 0; // the whole file was read: the shelf is as saved

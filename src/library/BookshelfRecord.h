@@ -13,6 +13,7 @@
 // the bookshelf as damaged: `save` then refuses to write it, so the entries
 // after the damaged line stay in the file until it is repaired.
 
+#include "common/TextId.h"
 #include "common/ErrorCodes.h"
 #include "common/FileDamage.h"
 #include "common/Macros.h"
@@ -142,7 +143,7 @@ public:
 
 private:
     PtrList<DBRecord>& siblingsOf(DBRecord* entry);
-    void markDamaged(const platform::ChunkedText& text, std::size_t lineStart, unsigned long what);
+    void markDamaged(const platform::ChunkedText& text, std::size_t lineStart, TextId what);
     template <typename Predicate>
     DBRecord* findFirst(Predicate predicate) const;
 

@@ -7,17 +7,17 @@ namespace libraxis {
 
 std::string messageBoxTitle()
 {
-    return replaceProgramMacro(LoadStringA(10265));
+    return replaceProgramMacro(libraxis::text(TextId::MessageBoxTitle));
 }
 
 MessageResult messageBox(UserInterface& ui, const std::string& text, MessageStyle style)
 {
-    return ui.showMessage({messageBoxTitle(), text, style, 0});
+    return ui.showMessage({messageBoxTitle(), text, style, TextId::None});
 }
 
-MessageResult messageBox(UserInterface& ui, unsigned long textId, MessageStyle style)
+MessageResult messageBox(UserInterface& ui, TextId textId, MessageStyle style)
 {
-    return ui.showMessage({messageBoxTitle(), LoadStringA(textId), style, textId});
+    return ui.showMessage({messageBoxTitle(), libraxis::text(textId), style, textId});
 }
 
 MessageResult messageBox(UserInterface& ui, ErrorCodes code, MessageStyle style)
@@ -35,13 +35,13 @@ MissingField firstMissingField(EntryKind kind, const EntryFormValues& values)
 {
     const bool hasFile = kind != EntryKind::group;
     if (hasFile && values.fileName.empty())
-        return {EntryField::fileName, 10226};
+        return {EntryField::fileName, TextId::EnterFileName};
     if (values.title.empty())
-        return {EntryField::title, 10228};
+        return {EntryField::title, TextId::EnterTitle};
     if (values.description.empty())
-        return {EntryField::description, 10229};
+        return {EntryField::description, TextId::EnterDescription};
     if (hasFile && values.category.empty())
-        return {EntryField::category, 10330};
+        return {EntryField::category, TextId::EnterCategoryNumber};
     return {};
 }
 

@@ -7,7 +7,9 @@
 // Requests carry finished texts (macros replaced); every message box carries
 // the standard title (messageBoxTitle()).
 
+#include "common/TextId.h"
 #include "common/ErrorCodes.h"
+#include "common/ViewChoices.h"
 
 #include <array>
 #include <cstdint>
@@ -43,7 +45,7 @@ struct MessageRequest {
     std::string title;
     std::string text;
     MessageStyle style;
-    unsigned long textId = 0; // the numbered text shown, 0 for a literal text
+    TextId textId = TextId::None; // the numbered text shown, 0 for a literal text
 };
 
 // One-line entry: title and prompt, an optional preset entry.
@@ -51,7 +53,7 @@ struct LineRequest {
     std::string title;
     std::string prompt; // empty: the window's own prompt
     std::string entry;
-    unsigned long titleId = 0;
+    TextId titleId = TextId::None;
 };
 
 // A folder to put files in: title and prompt, and the folder the entry
@@ -215,15 +217,14 @@ struct NewBookshelf {
     std::string dataFile;
 };
 
-// The initial view choices the preferences window edits, by the values of
-// the views: the label of an object (title 0, description 1, document number
-// 2), the view (icon 0, details 1, name 2), the security filter (1 to 5), the
-// sort (0 to 7) and whether the bookshelf tool bar is shown.
+// The initial view choices the preferences window edits: the label of an
+// object (title 0, description 1, document number 2), the view, the security
+// filter, the sort and whether the bookshelf tool bar is shown.
 struct ViewPreferences {
     int label = 0;
-    int view = 1;
-    int filter = 1;
-    int sort = 0;
+    ViewType view = detailsView;
+    AccessType filter = customerDocuments;
+    CompareType sort = compareNone;
     bool toolBar = true;
     bool operator==(const ViewPreferences&) const = default;
 };
@@ -281,7 +282,7 @@ enum class EntryField { none, fileName, title, description, category };
 
 struct MissingField {
     EntryField field = EntryField::none;
-    unsigned long textId = 0; // the message that asks for it
+    TextId textId = TextId::None; // the message that asks for it
 };
 
 // The first required field left empty: file name (10226), title (10228),
@@ -355,7 +356,7 @@ struct BookSelectRequest {
     bool removeAfterAction = false;
     // Whether a row passes the window's filter (1 customer, 2 service, 5 all),
     // and whether the opener still accepts it at all.
-    std::function<bool(std::size_t row, int filter)> passesFilter;
+    std::function<bool(std::size_t row, AccessType filter)> passesFilter;
     // The action on one row: 1 when it was done, 0 when not.
     std::function<int(std::size_t row)> act;
 };
@@ -495,7 +496,7 @@ std::string messageBoxTitle();
 // Message boxes by literal text, numbered text or error code; the last form
 // replaces the internal macros selected by `macroFlags` in the code's text.
 MessageResult messageBox(UserInterface& ui, const std::string& text, MessageStyle style);
-MessageResult messageBox(UserInterface& ui, unsigned long textId, MessageStyle style);
+MessageResult messageBox(UserInterface& ui, TextId textId, MessageStyle style);
 MessageResult messageBox(UserInterface& ui, ErrorCodes code, MessageStyle style);
 MessageResult messageBox(UserInterface& ui, ErrorCodes code, unsigned macroFlags, MessageStyle style);
 

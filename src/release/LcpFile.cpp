@@ -420,7 +420,7 @@ ErrorCodes LXSCompressedFile::FindFile(const char* name, int& found)
     return NoError;
 }
 
-ErrorCodes LXSCompressedFile::DeleteFileA(const char* name)
+ErrorCodes LXSCompressedFile::DeleteFile(const char* name)
 {
     if (!isOpen() || !name)
         return LcpNotFoundError;

@@ -65,7 +65,7 @@ public:
     // Removes the first member of that name. The archive is rebuilt into a new
     // file beside it that replaces it in one step, so a failed or interrupted
     // rebuild leaves the archive as it was.
-    ErrorCodes DeleteFileA(const char* name);
+    ErrorCodes DeleteFile(const char* name);
 
     // The member list, printed only while an archive is open.
     void ViewFiles(std::ostream& out = std::cout) const;

@@ -9,6 +9,8 @@
 // Everything here is inline or virtual: the component links none of the
 // program's libraries.
 
+#include "common/TextId.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -53,7 +55,7 @@ public:
     // when a viewer fails).
     virtual bool open(const SearchPlace& place) = 0;
     // A numbered text of the program.
-    virtual std::string text(unsigned long id) = 0;
+    virtual std::string text(TextId id) = 0;
 };
 
 } // namespace libraxis

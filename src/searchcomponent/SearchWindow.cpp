@@ -1,5 +1,7 @@
 #include "searchcomponent/SearchWindow.h"
 
+#include "common/TextId.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -53,19 +55,19 @@ SearchWindow::SearchWindow(QWidget* parent, SearchHost& host, std::string contex
       results_(new QTreeView), status_(new QLabel), tryAgain_(new QPushButton), model_(new QStandardItemModel(this)), typing_(new QTimer(this))
 {
     setObjectName("searchWindow");
-    setWindowTitle(text(12220));
+    setWindowTitle(text(TextId::SearchWindowTitle));
     pattern_->setObjectName("pattern");
     pattern_->setClearButtonEnabled(true);
-    pattern_->setPlaceholderText(text(12232));
+    pattern_->setPlaceholderText(text(TextId::SearchHint));
     scope_->setObjectName("scope");
     // The whole library first: where a user looks for a word by default.
-    const std::pair<SearchScope, unsigned long> scopes[] = {
-        {SearchScope::library, 12225}, {SearchScope::bookshelf, 12223}, {SearchScope::category, 12224}};
+    const std::pair<SearchScope, TextId> scopes[] = {
+        {SearchScope::library, TextId::SearchScopeLibrary}, {SearchScope::bookshelf, TextId::SearchScopeBookshelf}, {SearchScope::category, TextId::SearchScopeCategory}};
     for (const auto& [scope, label] : scopes)
         if (host_.offersScope(context_, scope))
             scope_->addItem(text(label), static_cast<int>(scope));
 
-    model_->setHorizontalHeaderLabels({text(12210), text(12226), text(12227), text(12228)});
+    model_->setHorizontalHeaderLabels({text(TextId::FindBookColumnBookshelf), text(TextId::SearchColumnBook), text(TextId::SearchColumnPage), text(TextId::SearchColumnFound)});
     results_->setObjectName("results");
     results_->setModel(model_);
     results_->setUniformRowHeights(true);
@@ -78,14 +80,14 @@ SearchWindow::SearchWindow(QWidget* parent, SearchHost& host, std::string contex
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     tryAgain_->setObjectName("tryAgain");
-    tryAgain_->setText(text(12238));
+    tryAgain_->setText(text(TextId::SearchTryAgain));
     tryAgain_->setAutoDefault(false);
     tryAgain_->hide();
     connect(tryAgain_, &QPushButton::clicked, this, [this] { tryAgain(); });
 
     auto* form = new QFormLayout;
-    form->addRow(text(12221), pattern_);
-    form->addRow(text(12222), scope_);
+    form->addRow(text(TextId::SearchPatternLabel), pattern_);
+    form->addRow(text(TextId::SearchScopeLabel), scope_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Enter belongs to the field and the results: no button takes it.
@@ -106,10 +108,10 @@ SearchWindow::SearchWindow(QWidget* parent, SearchHost& host, std::string contex
     connect(pattern_, &QLineEdit::textChanged, this, [this] { typing_->start(); });
     connect(scope_, &QComboBox::currentIndexChanged, this, [this] { tryAgain(); });
     connect(results_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openRow(index); });
-    showStatus(text(12232), false);
+    showStatus(text(TextId::SearchHint), false);
 }
 
-QString SearchWindow::text(unsigned long id) const { return fromProgram(host_.text(id)); }
+QString SearchWindow::text(TextId id) const { return fromProgram(host_.text(id)); }
 
 void SearchWindow::showStatus(const QString& message, bool isError)
 {
@@ -140,7 +142,7 @@ void SearchWindow::searchNow()
     if (pattern.empty()) {
         places_.clear();
         model_->removeRows(0, model_->rowCount());
-        showStatus(text(12232), false);
+        showStatus(text(TextId::SearchHint), false);
         return;
     }
     // A word typed without wildcards is looked for as the beginning of a string.
@@ -153,7 +155,7 @@ void SearchWindow::showAnswer(const SearchAnswer& answer)
     places_ = answer.places;
     model_->removeRows(0, model_->rowCount());
     if (!answer.error.empty()) {
-        QString message = text(12233);
+        QString message = text(TextId::SearchDatabaseNotOpenedDetails);
         message.replace(message.indexOf(QLatin1String("%s")), 2, fromProgram(answer.error));
         message.replace(message.indexOf(QLatin1String("%s")), 2, fromProgram(answer.whatToCheck));
         showStatus(message, true);
@@ -189,14 +191,14 @@ void SearchWindow::showAnswer(const SearchAnswer& answer)
     if (model_->rowCount() > 0)
         results_->setCurrentIndex(model_->index(0, 0));
     if (places_.empty()) {
-        showStatus(text(12231), false);
+        showStatus(text(TextId::SearchNoPlacesFound), false);
         return;
     }
-    QString summary = text(12229);
+    QString summary = text(TextId::SearchSummary);
     summary.replace(summary.indexOf(QLatin1String("%d")), 2, QString::number(places_.size()));
     summary.replace(summary.indexOf(QLatin1String("%d")), 2, QString::number(books.size()));
     if (answer.truncated) {
-        QString more = text(12230);
+        QString more = text(TextId::SearchMorePlaces);
         more.replace(more.indexOf(QLatin1String("%d")), 2, QString::number(places_.size()));
         summary += QLatin1Char(' ') + more;
     }
@@ -215,7 +217,7 @@ void SearchWindow::openRow(const QModelIndex& index)
     if (number < 0 || static_cast<std::size_t>(number) >= places_.size())
         return;
     if (!host_.open(places_[static_cast<std::size_t>(number)]))
-        showStatus(text(12237), true);
+        showStatus(text(TextId::SearchPlaceBookGone), true);
 }
 
 void SearchWindow::keyPressEvent(QKeyEvent* event)

@@ -5,6 +5,7 @@
 // first place. What it shows comes from the host (SearchHost), which keeps
 // every place the user may not see out of the answer.
 
+#include "common/TextId.h"
 #include "search/SearchHost.h"
 
 #include <QDialog>
@@ -53,7 +54,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString text(unsigned long id) const;
+    QString text(TextId id) const;
     void showAnswer(const SearchAnswer& answer);
     void showStatus(const QString& text, bool isError);
 

@@ -10,6 +10,7 @@
 // change file whose release is installed or older than an installed one is
 // refused under require (error 504) and applied with a warning under warn.
 
+#include "common/TextId.h"
 #include "app/Application.h"
 #include "app/NonInteractiveUserInterface.h"
 #include "app/SignatureSettings.h"
@@ -97,7 +98,7 @@ bool carryOnStoppedInstallation(Application& app, const std::string& changeFile,
                          stopped.source == absoluteChangeFile(changeFile) && stopped.final == !preliminary;
     const bool canCarryOn = stopped.kind == InstallationRecord::Kind::ChangeFile && !stopped.source.empty();
     std::cerr << "lxstool apply: "
-              << formatMessage(canCarryOn ? 10400 : 10401, stopped.describe(), stopped.started) << '\n';
+              << formatMessage(canCarryOn ? TextId::InterruptedInstallationCarriedOn : TextId::InterruptedInstallationToRunAgain, stopped.describe(), stopped.started) << '\n';
     if (sameRun)
         return true; // the run that follows carries it on
     bool carriedOn = true;

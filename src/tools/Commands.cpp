@@ -105,7 +105,7 @@ int textCommand(const Args& args)
         std::cerr << "lxstool: there is no text " << id << '\n';
         return exitFailed;
     }
-    std::cout << LoadStringA(id) << '\n';
+    std::cout << ResourceTexts::program().text(id) << '\n';
     return exitOk;
 }
 

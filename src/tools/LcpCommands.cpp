@@ -124,7 +124,7 @@ int remove(const Args& args)
     if (args.size() != 2)
         return usage();
     return withArchive(args[0], false, [&](LXSCompressedFile& archive) {
-        return result(archive.DeleteFileA(args[1].c_str()));
+        return result(archive.DeleteFile(args[1].c_str()));
     });
 }
 

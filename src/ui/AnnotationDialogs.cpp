@@ -26,12 +26,12 @@ namespace libraxis {
 
 namespace {
 
-QString text(unsigned long id) { return toQString(LoadStringA(id)); }
+QString uiText(TextId id) { return toQString(libraxis::text(id)); }
 
 // The label text without its mnemonic and colon, as other texts name the field.
-QString plainLabel(unsigned long id)
+QString plainLabel(TextId id)
 {
-    QString label = text(id);
+    QString label = uiText(id);
     label.remove(QLatin1Char('&'));
     if (label.endsWith(QLatin1Char(':')))
         label.chop(1);
@@ -72,8 +72,8 @@ QVariant FavoritesModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static constexpr unsigned long headings[] = {10355, 12136, 12137, 12138};
-    return section >= 0 && section < 4 ? text(headings[section]) : QVariant();
+    static constexpr TextId headings[] = {TextId::ColumnName, TextId::FavoritesColumnBookshelf, TextId::FavoritesColumnBook, TextId::FavoritesColumnPage};
+    return section >= 0 && section < 4 ? uiText(headings[section]) : QVariant();
 }
 
 BaseFavoritesDlg::BaseFavoritesDlg(QWidget* owner, const FavoritesRequest& request, const QString& buttonText)
@@ -94,7 +94,7 @@ BaseFavoritesDlg::BaseFavoritesDlg(QWidget* owner, const FavoritesRequest& reque
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAccessibleName(toQString(request.title));
     // The font of the main window's contents.
-    QFont font(text(10294));
+    QFont font(uiText(TextId::FontName));
     font.setPointSize(8);
     list_->setFont(font);
     list_->header()->setStretchLastSection(true);
@@ -173,7 +173,7 @@ void BaseFavoritesDlg::keyPressEvent(QKeyEvent* event)
 }
 
 OpenFavoritesDlg::OpenFavoritesDlg(QWidget* owner, const FavoritesRequest& request)
-    : BaseFavoritesDlg(owner, request, text(12139))
+    : BaseFavoritesDlg(owner, request, uiText(TextId::FavoritesOpenButton))
 {
 }
 
@@ -184,7 +184,7 @@ void OpenFavoritesDlg::DoButtonEvent(std::size_t row)
 }
 
 EditFavoritesDlg::EditFavoritesDlg(QWidget* owner, const FavoritesRequest& request)
-    : BaseFavoritesDlg(owner, request, text(12140))
+    : BaseFavoritesDlg(owner, request, uiText(TextId::FavoritesEditButton))
 {
 }
 
@@ -196,7 +196,7 @@ void EditFavoritesDlg::DoButtonEvent(std::size_t row)
 }
 
 DeleteFavoritesDlg::DeleteFavoritesDlg(QWidget* owner, const FavoritesRequest& request)
-    : BaseFavoritesDlg(owner, request, text(12141))
+    : BaseFavoritesDlg(owner, request, uiText(TextId::FavoritesDeleteButton))
 {
 }
 
@@ -212,36 +212,36 @@ void DeleteFavoritesDlg::DoButtonEvent(std::size_t row)
 CommentDlg::CommentDlg(QWidget* owner, const CommentFields& fields)
     : QDialog(owner), shown_(fields), comment_(new QLineEdit(this))
 {
-    setWindowTitle(text(12108));
+    setWindowTitle(uiText(TextId::CommentWindowTitle));
     setObjectName("comment");
     auto* layout = new QVBoxLayout(this);
 
     auto* about = new QFormLayout;
-    const std::pair<unsigned long, const std::string*> shownTexts[] = {
-        {12128, &fields.title}, {12129, &fields.documentNumber}, {12130, &fields.revision}, {12131, &fields.fileName}};
+    const std::pair<TextId, const std::string*> shownTexts[] = {
+        {TextId::CommentTitleLabel, &fields.title}, {TextId::CommentDocumentNumberLabel, &fields.documentNumber}, {TextId::CommentRevisionLabel, &fields.revision}, {TextId::CommentFileNameLabel, &fields.fileName}};
     static constexpr const char* names[] = {"title", "documentNumber", "revision", "fileName"};
     for (std::size_t i = 0; i < std::size(shownTexts); ++i) {
         auto* value = new QLabel(toQString(*shownTexts[i].second), this);
         value->setObjectName(names[i]);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        about->addRow(text(shownTexts[i].first), value);
+        about->addRow(uiText(shownTexts[i].first), value);
     }
     layout->addLayout(about);
 
     auto* answers = new QGridLayout;
     for (std::size_t i = 0; i < CommentFields::answerCount; ++i) {
         const int row = int(i);
-        const QString question = text(12109 + i);
+        const QString question = uiText(textAfter(TextId::CommentQuestionEasyToFind, std::size_t(i)));
         auto* label = new QLabel(question, this);
-        yes_[i] = new QRadioButton(text(12133), this);
-        no_[i] = new QRadioButton(text(12134), this);
+        yes_[i] = new QRadioButton(uiText(TextId::CommentYes), this);
+        no_[i] = new QRadioButton(uiText(TextId::CommentNo), this);
         remarks_[i] = new QLineEdit(toQString(fields.remarks[i]), this);
         yes_[i]->setObjectName(QStringLiteral("yes%1").arg(i + 1));
         no_[i]->setObjectName(QStringLiteral("no%1").arg(i + 1));
         remarks_[i]->setObjectName(QStringLiteral("remark%1").arg(i + 1));
-        yes_[i]->setAccessibleName(text(12133) + QStringLiteral(": ") + question);
-        no_[i]->setAccessibleName(text(12134) + QStringLiteral(": ") + question);
-        remarks_[i]->setAccessibleName(toQString(replace(LoadStringA(12135), "%s", fromQString(question))));
+        yes_[i]->setAccessibleName(uiText(TextId::CommentYes) + QStringLiteral(": ") + question);
+        no_[i]->setAccessibleName(uiText(TextId::CommentNo) + QStringLiteral(": ") + question);
+        remarks_[i]->setAccessibleName(toQString(replace(libraxis::text(TextId::CommentRemarkOn), "%s", fromQString(question))));
         label->setBuddy(yes_[i]);
         auto* pair = new QButtonGroup(this);
         pair->addButton(yes_[i]);
@@ -258,7 +258,7 @@ CommentDlg::CommentDlg(QWidget* owner, const CommentFields& fields)
     auto* commentForm = new QFormLayout;
     comment_->setObjectName("commentText");
     comment_->setText(toQString(fields.comment));
-    commentForm->addRow(text(12132), comment_);
+    commentForm->addRow(uiText(TextId::CommentLabel), comment_);
     if (auto* label = qobject_cast<QLabel*>(commentForm->labelForField(comment_)))
         label->setBuddy(comment_);
     layout->addLayout(commentForm);
@@ -298,7 +298,7 @@ CommentFields CommentDlg::fields() const
 
 DocColorsDlg::DocColorsDlg(QWidget* owner, const ColorChoices& colors) : QDialog(owner)
 {
-    setWindowTitle(text(12118));
+    setWindowTitle(uiText(TextId::ColoursWindowTitle));
     setObjectName("docColors");
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -306,16 +306,16 @@ DocColorsDlg::DocColorsDlg(QWidget* owner, const ColorChoices& colors) : QDialog
     const int swatchWidth = fontMetrics().averageCharWidth() * 12;
     for (int i = 0; i < 4; ++i) {
         const std::size_t at = std::size_t(i);
-        labels_[at] = new QLabel(text(12119 + unsigned(i)), this);
+        labels_[at] = new QLabel(uiText(textAfter(TextId::ColoursLinks, std::size_t(i))), this);
         swatches_[at] = new QLabel(this);
         swatches_[at]->setObjectName(QStringLiteral("%1Swatch").arg(QLatin1String(names[i])));
         swatches_[at]->setAutoFillBackground(true);
         swatches_[at]->setFrameShape(QFrame::Box);
         swatches_[at]->setMinimumSize(swatchWidth, fontMetrics().height() + 8);
-        swatches_[at]->setAccessibleName(plainLabel(12119 + unsigned(i)));
-        buttons_[at] = new QPushButton(text(12123), this);
+        swatches_[at]->setAccessibleName(plainLabel(textAfter(TextId::ColoursLinks, std::size_t(i))));
+        buttons_[at] = new QPushButton(uiText(TextId::ColoursChangeButton), this);
         buttons_[at]->setObjectName(QStringLiteral("%1Change").arg(QLatin1String(names[i])));
-        buttons_[at]->setAccessibleName(text(12123) + QStringLiteral(" ") + plainLabel(12119 + unsigned(i)));
+        buttons_[at]->setAccessibleName(uiText(TextId::ColoursChangeButton) + QStringLiteral(" ") + plainLabel(textAfter(TextId::ColoursLinks, std::size_t(i))));
         buttons_[at]->setAutoDefault(false);
         labels_[at]->setBuddy(buttons_[at]);
         if (colors[at])
@@ -360,7 +360,7 @@ void DocColorsDlg::change(int swatch)
 {
     QColorDialog dialog(color(swatch), this);
     dialog.setObjectName("colorChooser");
-    dialog.setWindowTitle(toQString(replace(LoadStringA(12126), "%s", fromQString(plainLabel(12119 + unsigned(swatch))))));
+    dialog.setWindowTitle(toQString(replace(libraxis::text(TextId::ColoursChooseTitle), "%s", fromQString(plainLabel(textAfter(TextId::ColoursLinks, std::size_t(swatch)))))));
     if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid())
         setColor(swatch, dialog.selectedColor());
 }

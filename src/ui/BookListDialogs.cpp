@@ -17,9 +17,9 @@ namespace libraxis {
 
 namespace {
 
-QCheckBox* checkBox(const char* name, unsigned long label, bool checked)
+QCheckBox* checkBox(const char* name, TextId label, bool checked)
 {
-    auto* box = new QCheckBox(toQString(LoadStringA(label)));
+    auto* box = new QCheckBox(toQString(libraxis::text(label)));
     box->setObjectName(name);
     box->setChecked(checked);
     return box;
@@ -31,19 +31,19 @@ constexpr int requestRowRole = Qt::UserRole + 1;
 } // namespace
 
 FindBookDlg::FindBookDlg(QWidget* owner, const FindBookFields& preset)
-    : QDialog(owner), preset_(preset), text_(new QLineEdit), title_(checkBox("title", 12204, preset.title)),
-      description_(checkBox("description", 12205, preset.description)),
-      revision_(checkBox("revision", 12206, preset.revision)),
-      pubNumber_(checkBox("pubNumber", 12207, preset.pubNumber)),
-      caseSensitive_(checkBox("caseSensitive", 12209, preset.caseSensitive))
+    : QDialog(owner), preset_(preset), text_(new QLineEdit), title_(checkBox("title", TextId::FindBookInTitle, preset.title)),
+      description_(checkBox("description", TextId::FindBookInDescription, preset.description)),
+      revision_(checkBox("revision", TextId::FindBookInRevision, preset.revision)),
+      pubNumber_(checkBox("pubNumber", TextId::FindBookInPublicationNumber, preset.pubNumber)),
+      caseSensitive_(checkBox("caseSensitive", TextId::FindBookMatchCase, preset.caseSensitive))
 {
     setObjectName("findBook");
-    setWindowTitle(toQString(LoadStringA(12202)));
+    setWindowTitle(toQString(libraxis::text(TextId::FindBookWindowTitle)));
     text_->setObjectName("findText");
     text_->setText(toQString(preset.text));
     text_->selectAll();
     auto* form = new QFormLayout;
-    form->addRow(toQString(LoadStringA(12203)), text_);
+    form->addRow(toQString(libraxis::text(TextId::FindBookFindLabel)), text_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     for (QCheckBox* box : {title_, description_, revision_, pubNumber_, caseSensitive_})
@@ -109,7 +109,7 @@ ViewAllBooksDlg::ViewAllBooksDlg(QWidget* owner, const BookListRequest& request)
     if (table_->rowCount() > 0)
         table_->setCurrentCell(0, 0);
     layout->addWidget(table_);
-    auto* count = new QLabel(toQString(LoadStringA(12211)).replace(QLatin1String("%d"),
+    auto* count = new QLabel(toQString(libraxis::text(TextId::FindBookEntries)).replace(QLatin1String("%d"),
                                                                    QString::number(request.rows.size())));
     count->setObjectName("count");
     layout->addWidget(count);

@@ -21,15 +21,15 @@ namespace {
 // texts of their titles.
 struct MenuTitle {
     MenuPlace place;
-    unsigned long label;
+    TextId label;
 };
 constexpr MenuTitle menuTitles[] = {
-    {MenuPlace::file, 12000},   {MenuPlace::book, 12001},    {MenuPlace::favorites, 12100}, {MenuPlace::view, 12002},
-    {MenuPlace::sort, 12003},   {MenuPlace::documents, 12004}, {MenuPlace::options, 12005},
-    {MenuPlace::help, 12006},
+    {MenuPlace::file, TextId::MenuFile},   {MenuPlace::book, TextId::MenuBook},    {MenuPlace::favorites, TextId::MenuFavorites}, {MenuPlace::view, TextId::MenuView},
+    {MenuPlace::sort, TextId::MenuSort},   {MenuPlace::documents, TextId::MenuDocuments}, {MenuPlace::options, TextId::MenuOptions},
+    {MenuPlace::help, TextId::MenuHelp},
 };
 
-QString labelOf(unsigned long id) { return toQString(LoadStringA(id)); }
+QString labelOf(TextId id) { return toQString(text(id)); }
 
 // Where a submenu hangs: Sort and Documents are submenus of View.
 bool isSubmenuOfView(MenuPlace place) { return place == MenuPlace::sort || place == MenuPlace::documents; }

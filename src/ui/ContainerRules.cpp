@@ -8,7 +8,7 @@
 
 namespace libraxis {
 
-bool levelMatchesFilter(SecurityLevel level, int filter)
+bool levelMatchesFilter(SecurityLevel level, AccessType filter)
 {
     switch (filter) {
     case customerDocuments:
@@ -32,7 +32,7 @@ bool LevelFilter::matches(SecurityLevel level) const
     return (visibleLevels & bits) == bits && levelMatchesFilter(level, accessType);
 }
 
-bool isFilterOffered(int accessType, Mode mode)
+bool isFilterOffered(AccessType accessType, Mode mode)
 {
     switch (accessType) {
     case customerDocuments:
@@ -83,15 +83,15 @@ std::string securityLevelText(SecurityLevel level)
 {
     switch (level) {
     case SecurityLevel::ga:
-        return LoadStringA(10203);
+        return text(TextId::KindCustomer);
     case SecurityLevel::service:
-        return LoadStringA(10204);
+        return text(TextId::KindService);
     case SecurityLevel::internal:
-        return LoadStringA(10205);
+        return text(TextId::KindInternal);
     case SecurityLevel::distributor:
-        return LoadStringA(10206);
+        return text(TextId::KindDistributor);
     }
-    return LoadStringA(10207);
+    return text(TextId::KindUnknown);
 }
 
 namespace {
@@ -121,23 +121,23 @@ std::string fileTypeText(const DBRecord& entry)
     if (hasFileType(entry)) {
         switch (fileTypeOf(entry)) {
         case FileType::doc:
-            return LoadStringA(10201);
+            return text(TextId::KindDocument);
         case FileType::hlp:
-            return LoadStringA(10202);
+            return text(TextId::KindHelp);
         case FileType::win:
-            return LoadStringA(10331);
+            return text(TextId::KindWinHelp);
         }
-        return LoadStringA(10207);
+        return text(TextId::KindUnknown);
     }
     switch (entry.recordType) {
     case DBRecord::group:
-        return LoadStringA(10279);
+        return text(TextId::KindGroup);
     case DBRecord::unusedKind:
-        return LoadStringA(10280);
+        return text(TextId::KindLink);
     case DBRecord::program:
-        return LoadStringA(10305);
+        return text(TextId::KindProgram);
     default:
-        return LoadStringA(10207);
+        return text(TextId::KindUnknown);
     }
 }
 
@@ -209,7 +209,7 @@ bool membersFollowFileOrder(const BookshelfRecord& shelf)
 
 } // namespace
 
-EntryComparator::EntryComparator(int type, const BookshelfRecord* shelf, const BookshelfManager& library,
+EntryComparator::EntryComparator(CompareType type, const BookshelfRecord* shelf, const BookshelfManager& library,
                                  const MacroPaths* paths)
     : type_(type), library_(library), paths_(paths)
 {

@@ -5,6 +5,7 @@
 
 #include "common/Constants.h"
 #include "common/Macros.h"
+#include "common/ViewChoices.h"
 
 #include <QHash>
 
@@ -18,49 +19,28 @@ class BookshelfRecord;
 class CategoryRecord;
 class DBRecord;
 
-// The security filter (AccessType) and the sort order (CompareType), by value.
-enum AccessType : std::uint8_t {
-    customerDocuments = 1,
-    serviceDocuments = 2,
-    distributorDocuments = 3,
-    internalDocuments = 4,
-    allDocuments = 5,
-};
-
-enum CompareType : std::uint8_t {
-    compareNone = 0,
-    compareDescriptions = 1,
-    compareFileNames = 2,
-    compareTitles = 3,
-    compareDirectories = 4,
-    compareTypes = 5,
-    compareCategories = 6,
-    comparePubNumbers = 7,
-};
-
-enum ViewType : std::uint8_t { iconView = 0, detailsView = 1, nameView = 2 };
 
 // Filter 5 matches every level; 1 to 4 exactly their one level; others nothing.
-bool levelMatchesFilter(SecurityLevel level, int filter);
+bool levelMatchesFilter(SecurityLevel level, AccessType filter);
 
 // The security filter the views apply: the chosen AccessType within the
 // levels the mode sees. "All documents" thus means all that the mode may see.
 struct LevelFilter {
-    LevelFilter(int accessType = customerDocuments, std::uint8_t visibleLevels = 0xff)
+    LevelFilter(AccessType accessType = customerDocuments, std::uint8_t visibleLevels = 0xff)
         : accessType(accessType), visibleLevels(visibleLevels)
     {
     }
-    LevelFilter(int accessType, Mode mode) : LevelFilter(accessType, levelsVisibleIn(mode)) {}
+    LevelFilter(AccessType accessType, Mode mode) : LevelFilter(accessType, levelsVisibleIn(mode)) {}
 
     bool matches(SecurityLevel level) const;
     bool isAll() const { return accessType == allDocuments; }
 
-    int accessType;
+    AccessType accessType;
     std::uint8_t visibleLevels;
 };
 
 // Whether a mode offers the filter: "all documents", and each single level the mode sees.
-bool isFilterOffered(int accessType, Mode mode);
+bool isFilterOffered(AccessType accessType, Mode mode);
 
 // The category exists and its level matches the filter.
 bool isValidCategory(const CategoryRecord* category, LevelFilter filter);
@@ -89,14 +69,14 @@ std::string labelText(const DBRecord& entry, int iconTitleType);
 // leaves them as listed.
 class EntryComparator {
 public:
-    EntryComparator(int type, const BookshelfRecord* shelf, const BookshelfManager& library,
+    EntryComparator(CompareType type, const BookshelfRecord* shelf, const BookshelfManager& library,
                     const MacroPaths* paths);
     int compare(const DBRecord* a, const DBRecord* b) const;
     bool operator()(const DBRecord* a, const DBRecord* b) const { return compare(a, b) < 0; }
-    int type() const { return type_; }
+    CompareType type() const { return type_; }
 
 private:
-    int type_;
+    CompareType type_;
     const BookshelfManager& library_;
     const MacroPaths* paths_;
     // Qt's hash keeps its entries in blocks, not one allocation per entry:

@@ -68,7 +68,7 @@ OneLineEntryDlg::OneLineEntryDlg(const std::string& title, const std::string& pr
 {
     setWindowTitle(programTitle(title));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(prompt.empty() ? toQString(LoadStringA(12727)) : toQString(prompt), this);
+    auto* label = new QLabel(prompt.empty() ? toQString(libraxis::text(TextId::TextWindowEnterText)) : toQString(prompt), this);
     label->setObjectName("prompt");
     layout->addWidget(label);
     entry_->setObjectName("entry");
@@ -82,20 +82,20 @@ std::string OneLineEntryDlg::getEntry() const { return fromQString(entry_->text(
 void OneLineEntryDlg::setPassword(bool hidden) { entry_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal); }
 
 LocationDlg::LocationDlg(const std::string& title, const std::string& prompt, QWidget* owner)
-    : QDialog(owner), entry_(new QLineEdit(this)), browse_(new QPushButton(toQString(LoadStringA(12728)), this)),
+    : QDialog(owner), entry_(new QLineEdit(this)), browse_(new QPushButton(toQString(libraxis::text(TextId::FolderBrowseButton)), this)),
       chooser_([](QWidget* parent, const QString& caption, const QString& start) {
           return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
       })
 {
     setWindowTitle(programTitle(title));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(prompt.empty() ? toQString(LoadStringA(12729)) : toQString(prompt), this);
+    auto* label = new QLabel(prompt.empty() ? toQString(libraxis::text(TextId::FolderLabel)) : toQString(prompt), this);
     label->setObjectName("prompt");
     label->setBuddy(entry_);
     layout->addWidget(label);
     auto* row = new QHBoxLayout;
     entry_->setObjectName("entry");
-    entry_->setAccessibleName(toQString(LoadStringA(12730)));
+    entry_->setAccessibleName(toQString(libraxis::text(TextId::FolderWindowTitle)));
     entry_->setMinimumWidth(entry_->fontMetrics().averageCharWidth() * 48);
     row->addWidget(entry_, 1);
     browse_->setObjectName("browse");
@@ -122,7 +122,7 @@ void LocationDlg::browse()
     }
     if (start.isEmpty() || !QFileInfo(start).isDir())
         start = QDir::homePath();
-    const QString chosen = chooser_(this, toQString(LoadStringA(12731)), start);
+    const QString chosen = chooser_(this, toQString(libraxis::text(TextId::FolderChooseTitle)), start);
     if (!chosen.isEmpty())
         entry_->setText(QDir::toNativeSeparators(chosen));
 }
@@ -279,15 +279,15 @@ std::string FindBookshelfFileDlg::getEntry() const { return fromQString(entry_->
 ChangePasswordDlg::ChangePasswordDlg(QWidget* owner, std::function<void()> mismatch)
     : QDialog(owner), first_(new QLineEdit(this)), second_(new QLineEdit(this)), mismatch_(std::move(mismatch))
 {
-    setWindowTitle(programTitle(fromQString(toQString(LoadStringA(12732)))));
+    setWindowTitle(programTitle(fromQString(toQString(libraxis::text(TextId::PasswordWindowTitle)))));
     auto* layout = new QVBoxLayout(this);
-    auto* firstLabel = new QLabel(toQString(LoadStringA(12733)), this);
+    auto* firstLabel = new QLabel(toQString(libraxis::text(TextId::PasswordNewLabel)), this);
     firstLabel->setBuddy(first_);
     layout->addWidget(firstLabel);
     first_->setObjectName("first");
     first_->setEchoMode(QLineEdit::Password);
     layout->addWidget(first_);
-    auto* secondLabel = new QLabel(toQString(LoadStringA(12734)), this);
+    auto* secondLabel = new QLabel(toQString(libraxis::text(TextId::PasswordAgainLabel)), this);
     secondLabel->setBuddy(second_);
     layout->addWidget(secondLabel);
     second_->setObjectName("second");
@@ -318,7 +318,7 @@ void ChangePasswordDlg::accept()
         if (mismatch_)
             mismatch_();
         else
-            QMessageBox::warning(this, programTitle(), toQString(LoadStringA(10219)));
+            QMessageBox::warning(this, programTitle(), toQString(libraxis::text(TextId::PasswordsDiffer)));
         second_->setFocus();
         second_->selectAll();
         return;
@@ -334,7 +334,7 @@ LiteStartupDlg::LiteStartupDlg(QWidget* owner, bool doNotShowAgain) : QDialog(ow
     setWindowTitle(programTitle());
     auto* layout = new QVBoxLayout(this);
     box_->setObjectName("doNotShowAgain");
-    box_->setText(toQString(LoadStringA(12735)));
+    box_->setText(toQString(libraxis::text(TextId::WelcomeDoNotShowAgain)));
     box_->setChecked(doNotShowAgain);
     layout->addWidget(box_);
     layout->addWidget(okCancel(this));

@@ -34,7 +34,7 @@ namespace libraxis {
 
 namespace {
 
-QString text(unsigned long id) { return toQString(LoadStringA(id)); }
+QString uiText(TextId id) { return toQString(libraxis::text(id)); }
 
 int handleOf(const QComboBox* box)
 {
@@ -69,51 +69,51 @@ EntryDialog::EntryDialog(QWidget* owner, const EntryFormRequest& request, Refusa
     if (!isGroup) {
         fileName_ = new QLineEdit(toQString(v.fileName), this);
         fileName_->setObjectName("fileName");
-        browse_ = new QPushButton(text(12439), this);
+        browse_ = new QPushButton(uiText(TextId::EntryBrowseButton), this);
         browse_->setObjectName("browse");
         browse_->setAutoDefault(false);
         auto* row = new QHBoxLayout;
         row->addWidget(fileName_, 1);
         row->addWidget(browse_);
-        auto* label = new QLabel(text(12420), this);
+        auto* label = new QLabel(uiText(TextId::EntryFileNameLabel), this);
         label->setBuddy(fileName_);
         form->addRow(label, row);
         connect(browse_, &QPushButton::clicked, this, [this] { browse(); });
     }
-    title_ = addLine(form, 12421, v.title, "title");
-    description_ = addLine(form, 12422, v.description, "description");
+    title_ = addLine(form, TextId::EntryTitleLabel, v.title, "title");
+    description_ = addLine(form, TextId::EntryDescriptionLabel, v.description, "description");
     if (!isGroup) {
-        documentNumber_ = addLine(form, 12423, v.documentNumber, "documentNumber");
-        revision_ = addLine(form, 12424, v.revision, "revision");
-        cdromLabel_ = addLine(form, 12425, v.cdromLabel, "cdromLabel");
-        category_ = addLine(form, 12426, v.category, "category");
+        documentNumber_ = addLine(form, TextId::EntryDocumentNumberLabel, v.documentNumber, "documentNumber");
+        revision_ = addLine(form, TextId::EntryRevisionLabel, v.revision, "revision");
+        cdromLabel_ = addLine(form, TextId::EntryCdRomLabelLabel, v.cdromLabel, "cdromLabel");
+        category_ = addLine(form, TextId::EntryCategoryLabel, v.category, "category");
         category_->setValidator(new QIntValidator(0, 2147483647, category_));
     }
-    lastChangeID_ = addLine(form, 12427, v.lastChangeID, "lastChangeID");
+    lastChangeID_ = addLine(form, TextId::EntryLastChangeIdLabel, v.lastChangeID, "lastChangeID");
     if (request.kind == EntryKind::program)
-        parameters_ = addLine(form, 12442, v.parameters, "parameters");
+        parameters_ = addLine(form, TextId::EntryParametersLabel, v.parameters, "parameters");
 
     if (!isGroup) {
         directory_ = new QComboBox(this);
         directory_->setObjectName("directory");
-        directory_->addItem(text(12419), -1);
+        directory_->addItem(uiText(TextId::EntryNoChoice), -1);
         for (const ChoiceRow& row : request.directories)
             directory_->addItem(toQString(row.text), row.handle);
         directory_->setCurrentIndex(std::max(0, directory_->findData(v.directory)));
-        newDirectory_ = new QPushButton(text(12440), this);
+        newDirectory_ = new QPushButton(uiText(TextId::EntryNewDirectoryButton), this);
         newDirectory_->setObjectName("newDirectory");
         newDirectory_->setAutoDefault(false);
         auto* row = new QHBoxLayout;
         row->addWidget(directory_, 1);
         row->addWidget(newDirectory_);
-        auto* label = new QLabel(text(12428), this);
+        auto* label = new QLabel(uiText(TextId::EntryDirectoryLabel), this);
         label->setBuddy(directory_);
         form->addRow(label, row);
         connect(newDirectory_, &QPushButton::clicked, this, [this] { addDirectory(); });
     }
     group_ = new QComboBox(this);
     group_->setObjectName("group");
-    group_->addItem(text(12419), -1);
+    group_->addItem(uiText(TextId::EntryNoChoice), -1);
     for (const ChoiceRow& row : request.groups)
         group_->addItem(toQString(row.text), row.handle);
     group_->setCurrentIndex(std::max(0, group_->findData(v.group)));
@@ -121,34 +121,34 @@ EntryDialog::EntryDialog(QWidget* owner, const EntryFormRequest& request, Refusa
         auto* row = new QHBoxLayout;
         row->addWidget(group_, 1);
         if (!isGroup) {
-            newGroup_ = new QPushButton(text(12441), this);
+            newGroup_ = new QPushButton(uiText(TextId::EntryNewGroupButton), this);
             newGroup_->setObjectName("newGroup");
             newGroup_->setAutoDefault(false);
             row->addWidget(newGroup_);
             connect(newGroup_, &QPushButton::clicked, this, [this] { addGroup(); });
         }
-        auto* label = new QLabel(text(isGroup ? 12443 : 12429), this);
+        auto* label = new QLabel(uiText(isGroup ? TextId::EntryParentGroupLabel : TextId::EntryGroupLabel), this);
         label->setBuddy(group_);
         form->addRow(label, row);
     }
     if (isBook)
-        link_ = addBox(form, 12430, request.links, true, v.link, "link");
-    level_ = addBox(form, 12431, request.securityLevels, false, v.securityLevel, "securityLevel");
+        link_ = addBox(form, TextId::EntryLinkLabel, request.links, true, v.link, "link");
+    level_ = addBox(form, TextId::EntrySecurityLevelLabel, request.securityLevels, false, v.securityLevel, "securityLevel");
     if (isBook)
-        fileType_ = addBox(form, 12432, request.fileTypes, false, v.fileType, "fileType");
+        fileType_ = addBox(form, TextId::EntryFileTypeLabel, request.fileTypes, false, v.fileType, "fileType");
     if (!isGroup) {
-        compressed_ = new QCheckBox(text(12434), this);
+        compressed_ = new QCheckBox(uiText(TextId::EntryCompressed), this);
         compressed_->setObjectName("compressed");
         compressed_->setChecked(v.compressed);
         form->addRow(QString(), compressed_);
     }
 
-    auto* protection = new QGroupBox(text(12435), this);
+    auto* protection = new QGroupBox(uiText(TextId::EntryProtection), this);
     auto* protectionLayout = new QHBoxLayout(protection);
     auto* protectionGroup = new QButtonGroup(this);
-    static constexpr unsigned long protectionLabels[] = {12436, 12437, 12438};
+    static constexpr TextId protectionLabels[] = {TextId::EntryNotProtected, TextId::EntryProtectionOne, TextId::EntryProtectionTwo};
     for (int i = 0; i < 3; ++i) {
-        protection_[i] = new QRadioButton(text(protectionLabels[i]), protection);
+        protection_[i] = new QRadioButton(uiText(protectionLabels[i]), protection);
         protection_[i]->setObjectName(QStringLiteral("protection%1").arg(i));
         protectionGroup->addButton(protection_[i], i);
         protectionLayout->addWidget(protection_[i]);
@@ -169,27 +169,27 @@ EntryDialog::EntryDialog(QWidget* owner, const EntryFormRequest& request, Refusa
     (fileName_ ? fileName_ : title_)->setFocus();
 }
 
-QLineEdit* EntryDialog::addLine(QFormLayout* form, unsigned long label, const std::string& value, const char* name)
+QLineEdit* EntryDialog::addLine(QFormLayout* form, TextId label, const std::string& value, const char* name)
 {
     auto* line = new QLineEdit(toQString(value), this);
     line->setObjectName(name);
-    auto* caption = new QLabel(text(label), this);
+    auto* caption = new QLabel(uiText(label), this);
     caption->setBuddy(line);
     form->addRow(caption, line);
     return line;
 }
 
-QComboBox* EntryDialog::addBox(QFormLayout* form, unsigned long label, const std::vector<ChoiceRow>& rows,
+QComboBox* EntryDialog::addBox(QFormLayout* form, TextId label, const std::vector<ChoiceRow>& rows,
                                bool withNone, int selected, const char* name)
 {
     auto* box = new QComboBox(this);
     box->setObjectName(name);
     if (withNone)
-        box->addItem(text(12419), -1);
+        box->addItem(uiText(TextId::EntryNoChoice), -1);
     for (const ChoiceRow& row : rows)
         box->addItem(toQString(row.text), row.handle);
     box->setCurrentIndex(std::max(0, box->findData(selected)));
-    auto* caption = new QLabel(text(label), this);
+    auto* caption = new QLabel(uiText(label), this);
     caption->setBuddy(box);
     form->addRow(caption, box);
     return box;
@@ -281,11 +281,11 @@ void EntryDialog::addGroup()
 // ---- the new archive or directory window --------------------------------------
 
 ArchiveOrDirectoryEntryDlg::ArchiveOrDirectoryEntryDlg(QWidget* owner)
-    : QDialog(owner), archive_(new QRadioButton(text(12411), this)),
-      directory_(new QRadioButton(text(12412), this)), path_(new QLineEdit(this))
+    : QDialog(owner), archive_(new QRadioButton(uiText(TextId::NewContainerArchive), this)),
+      directory_(new QRadioButton(uiText(TextId::NewContainerDirectory), this)), path_(new QLineEdit(this))
 {
     setObjectName("newContainer");
-    setWindowTitle(programTitle(LoadStringA(12410)));
+    setWindowTitle(programTitle(libraxis::text(TextId::NewContainerTitle)));
     archive_->setObjectName("archive");
     directory_->setObjectName("directory");
     path_->setObjectName("path");
@@ -295,7 +295,7 @@ ArchiveOrDirectoryEntryDlg::ArchiveOrDirectoryEntryDlg(QWidget* owner)
     kinds->addWidget(directory_);
     kinds->addStretch(1);
     auto* form = new QFormLayout;
-    auto* label = new QLabel(text(12413), this);
+    auto* label = new QLabel(uiText(TextId::NewContainerPathLabel), this);
     label->setBuddy(path_);
     form->addRow(label, path_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -319,7 +319,7 @@ CopyBookDlg::CopyBookDlg(QWidget* owner, const CopyBookRequest& request)
     : QDialog(owner), directories_(new QComboBox(this))
 {
     setObjectName("copyBook");
-    setWindowTitle(programTitle(LoadStringA(12453)));
+    setWindowTitle(programTitle(libraxis::text(TextId::MoveBookTitle)));
     auto* book = new QLabel(toQString(request.book), this);
     book->setObjectName("book");
     auto* source = new QLabel(toQString(request.source), this);
@@ -331,9 +331,9 @@ CopyBookDlg::CopyBookDlg(QWidget* owner, const CopyBookRequest& request)
     for (const std::string& directory : request.directories)
         directories_->addItem(toQString(directory));
     auto* form = new QFormLayout;
-    form->addRow(text(12454), book);
-    form->addRow(text(12455), source);
-    auto* label = new QLabel(text(12456), this);
+    form->addRow(uiText(TextId::MoveBookLabel), book);
+    form->addRow(uiText(TextId::MoveBookNowInLabel), source);
+    auto* label = new QLabel(uiText(TextId::MoveBookToLabel), this);
     label->setBuddy(directories_);
     form->addRow(label, directories_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -356,7 +356,7 @@ std::string CopyBookDlg::target() const { return fromQString(directories_->curre
 
 namespace {
 
-constexpr unsigned long bookColumns[] = {12444, 12445, 12446, 12447, 12448, 12449, 12450};
+constexpr TextId bookColumns[] = {TextId::BookListColumnTitle, TextId::BookListColumnDescription, TextId::BookListColumnFileName, TextId::BookListColumnType, TextId::BookListColumnDirectory, TextId::BookListColumnCategory, TextId::BookListColumnDocumentNumber};
 
 const std::string& columnText(const BookRow& row, int column)
 {
@@ -393,7 +393,7 @@ BookRowModel::BookRowModel(const BookSelectRequest& request, QObject* parent)
 {
 }
 
-void BookRowModel::show(int filter, SortKey sort)
+void BookRowModel::show(AccessType filter, SortKey sort)
 {
     beginResetModel();
     shown_.clear();
@@ -442,7 +442,7 @@ QVariant BookRowModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= int(std::size(bookColumns)))
         return {};
-    return text(bookColumns[section]);
+    return uiText(bookColumns[section]);
 }
 
 BookSelectDlg::BookSelectDlg(QWidget* owner, const BookSelectRequest& request)
@@ -476,37 +476,37 @@ BookSelectDlg::BookSelectDlg(QWidget* owner, const BookSelectRequest& request)
 
     // The menus of the main window's view, sort and filter, for this list only.
     auto* menus = new QMenuBar(this);
-    const auto addChoices = [this, menus](unsigned long menuLabel,
-                                          std::initializer_list<std::pair<unsigned long, std::function<void()>>> items,
+    const auto addChoices = [this, menus](TextId menuLabel,
+                                          std::initializer_list<std::pair<TextId, std::function<void()>>> items,
                                           int checkedItem, const char* name) {
-        QMenu* menu = menus->addMenu(text(menuLabel));
+        QMenu* menu = menus->addMenu(uiText(menuLabel));
         menu->setObjectName(name);
         auto* group = new QActionGroup(menu);
         int at = 0;
         for (const auto& [label, run] : items) {
-            QAction* action = menu->addAction(text(label));
+            QAction* action = menu->addAction(uiText(label));
             action->setCheckable(true);
             action->setChecked(at++ == checkedItem);
             group->addAction(action);
             connect(action, &QAction::triggered, this, run);
         }
     };
-    addChoices(12002,
-               {{12029, [this] { setView(0); }}, {12030, [this] { setView(1); }}, {12031, [this] { setView(2); }}}, 2,
+    addChoices(TextId::MenuView,
+               {{TextId::MenuIconView, [this] { setView(iconView); }}, {TextId::MenuDetailsView, [this] { setView(ViewType::detailsView); }}, {TextId::MenuNameView, [this] { setView(nameView); }}}, 2,
                "viewMenu");
     using K = BookRowModel::SortKey;
-    addChoices(12003,
-               {{12032, [this] { setSort(K::none); }},
-                {12036, [this] { setSort(K::fileName); }},
-                {12037, [this] { setSort(K::type); }},
-                {12039, [this] { setSort(K::directory); }},
-                {12033, [this] { setSort(K::title); }},
-                {12038, [this] { setSort(K::category); }},
-                {12034, [this] { setSort(K::description); }},
-                {12035, [this] { setSort(K::documentNumber); }}},
+    addChoices(TextId::MenuSort,
+               {{TextId::MenuSortNone, [this] { setSort(K::none); }},
+                {TextId::MenuSortByFileName, [this] { setSort(K::fileName); }},
+                {TextId::MenuSortByType, [this] { setSort(K::type); }},
+                {TextId::MenuSortByDirectory, [this] { setSort(K::directory); }},
+                {TextId::MenuSortByTitle, [this] { setSort(K::title); }},
+                {TextId::MenuSortByCategory, [this] { setSort(K::category); }},
+                {TextId::MenuSortByDescription, [this] { setSort(K::description); }},
+                {TextId::MenuSortByDocumentNumber, [this] { setSort(K::documentNumber); }}},
                0, "sortMenu");
-    addChoices(12004,
-               {{12040, [this] { setFilter(1); }}, {12043, [this] { setFilter(2); }}, {12044, [this] { setFilter(5); }}},
+    addChoices(TextId::MenuDocuments,
+               {{TextId::MenuShowCustomerDocuments, [this] { setFilter(customerDocuments); }}, {TextId::MenuShowServiceDocuments, [this] { setFilter(serviceDocuments); }}, {TextId::MenuShowAllDocuments, [this] { setFilter(allDocuments); }}},
                0, "documentsMenu");
 
     action_->setObjectName("action");
@@ -525,25 +525,25 @@ BookSelectDlg::BookSelectDlg(QWidget* owner, const BookSelectRequest& request)
     layout->setMenuBar(menus);
     layout->addWidget(views_, 1);
     layout->addWidget(buttons);
-    setView(2);
+    setView(nameView);
     reshow();
     resize(QSize(fontMetrics().averageCharWidth() * 100, fontMetrics().height() * 24));
 }
 
-void BookSelectDlg::setView(int view)
+void BookSelectDlg::setView(ViewType view)
 {
-    if (view == 1) {
+    if (view == ViewType::detailsView) {
         views_->setCurrentWidget(details_);
     } else {
-        list_->setViewMode(view == 0 ? QListView::IconMode : QListView::ListMode);
-        list_->setFlow(view == 0 ? QListView::LeftToRight : QListView::TopToBottom);
+        list_->setViewMode(view == iconView ? QListView::IconMode : QListView::ListMode);
+        list_->setFlow(view == iconView ? QListView::LeftToRight : QListView::TopToBottom);
         list_->setWrapping(true);
         list_->setResizeMode(QListView::Adjust);
         views_->setCurrentWidget(list_);
     }
 }
 
-void BookSelectDlg::setFilter(int filter)
+void BookSelectDlg::setFilter(AccessType filter)
 {
     filter_ = filter;
     reshow();

@@ -6,6 +6,7 @@
 // (BookSelectDlg) with its own view, sort and security filter and an
 // action button that acts on the selected rows.
 
+#include "common/TextId.h"
 #include "port/UserInterface.h"
 
 #include <QAbstractTableModel>
@@ -32,7 +33,7 @@ namespace libraxis {
 // empty: `refuse` shows the field's message, and the field gets the focus.
 class EntryDialog : public QDialog {
 public:
-    using Refusal = std::function<void(unsigned long textId)>;
+    using Refusal = std::function<void(TextId textId)>;
 
     EntryDialog(QWidget* owner, const EntryFormRequest& request, Refusal refuse);
 
@@ -59,8 +60,8 @@ protected:
     void addGroup();
 
 private:
-    QLineEdit* addLine(QFormLayout* form, unsigned long label, const std::string& text, const char* name);
-    QComboBox* addBox(QFormLayout* form, unsigned long label, const std::vector<ChoiceRow>& rows, bool withNone,
+    QLineEdit* addLine(QFormLayout* form, TextId label, const std::string& text, const char* name);
+    QComboBox* addBox(QFormLayout* form, TextId label, const std::vector<ChoiceRow>& rows, bool withNone,
                       int selected, const char* name);
 
     const EntryFormRequest& request_;
@@ -137,7 +138,7 @@ public:
 
     BookRowModel(const BookSelectRequest& request, QObject* parent);
     // Lists again the rows that pass `filter` and were not removed.
-    void show(int filter, SortKey sort);
+    void show(AccessType filter, SortKey sort);
     void remove(std::size_t requestRow) { removed_[requestRow] = true; }
     // The request's row shown in `row`.
     std::size_t requestRow(int row) const { return shown_.at(std::size_t(row)); }
@@ -159,8 +160,8 @@ public:
 
     // The view (0 icon, 1 details, 2 name), the security filter (1 customer,
     // 2 service, 5 all) and the sort, as the window's menus choose them.
-    void setView(int view);
-    void setFilter(int filter);
+    void setView(ViewType view);
+    void setFilter(AccessType filter);
     void setSort(BookRowModel::SortKey sort);
     // Runs the action on the selected rows.
     void act();
@@ -181,7 +182,7 @@ private:
     QTreeView* details_;
     QListView* list_;
     QPushButton* action_;
-    int filter_ = 1;
+    AccessType filter_ = customerDocuments;
     BookRowModel::SortKey sort_ = BookRowModel::none;
 };
 

@@ -24,8 +24,6 @@
 namespace libraxis {
 namespace {
 
-constexpr unsigned long helpTitle = 10245;
-constexpr unsigned long helpNotAvailable = 10246;
 const char* const sectionProperty = "helpSection";
 
 QString& guideOverride()
@@ -68,7 +66,7 @@ HelpWindow::HelpWindow(QWidget* owner, const QString& guidePath)
 {
     setObjectName("helpWindow");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(programTitle(replaceProductMacro(LoadStringA(helpTitle))));
+    setWindowTitle(programTitle(replaceProductMacro(libraxis::text(TextId::HelpTitle))));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     browser_->setObjectName("guide");
@@ -110,7 +108,7 @@ bool showHelp(QWidget* owner, const QString& heading, UserInterface& ui)
 {
     const QString guide = userGuidePath();
     if (guide.isEmpty()) {
-        messageBox(ui, helpNotAvailable, MessageStyle::warning());
+        messageBox(ui, TextId::HelpNotAvailable, MessageStyle::warning());
         return false;
     }
     // Only HelpWindow objects carry this name.
@@ -132,10 +130,10 @@ bool showHelp(QWidget* owner, const QString& heading, UserInterface& ui)
 KeysHelpDlg::KeysHelpDlg(QWidget* owner, const std::vector<std::pair<QString, QString>>& rows) : QDialog(owner)
 {
     setObjectName("KeysHelpDlg");
-    setWindowTitle(programTitle(LoadStringA(12558)));
+    setWindowTitle(programTitle(libraxis::text(TextId::KeysHelpTitle)));
     setHelpSection(this, QStringLiteral("Keys"));
     auto* model = new QStandardItemModel(int(rows.size()), 2, this);
-    model->setHorizontalHeaderLabels({toQString(LoadStringA(12559)), toQString(LoadStringA(12560))});
+    model->setHorizontalHeaderLabels({toQString(libraxis::text(TextId::KeysHelpColumnCommand)), toQString(libraxis::text(TextId::KeysHelpColumnKey))});
     for (std::size_t row = 0; row < rows.size(); ++row) {
         model->setItem(int(row), 0, new QStandardItem(rows[row].first));
         model->setItem(int(row), 1, new QStandardItem(rows[row].second));

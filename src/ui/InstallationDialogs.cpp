@@ -28,8 +28,6 @@ namespace libraxis {
 
 namespace {
 
-constexpr unsigned long fileNotFoundText = 10299; // "The file %s was not found."
-constexpr unsigned long noViewerText = 10269;     // "No viewer is available to show %s."
 
 QLabel* namedLabel(QWidget* parent, const char* name, const std::string& text)
 {
@@ -46,9 +44,9 @@ QPushButton* namedButton(QDialogButtonBox* box, QDialogButtonBox::StandardButton
     return button;
 }
 
-void warn(QWidget* parent, unsigned long textId, const std::string& path)
+void warn(QWidget* parent, TextId textId, const std::string& path)
 {
-    QMessageBox::warning(parent, toQString(messageBoxTitle()), toQString(replace(LoadStringA(textId), "%s", path)));
+    QMessageBox::warning(parent, toQString(messageBoxTitle()), toQString(replace(libraxis::text(textId), "%s", path)));
 }
 
 // A date as the user's locale writes it; a text that is no ISO date
@@ -90,25 +88,25 @@ NewReleaseProcessingDlg::NewReleaseProcessingDlg(QWidget* owner, const ReleaseCo
     setWindowTitle(toQString(messageBoxTitle()));
     auto* layout = new QVBoxLayout(this);
 
-    auto* newRelease = new QGroupBox(toQString(LoadStringA(12700)), this);
+    auto* newRelease = new QGroupBox(toQString(libraxis::text(TextId::ReleaseNewTitle)), this);
     auto* newForm = new QFormLayout(newRelease);
-    newForm->addRow(toQString(LoadStringA(12701)), namedLabel(newRelease, "newName", request.newName));
-    newForm->addRow(toQString(LoadStringA(12702)), dateLabel(newRelease, "newDate", request.newDate));
+    newForm->addRow(toQString(libraxis::text(TextId::ReleaseNameLabel)), namedLabel(newRelease, "newName", request.newName));
+    newForm->addRow(toQString(libraxis::text(TextId::ReleaseDateLabel)), dateLabel(newRelease, "newDate", request.newDate));
     // Shown when the installation checks signatures: who signed the medium, or that nobody did.
     if (!request.signature.empty()) {
         QLabel* signature = namedLabel(newRelease, "signature", request.signature);
         signature->setWordWrap(true); // a list of changed files must not widen the window past the screen
-        newForm->addRow(toQString(LoadStringA(12736)), signature);
+        newForm->addRow(toQString(libraxis::text(TextId::ReleaseSignatureLabel)), signature);
     }
     layout->addWidget(newRelease);
 
     // Every release the installation applies, in order.
-    auto* chain = new QGroupBox(toQString(LoadStringA(12703)), this);
+    auto* chain = new QGroupBox(toQString(libraxis::text(TextId::ReleasesToInstall)), this);
     auto* chainLayout = new QVBoxLayout(chain);
     auto* chainTable = new QTableWidget(int(request.chain.size()), 3, chain);
     chainTable->setObjectName("chain");
-    chainTable->setAccessibleName(toQString(LoadStringA(12703)));
-    chainTable->setHorizontalHeaderLabels({toQString(LoadStringA(10354)), toQString(LoadStringA(10355)), toQString(LoadStringA(12704))});
+    chainTable->setAccessibleName(toQString(libraxis::text(TextId::ReleasesToInstall)));
+    chainTable->setHorizontalHeaderLabels({toQString(libraxis::text(TextId::ColumnReleaseId)), toQString(libraxis::text(TextId::ColumnName)), toQString(libraxis::text(TextId::ReleaseColumnDate))});
     chainTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     chainTable->verticalHeader()->hide();
     chainTable->horizontalHeader()->setStretchLastSection(true);
@@ -122,28 +120,28 @@ NewReleaseProcessingDlg::NewReleaseProcessingDlg(QWidget* owner, const ReleaseCo
     chainLayout->addWidget(chainTable);
     layout->addWidget(chain);
 
-    auto* installed = new QGroupBox(toQString(LoadStringA(12705)), this);
+    auto* installed = new QGroupBox(toQString(libraxis::text(TextId::ReleaseInstalledRelease)), this);
     auto* installedForm = new QFormLayout(installed);
     const std::string installedText = request.installed.releaseID.empty()
-                                          ? fromQString(toQString(LoadStringA(12706)))
+                                          ? fromQString(toQString(libraxis::text(TextId::ReleaseNoneInstalled)))
                                           : request.installed.releaseID
                                                 + (request.installed.name.empty() ? "" : " " + request.installed.name);
-    installedForm->addRow(toQString(LoadStringA(12707)), namedLabel(installed, "installedRelease", installedText));
-    installedForm->addRow(toQString(LoadStringA(12702)), dateLabel(installed, "installedDate", request.installed.date));
+    installedForm->addRow(toQString(libraxis::text(TextId::ReleaseLabel)), namedLabel(installed, "installedRelease", installedText));
+    installedForm->addRow(toQString(libraxis::text(TextId::ReleaseDateLabel)), dateLabel(installed, "installedDate", request.installed.date));
     layout->addWidget(installed);
 
-    auto* current = new QGroupBox(toQString(LoadStringA(12708)), this);
+    auto* current = new QGroupBox(toQString(libraxis::text(TextId::ReleaseCurrentRelease)), this);
     auto* currentForm = new QFormLayout(current);
-    currentForm->addRow(toQString(LoadStringA(12701)), namedLabel(current, "currentName", request.currentName));
-    currentForm->addRow(toQString(LoadStringA(12702)), dateLabel(current, "currentDate", request.currentDate));
-    currentForm->addRow(toQString(LoadStringA(12709)), status_);
+    currentForm->addRow(toQString(libraxis::text(TextId::ReleaseNameLabel)), namedLabel(current, "currentName", request.currentName));
+    currentForm->addRow(toQString(libraxis::text(TextId::ReleaseDateLabel)), dateLabel(current, "currentDate", request.currentDate));
+    currentForm->addRow(toQString(libraxis::text(TextId::ReleaseStatusLabel)), status_);
     layout->addWidget(current);
 
     auto* buttons = new QDialogButtonBox(this);
     ok_ = namedButton(buttons, QDialogButtonBox::Ok, "ok");
     cancel_ = namedButton(buttons, QDialogButtonBox::Cancel, "cancel");
     reset_ = namedButton(buttons, QDialogButtonBox::Reset, "reset");
-    notes_ = buttons->addButton(toQString(LoadStringA(12710)), QDialogButtonBox::ActionRole);
+    notes_ = buttons->addButton(toQString(libraxis::text(TextId::ReleaseNotesTitle)), QDialogButtonBox::ActionRole);
     notes_->setObjectName("releaseNotes");
     layout->addWidget(buttons);
 
@@ -170,11 +168,11 @@ void NewReleaseProcessingDlg::reset()
 void NewReleaseProcessingDlg::showReleaseNotes()
 {
     if (notesPath_.empty() || !exists(notesPath_)) {
-        warn(this, fileNotFoundText, notesPath_);
+        warn(this, TextId::FileNotFound, notesPath_);
         return;
     }
     if (!viewer_ || !viewer_(notesPath_))
-        warn(this, noViewerText, notesPath_);
+        warn(this, TextId::NoViewer, notesPath_);
 }
 
 // DetailsDlg ------------------------------------------------------------------
@@ -212,10 +210,10 @@ QWidget* DetailsDlg::makePage(const std::string& updateLogPath)
     const UpdateLogDetails details = shown.read ? parseUpdateLog(text) : UpdateLogDetails();
 
     auto* header = new QFormLayout;
-    header->addRow(toQString(LoadStringA(12711)), namedLabel(page, "path", updateLogPath));
-    header->addRow(toQString(LoadStringA(12712)), namedLabel(page, "dateTime", details.dateTime));
-    header->addRow(toQString(LoadStringA(12707)), namedLabel(page, "releaseID", details.releaseID));
-    header->addRow(toQString(LoadStringA(12713)), namedLabel(page, "status", details.status));
+    header->addRow(toQString(libraxis::text(TextId::ReleaseUpdateLogLabel)), namedLabel(page, "path", updateLogPath));
+    header->addRow(toQString(libraxis::text(TextId::ReleaseWrittenLabel)), namedLabel(page, "dateTime", details.dateTime));
+    header->addRow(toQString(libraxis::text(TextId::ReleaseLabel)), namedLabel(page, "releaseID", details.releaseID));
+    header->addRow(toQString(libraxis::text(TextId::ReleaseStatusBeforeLabel)), namedLabel(page, "status", details.status));
     layout->addLayout(header);
 
     shown.message = new QLabel(page);
@@ -223,9 +221,9 @@ QWidget* DetailsDlg::makePage(const std::string& updateLogPath)
     shown.message->setWordWrap(true);
     if (!shown.read) {
         if (!updateLogPath.empty() && !exists(updateLogPath))
-            shown.message->setText(toQString(replace(LoadStringA(fileNotFoundText), "%s", updateLogPath)));
+            shown.message->setText(toQString(replace(libraxis::text(TextId::FileNotFound), "%s", updateLogPath)));
         else
-            shown.message->setText(toQString(replace(LoadStringA(12714), "%s", updateLogPath)));
+            shown.message->setText(toQString(replace(libraxis::text(TextId::UpdateLogNotRead), "%s", updateLogPath)));
     }
     shown.message->setVisible(!shown.read);
     layout->addWidget(shown.message);
@@ -233,7 +231,7 @@ QWidget* DetailsDlg::makePage(const std::string& updateLogPath)
     QTableWidget* table = shown.table = new QTableWidget(page);
     table->setObjectName("entries");
     table->setColumnCount(4);
-    table->setHorizontalHeaderLabels({toQString(LoadStringA(12715)), toQString(LoadStringA(12716)), toQString(LoadStringA(12717)), toQString(LoadStringA(12718))});
+    table->setHorizontalHeaderLabels({toQString(libraxis::text(TextId::UpdateLogColumnChangeId)), toQString(libraxis::text(TextId::UpdateLogColumnReason)), toQString(libraxis::text(TextId::UpdateLogColumnResult)), toQString(libraxis::text(TextId::UpdateLogColumnMessage))});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
@@ -266,22 +264,22 @@ PostProcessingDlg::PostProcessingDlg(QWidget* owner, const ProcessingSummary& su
     setWindowTitle(toQString(messageBoxTitle()));
     auto* layout = new QVBoxLayout(this);
 
-    auto* results = new QGroupBox(toQString(LoadStringA(12719)), this);
+    auto* results = new QGroupBox(toQString(libraxis::text(TextId::UpdateLogResultsTitle)), this);
     auto* form = new QFormLayout(results);
     const auto count = [results](const char* name, int value) {
         return namedLabel(results, name, std::to_string(value));
     };
-    form->addRow(toQString(LoadStringA(12720)), count("commands", summary.commandCount));
-    form->addRow(toQString(LoadStringA(12721)), count("skipped", summary.skippedCount));
-    form->addRow(toQString(LoadStringA(12722)), count("rejected", summary.rejectedCount));
-    form->addRow(toQString(LoadStringA(12723)), count("failed", summary.failedCount));
+    form->addRow(toQString(libraxis::text(TextId::UpdateLogCommandsLabel)), count("commands", summary.commandCount));
+    form->addRow(toQString(libraxis::text(TextId::UpdateLogSkippedLabel)), count("skipped", summary.skippedCount));
+    form->addRow(toQString(libraxis::text(TextId::UpdateLogRejectedLabel)), count("rejected", summary.rejectedCount));
+    form->addRow(toQString(libraxis::text(TextId::UpdateLogFailedLabel)), count("failed", summary.failedCount));
     status_->setParent(results);
-    form->addRow(toQString(LoadStringA(12709)), status_);
+    form->addRow(toQString(libraxis::text(TextId::ReleaseStatusLabel)), status_);
     layout->addWidget(results);
 
     auto* buttons = new QDialogButtonBox(this);
     close_ = namedButton(buttons, QDialogButtonBox::Close, "close");
-    details_ = buttons->addButton(toQString(LoadStringA(12724)), QDialogButtonBox::ActionRole);
+    details_ = buttons->addButton(toQString(libraxis::text(TextId::UpdateLogDetails)), QDialogButtonBox::ActionRole);
     details_->setObjectName("details");
     details_->setEnabled(!updateLogPaths_.empty());
     close_->setDefault(true);
@@ -319,9 +317,9 @@ PackageLocationsDlg::PackageLocationsDlg(QWidget* owner, const PackageLocations&
     auto* form = new QFormLayout;
     packageDirectory_->setObjectName("packageDirectory");
     workDirectory_->setObjectName("workDirectory");
-    form->addRow(toQString(LoadStringA(12725)), packageDirectory_);
-    form->addRow(toQString(LoadStringA(12726)), workDirectory_);
-    form->addRow(toQString(LoadStringA(12709)), status_);
+    form->addRow(toQString(libraxis::text(TextId::PackageDirectoryLabel)), packageDirectory_);
+    form->addRow(toQString(libraxis::text(TextId::PackageWorkDirectoryLabel)), workDirectory_);
+    form->addRow(toQString(libraxis::text(TextId::ReleaseStatusLabel)), status_);
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -361,10 +359,10 @@ ViewCDListDlg::ViewCDListDlg(QWidget* owner, const std::vector<InstalledReleaseR
     setWindowTitle(toQString(messageBoxTitle()));
     auto* layout = new QVBoxLayout(this);
     table_->setObjectName("releases");
-    table_->setFont(QFont(toQString(LoadStringA(10294))));
+    table_->setFont(QFont(toQString(libraxis::text(TextId::FontName))));
     table_->setColumnCount(3);
     table_->setHorizontalHeaderLabels(
-        {toQString(LoadStringA(10354)), toQString(LoadStringA(10355)), toQString(LoadStringA(10356))});
+        {toQString(libraxis::text(TextId::ColumnReleaseId)), toQString(libraxis::text(TextId::ColumnName)), toQString(libraxis::text(TextId::ColumnInstalledOn))});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->verticalHeader()->setVisible(false);

@@ -34,7 +34,6 @@ namespace {
 bool isAboveLite(Mode mode) { return int(mode) > int(Mode::lite); }
 
 // The message that opens a damaged bookshelf read-only and says how to repair it.
-constexpr unsigned long damagedBookshelfText = 11046;
 
 QStyle::StandardPixmap pixmapOf(const DBRecord& entry)
 {
@@ -82,8 +81,8 @@ public:
     }
 };
 
-// The sort order a click on a column heading chooses; -1 for a column without one.
-int sortOrderOf(Column column, int iconTitleType)
+// The sort order a click on a column heading chooses; none for a column without one.
+std::optional<CompareType> sortOrderOf(Column column, int iconTitleType)
 {
     switch (column) {
     case Column::icon:
@@ -103,7 +102,7 @@ int sortOrderOf(Column column, int iconTitleType)
     case Column::Directory:
         return compareDirectories;
     default:
-        return -1;
+        return std::nullopt;
     }
 }
 
@@ -165,7 +164,7 @@ LibraryView::LibraryView(LibraryViewContext context, QWidget* parent)
     contentsStack_->addWidget(icons_);
     contentsStack_->addWidget(emptyHint_);
 
-    QFont font(toQString(LoadStringA(10294)));
+    QFont font(toQString(libraxis::text(TextId::FontName)));
     tree_->setFont(font);
     font.setPointSize(8);
     details_->setFont(font);
@@ -269,9 +268,9 @@ QString LibraryView::marksText(const DBRecord& entry) const
     const unsigned marks = marks_.marksOf(entry);
     QStringList texts;
     if (marks & AnnotationMarks::comment)
-        texts << toQString(LoadStringA(12124));
+        texts << toQString(libraxis::text(TextId::FavoritesHasComment));
     if (marks & AnnotationMarks::favorite)
-        texts << toQString(LoadStringA(12125));
+        texts << toQString(libraxis::text(TextId::FavoritesIsFavorite));
     return texts.join(QStringLiteral("; "));
 }
 
@@ -316,22 +315,22 @@ void LibraryView::modeChanged(Mode mode)
 
 void LibraryView::createAllColumnsFor(Mode mode)
 {
-    std::vector<std::pair<Column, unsigned long>> wanted{
-        {Column::icon, 0}, {Column::Title, 10208}, {Column::Description, 10211}, {Column::PubNumber, 10292},
-        {Column::Revision, 10293}};
+    std::vector<std::pair<Column, TextId>> wanted{
+        {Column::icon, TextId::None}, {Column::Title, TextId::ColumnTitle}, {Column::Description, TextId::ColumnDescription}, {Column::PubNumber, TextId::ColumnPubNumber},
+        {Column::Revision, TextId::ColumnRevision}};
     if (isAboveLite(mode)) {
-        wanted.emplace_back(Column::FileType, 10212);
-        const unsigned long levelHeading = mode == Mode::distributor ? 10213
-                                           : mode == Mode::service   ? 10214
-                                                                     : 10215;
+        wanted.emplace_back(Column::FileType, TextId::ColumnFileType);
+        const TextId levelHeading = mode == Mode::distributor ? TextId::ColumnLevel
+                                           : mode == Mode::service   ? TextId::ColumnSecurityLevel
+                                                                     : TextId::ColumnAccessLevel;
         wanted.emplace_back(Column::SecurityLevel, levelHeading);
     }
     if (int(mode) > int(Mode::distributor)) {
-        wanted.emplace_back(Column::FileName, 10209);
-        wanted.emplace_back(Column::Directory, 10210);
+        wanted.emplace_back(Column::FileName, TextId::ColumnFileName);
+        wanted.emplace_back(Column::Directory, TextId::ColumnDirectory);
     }
     if (mode == Mode::maint)
-        wanted.emplace_back(Column::ChangeID, 10216);
+        wanted.emplace_back(Column::ChangeID, TextId::ColumnChangeId);
 
     for (const auto& [field, heading] : wanted) {
         const bool made = std::any_of(columns_.begin(), columns_.end(),
@@ -348,7 +347,7 @@ void LibraryView::createAllColumnsFor(Mode mode)
             continue;
         presentColumns_.push_back(column.field);
         // The first column shows each object's icon and label (text 12061).
-        headings << toQString(LoadStringA(column.headingId ? column.headingId : 12061));
+        headings << toQString(libraxis::text(column.headingId != TextId::None ? column.headingId : TextId::ColumnObject));
     }
     contentsModel_->setColumns(presentColumns_, headings);
     showSortIndicator();
@@ -358,7 +357,7 @@ void LibraryView::createAllColumnsFor(Mode mode)
 
 // ---- filter, view and sort ------------------------------------------------
 
-void LibraryView::setFilter(int filter)
+void LibraryView::setFilter(AccessType filter)
 {
     filter_ = offeredFilter(filter);
     setContainerTitles();
@@ -370,13 +369,13 @@ void LibraryView::setFilter(int filter)
 
 void LibraryView::applyFilterState()
 {
-    if (filter_ >= customerDocuments && filter_ <= allDocuments) {
+    if (isKnown(filter_)) {
         setContainerTitles();
         setupCategoryTabs();
     }
 }
 
-void LibraryView::setView(int view)
+void LibraryView::setView(ViewType view)
 {
     view_ = view;
     if (view == iconView) {
@@ -393,7 +392,7 @@ void LibraryView::showContentsPage()
 {
     if (!context_.library.getActiveBookshelf()) {
         // Text 12062: how to choose a bookshelf; 12063: the library has none yet.
-        emptyHint_->setText(toQString(LoadStringA(context_.library.shelves.isEmpty() ? 12063 : 12062)));
+        emptyHint_->setText(toQString(libraxis::text(context_.library.shelves.isEmpty() ? TextId::NoBookshelvesYetHint : TextId::NoBookshelfShownHint)));
         contentsStack_->setCurrentWidget(emptyHint_);
     } else {
         contentsStack_->setCurrentWidget(view_ == iconView || view_ == nameView ? static_cast<QWidget*>(icons_)
@@ -403,11 +402,11 @@ void LibraryView::showContentsPage()
 
 void LibraryView::applyViewState()
 {
-    if (view_ >= iconView && view_ <= nameView)
+    if (isKnown(view_))
         setView(view_);
 }
 
-void LibraryView::setSort(int sort)
+void LibraryView::setSort(CompareType sort)
 {
     sort_ = sort;
     sortSet_ = true;
@@ -420,11 +419,11 @@ void LibraryView::sortByHeading(int section)
 {
     if (section < 0 || std::size_t(section) >= presentColumns_.size())
         return;
-    const int order = sortOrderOf(presentColumns_[std::size_t(section)], context_.iconTitleSetting);
-    if (order >= 0)
+    const std::optional<CompareType> order = sortOrderOf(presentColumns_[std::size_t(section)], context_.iconTitleSetting);
+    if (order)
         clickedHeading_ = presentColumns_[std::size_t(section)];
-    if (order >= 0 && onSortChosen)
-        onSortChosen(order);
+    if (order && onSortChosen)
+        onSortChosen(*order);
     // A heading without an order of its own keeps the indicator where it was.
     showSortIndicator();
 }
@@ -462,53 +461,53 @@ void LibraryView::fitColumns()
 
 void LibraryView::applySortState()
 {
-    if (sort_ >= compareNone && sort_ <= comparePubNumbers)
+    if (isKnown(sort_))
         setSort(sort_);
 }
 
-void LibraryView::restoreState(int view, int filter, int sort)
+void LibraryView::restoreState(ViewType view, AccessType filter, CompareType sort)
 {
     view_ = view;
     filter_ = offeredFilter(filter);
     sort_ = sort;
 }
 
-int LibraryView::offeredFilter(int filter) const
+AccessType LibraryView::offeredFilter(AccessType filter) const
 {
     // A filter kept from a mode that sees more levels shows what this mode sees.
-    if (filter >= customerDocuments && filter <= allDocuments && !isFilterOffered(filter, context_.mode()))
+    if (isKnown(filter) && !isFilterOffered(filter, context_.mode()))
         return allDocuments;
     return filter;
 }
 
-unsigned long LibraryView::filterTitleId() const
+TextId LibraryView::filterTitleId() const
 {
     switch (filter_) {
     case serviceDocuments:
-        return 10234;
+        return TextId::FilterTitleService;
     case distributorDocuments:
-        return 10351;
+        return TextId::FilterTitleDistributor;
     case internalDocuments:
-        return 10352;
+        return TextId::FilterTitleInternal;
     case allDocuments:
-        return 10235;
+        return TextId::FilterTitleAll;
     default:
-        return 10227;
+        return TextId::FilterTitleCustomer;
     }
 }
 
 void LibraryView::setContainerTitles()
 {
-    treeTitle_->setText(toQString(context_.library.getSystem() + " " + LoadStringA(filterTitleId())));
+    treeTitle_->setText(toQString(context_.library.getSystem() + " " + libraxis::text(filterTitleId())));
     setDetailsContainerTitle(nullptr);
 }
 
 void LibraryView::setDetailsContainerTitle(const DBRecord* entry)
 {
     if (!entry || containedFile(entry)) {
-        contentsTitle_->setText(toQString(LoadStringA(10295)));
+        contentsTitle_->setText(toQString(libraxis::text(TextId::ContentsTitle)));
     } else if (entry->isGroup()) {
-        std::string text = LoadStringA(10296);
+        std::string text = libraxis::text(TextId::ContentsOf);
         if (const auto at = text.find("%s"); at != std::string::npos)
             text.replace(at, 2, entry->description);
         contentsTitle_->setText(toQString(text));
@@ -874,8 +873,8 @@ ErrorCodes LibraryView::openReadOnly(BookshelfRecord& shelf)
     // the entries the views show, and no command saves a damaged bookshelf.
     shelf.loaded = 1;
     context_.ui.showMessage(
-        {messageBoxTitle(), damageMessage(damagedBookshelfText, shelf.damage()), MessageStyle::warning(),
-         damagedBookshelfText});
+        {messageBoxTitle(), damageMessage(TextId::DamagedBookshelf, shelf.damage()), MessageStyle::warning(),
+         TextId::DamagedBookshelf});
     return NoError;
 }
 
@@ -952,11 +951,11 @@ void LibraryView::setUpQuickFilter()
     quickFilterBar_->setObjectName("quickFilterBar");
     auto* bar = new QHBoxLayout(quickFilterBar_);
     bar->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(toQString(LoadStringA(12200)));
+    auto* label = new QLabel(toQString(libraxis::text(TextId::FindBookFilter)));
     label->setBuddy(quickFilterField_);
     quickFilterField_->setObjectName("quickFilter");
     quickFilterField_->setClearButtonEnabled(true);
-    quickFilterField_->setPlaceholderText(toQString(LoadStringA(12201)));
+    quickFilterField_->setPlaceholderText(toQString(libraxis::text(TextId::FindBookFilterHint)));
     bar->addWidget(label);
     bar->addWidget(quickFilterField_, 1);
     quickFilterBar_->hide();

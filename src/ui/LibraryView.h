@@ -5,6 +5,7 @@
 // views in step, shows a bookshelf, and refreshes itself from the facts the
 // library notifier tells it.
 
+#include "common/TextId.h"
 #include "app/LibraryViewContext.h"
 #include "library/LibraryEvents.h"
 #include "ui/ContainerRules.h"
@@ -45,7 +46,7 @@ public:
     // The selection of either view changed.
     std::function<void()> onSelectionChanged;
     // A click on a column heading of the details view asks for this sort order.
-    std::function<void(int compareType)> onSortChosen;
+    std::function<void(CompareType)> onSortChosen;
 
     // Reads again which entries have a comment or are favorites, and shows
     // their marks (done when a bookshelf is shown and after the commands that change them).
@@ -59,21 +60,21 @@ public:
     ErrorCodes showBookshelf(BookshelfRecord* shelf);
 
     // Filter, sort and view.
-    int filter() const { return filter_; }
+    AccessType filter() const { return filter_; }
     // The filter within the levels the mode sees.
     LevelFilter levelFilter() const { return {filter_, context_.mode()}; }
-    int sort() const { return sort_; }
-    int view() const { return view_; }
+    CompareType sort() const { return sort_; }
+    ViewType view() const { return view_; }
     bool isSortChosen() const { return sortSet_; }
-    void setFilter(int filter);
-    void setSort(int sort);
-    void setView(int view);
+    void setFilter(AccessType filter);
+    void setSort(CompareType sort);
+    void setView(ViewType view);
     // Applies the stored state again (when it is in range).
     void applyFilterState();
     void applySortState();
     void applyViewState();
     // Sets the three without applying them (the initial state applies them next).
-    void restoreState(int view, int filter, int sort);
+    void restoreState(ViewType view, AccessType filter, CompareType sort);
 
     // Filling.
     void populateContainers();
@@ -141,7 +142,7 @@ public:
 private:
     struct DetailColumn {
         Column field;
-        unsigned long headingId;
+        TextId headingId;
     };
 
     void setUpQuickFilter();
@@ -149,8 +150,8 @@ private:
     void repaint();
     QIcon entryIcon(const DBRecord& entry) const;
     QString marksText(const DBRecord& entry) const;
-    int offeredFilter(int filter) const;
-    unsigned long filterTitleId() const;
+    AccessType offeredFilter(AccessType filter) const;
+    TextId filterTitleId() const;
     void setContainerTitles();
     void setDetailsContainerTitle(const DBRecord* entry);
     bool isVisibleInTree(const QModelIndex& index) const;
@@ -205,9 +206,9 @@ private:
     std::vector<DetailColumn> columns_;  // every column made so far, in the order made
     std::vector<Column> presentColumns_; // those the details view shows now
 
-    int sort_ = compareNone;
-    int view_ = detailsView;
-    int filter_ = customerDocuments;
+    CompareType sort_ = compareNone;
+    ViewType view_ = detailsView;
+    AccessType filter_ = customerDocuments;
     bool sortSet_ = false;
     bool changingBookshelf_ = false;
     bool propagatingTree_ = false;

@@ -98,13 +98,13 @@ MainFrame::MainFrame(UserInterface* ui)
     };
     bookshelfBar_->onPressed = [this](unsigned long id) { command(id); };
     // A click on a column heading chooses the sort as the Sort menu does.
-    view_->onSortChosen = [this](int compareType) {
+    view_->onSortChosen = [this](CompareType compareType) {
         static constexpr CommandId sorts[] = {
             CommandId::sortNone,  CommandId::sortByDescription, CommandId::sortByFileName, CommandId::sortByTitle,
             CommandId::sortByDirectory, CommandId::sortByType, CommandId::sortByCategory,
             CommandId::sortByDocumentNumber};
-        if (compareType >= 0 && compareType < int(std::size(sorts)))
-            command(commandNumber(sorts[compareType]));
+        if (isKnown(compareType))
+            command(commandNumber(sorts[numberOf(compareType)]));
     };
 
     // The end of the desktop session may not close the window first.
@@ -168,151 +168,151 @@ std::vector<WindowCommand> MainFrame::commandTable()
     using S = WindowCommandState;
     // Menu items in the order the menus show them; a row without a handler stays disabled.
     return {
-        {.id = C::open, .label = 12010, .menu = M::file, .modes = all, .places = entryMenus | inToolBar,
+        {.id = C::open, .label = TextId::MenuOpen, .menu = M::file, .modes = all, .places = entryMenus | inToolBar,
          .shortcut = "Ctrl+O", .icon = "document-open", .enabled = &S::canOpenSelection, .handler = &F::openSelected,
          .aliases = {C::popUpOpen}, .contextId = C::popUpOpen},
-        {.id = C::changeBookshelf, .label = 12011, .menu = M::file, .modes = all, .places = inMenu | inTreeMenu | inToolBar,
+        {.id = C::changeBookshelf, .label = TextId::MenuChangeBookshelf, .menu = M::file, .modes = all, .places = inMenu | inTreeMenu | inToolBar,
          .shortcut = "Ctrl+B", .icon = "go-home", .enabled = &S::canChangeBookshelf, .handler = &F::changeBookshelf,
          .aliases = {C::popUpChangeBookshelf}, .contextId = C::popUpChangeBookshelf},
-        {.id = C::addBookshelf, .label = 12500, .menu = M::file, .modes = installers,
+        {.id = C::addBookshelf, .label = TextId::MenuAddBookshelf, .menu = M::file, .modes = installers,
          .handler = &F::maintenanceCmd<&BookshelfMaintenance::addBookshelfCmd>, .separatorBefore = true, .changesLibrary = true},
-        {.id = C::deleteBookshelf, .label = 12501, .menu = M::file, .modes = installers,
+        {.id = C::deleteBookshelf, .label = TextId::MenuDeleteBookshelf, .menu = M::file, .modes = installers,
          .enabled = &S::canDeleteBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::deleteBookshelfCmd>, .changesLibrary = true},
-        {.id = C::recoverBookshelf, .label = 12502, .menu = M::file, .modes = installers,
+        {.id = C::recoverBookshelf, .label = TextId::MenuRecoverBookshelf, .menu = M::file, .modes = installers,
          .enabled = &S::hasDeletedBookshelf, .handler = &F::maintenanceCmd<&BookshelfMaintenance::recoverBookshelfCmd>, .changesLibrary = true},
-        {.id = C::copyBookshelf, .label = 12503, .menu = M::file, .modes = installers,
+        {.id = C::copyBookshelf, .label = TextId::MenuCopyBookshelf, .menu = M::file, .modes = installers,
          .handler = &F::maintenanceCmd<&BookshelfMaintenance::copyBookshelfCmd>, .changesLibrary = true},
-        {.id = C::installRelease, .label = 12012, .menu = M::file, .modes = installers, .handler = &F::newReleaseCmd,
+        {.id = C::installRelease, .label = TextId::MenuInstallRelease, .menu = M::file, .modes = installers, .handler = &F::newReleaseCmd,
          .separatorBefore = true, .changesLibrary = true},
-        {.id = C::installPackage, .label = 12013, .menu = M::file, .modes = installers, .handler = &F::newPackageCmd, .changesLibrary = true},
-        {.id = C::packageUpdate, .label = 12014, .menu = M::file, .modes = installers, .handler = &F::packageUpdateCmd, .changesLibrary = true},
-        {.id = C::indexDocuments, .label = 12300, .menu = M::file, .modes = installers, .handler = &F::indexDocumentsCmd, .changesLibrary = true},
-        {.id = C::getUpdates, .label = 12015, .menu = M::file, .modes = all, .enabled = &S::updateProgramAvailable,
+        {.id = C::installPackage, .label = TextId::MenuInstallPackage, .menu = M::file, .modes = installers, .handler = &F::newPackageCmd, .changesLibrary = true},
+        {.id = C::packageUpdate, .label = TextId::MenuPackageUpdate, .menu = M::file, .modes = installers, .handler = &F::packageUpdateCmd, .changesLibrary = true},
+        {.id = C::indexDocuments, .label = TextId::MenuIndexDocuments, .menu = M::file, .modes = installers, .handler = &F::indexDocumentsCmd, .changesLibrary = true},
+        {.id = C::getUpdates, .label = TextId::MenuGetUpdates, .menu = M::file, .modes = all, .enabled = &S::updateProgramAvailable,
          .handler = &F::getUpdatesCmd},
-        {.id = C::exportComments, .label = 12016, .menu = M::file, .modes = all, .enabled = &S::canExportComments,
+        {.id = C::exportComments, .label = TextId::MenuExportComments, .menu = M::file, .modes = all, .enabled = &S::canExportComments,
          .handler = &F::fileExport},
-        {.id = C::orderPrintedDocuments, .label = 12506, .menu = M::file, .modes = notLite,
+        {.id = C::orderPrintedDocuments, .label = TextId::MenuOrderPrintedDocuments, .menu = M::file, .modes = notLite,
          .enabled = &S::hasShownBookshelf, .handler = &F::orderPrintedDocs},
-        {.id = C::exit, .label = 12017, .menu = M::file, .modes = all, .shortcut = "Ctrl+Q; Alt+F4",
+        {.id = C::exit, .label = TextId::MenuExit, .menu = M::file, .modes = all, .shortcut = "Ctrl+Q; Alt+F4",
          .icon = "application-exit", .handler = &F::exitCmd,
          .separatorBefore = true, .aliases = {C::systemClose}},
 
-        {.id = C::findBook, .label = 12018, .menu = M::book, .modes = all, .places = inMenu | inTreeMenu | inToolBar,
+        {.id = C::findBook, .label = TextId::MenuFindBook, .menu = M::book, .modes = all, .places = inMenu | inTreeMenu | inToolBar,
          .icon = "edit-find", .handler = &F::findBook, .aliases = {C::popUpFindBook, C::findBookAgain},
          .contextId = C::popUpFindBook},
-        {.id = C::search, .label = 12019, .menu = M::book, .modes = notLite, .places = inMenu | inToolBar,
+        {.id = C::search, .label = TextId::MenuSearch, .menu = M::book, .modes = notLite, .places = inMenu | inToolBar,
          .shortcut = "Ctrl+Shift+F", .icon = "system-search", .handler = &F::searchCmd},
-        {.id = C::editComment, .label = 12020, .menu = M::book, .modes = all, .places = entryMenus,
+        {.id = C::editComment, .label = TextId::MenuEditComment, .menu = M::book, .modes = all, .places = entryMenus,
          .enabled = &S::canEditComment, .handler = &F::editComment, .aliases = {C::popUpEditComment},
          .contextId = C::popUpEditComment},
-        {.id = C::viewNotes, .label = 12021, .menu = M::book, .modes = all, .places = entryMenus,
+        {.id = C::viewNotes, .label = TextId::MenuViewNotes, .menu = M::book, .modes = all, .places = entryMenus,
          .enabled = &S::canViewNotes, .handler = &F::viewNotes, .aliases = {C::popUpViewNotes},
          .contextId = C::popUpViewNotes},
-        {.id = C::addEntry, .label = 12024, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
+        {.id = C::addEntry, .label = TextId::MenuAddEntry, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::addItemCmd, .separatorBefore = true, .changesLibrary = true},
-        {.id = C::addProgram, .label = 12416, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
+        {.id = C::addProgram, .label = TextId::MenuAddProgram, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::addProgramCmd, .changesLibrary = true},
-        {.id = C::addGroup, .label = 12027, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
+        {.id = C::addGroup, .label = TextId::MenuAddGroup, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::addGroupCmd, .changesLibrary = true},
-        {.id = C::changeEntry, .label = 12025, .menu = M::book, .modes = maint, .places = entryMenus,
+        {.id = C::changeEntry, .label = TextId::MenuChangeEntry, .menu = M::book, .modes = maint, .places = entryMenus,
          .enabled = &S::canChangeSelection, .handler = &F::modifyItemCmd, .changesLibrary = true},
-        {.id = C::deleteEntry, .label = 12026, .menu = M::book, .modes = maint, .places = entryMenus,
+        {.id = C::deleteEntry, .label = TextId::MenuDeleteEntry, .menu = M::book, .modes = maint, .places = entryMenus,
          .enabled = &S::canDeleteSelection, .handler = &F::deleteItemCmd, .changesLibrary = true},
-        {.id = C::deleteBook, .label = 12417, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
+        {.id = C::deleteBook, .label = TextId::MenuDeleteBook, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::deleteBookCmd, .changesLibrary = true},
-        {.id = C::recoverBook, .label = 12418, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
+        {.id = C::recoverBook, .label = TextId::MenuRecoverBook, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::recoverBookCmd, .changesLibrary = true},
-        {.id = C::copyBook, .label = 12457, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
+        {.id = C::copyBook, .label = TextId::MenuCopyBook, .menu = M::book, .modes = maint, .enabled = &S::canEditShelf,
          .handler = &F::copyBookCmd, .changesLibrary = true},
-        {.id = C::undoEdit, .label = 12414, .menu = M::book, .modes = maint, .shortcut = "Ctrl+Z",
+        {.id = C::undoEdit, .label = TextId::MenuUndoEdit, .menu = M::book, .modes = maint, .shortcut = "Ctrl+Z",
          .icon = "edit-undo", .enabled = &S::canUndoEdit, .handler = &F::undoEditCmd, .changesLibrary = true},
-        {.id = C::maintain, .label = 12028, .menu = M::book, .modes = maint, .places = entryMenus,
+        {.id = C::maintain, .label = TextId::MenuMaintain, .menu = M::book, .modes = maint, .places = entryMenus,
          .choice = G::toggle, .enabled = &S::canToggleMaintain, .checked = &S::isMaintainChecked,
          .handler = &F::editMaintainBook, .separatorBefore = true, .changesLibrary = true},
 
-        {.id = C::addFavorite, .label = 12022, .menu = M::favorites, .modes = all, .places = entryMenus,
+        {.id = C::addFavorite, .label = TextId::MenuAddFavorite, .menu = M::favorites, .modes = all, .places = entryMenus,
          .shortcut = "Ctrl+D", .icon = "bookmark-new", .enabled = &S::canAddFavorite, .handler = &F::addFavoriteCmd},
-        {.id = C::openFavorite, .label = 12023, .menu = M::favorites, .modes = all, .icon = "bookmarks",
+        {.id = C::openFavorite, .label = TextId::MenuOpenFavorite, .menu = M::favorites, .modes = all, .icon = "bookmarks",
          .handler = &F::openFavoriteCmd},
-        {.id = C::editFavorites, .label = 12101, .menu = M::favorites, .modes = all, .handler = &F::editFavoriteCmd},
-        {.id = C::deleteFavorite, .label = 12102, .menu = M::favorites, .modes = all,
+        {.id = C::editFavorites, .label = TextId::MenuEditFavorites, .menu = M::favorites, .modes = all, .handler = &F::editFavoriteCmd},
+        {.id = C::deleteFavorite, .label = TextId::MenuDeleteFavorite, .menu = M::favorites, .modes = all,
          .handler = &F::deleteFavoriteCmd},
 
-        {.id = C::iconView, .label = 12029, .menu = M::view, .modes = all, .shortcut = "Ctrl+1", .choice = G::view,
+        {.id = C::iconView, .label = TextId::MenuIconView, .menu = M::view, .modes = all, .shortcut = "Ctrl+1", .choice = G::view,
          .checked = &S::isView<iconView>, .handler = &F::viewCmd<iconView>},
-        {.id = C::detailsView, .label = 12030, .menu = M::view, .modes = all, .shortcut = "Ctrl+2", .choice = G::view,
+        {.id = C::detailsView, .label = TextId::MenuDetailsView, .menu = M::view, .modes = all, .shortcut = "Ctrl+2", .choice = G::view,
          .checked = &S::isView<detailsView>, .handler = &F::viewCmd<detailsView>},
-        {.id = C::nameView, .label = 12031, .menu = M::view, .modes = all, .shortcut = "Ctrl+3", .choice = G::view,
+        {.id = C::nameView, .label = TextId::MenuNameView, .menu = M::view, .modes = all, .shortcut = "Ctrl+3", .choice = G::view,
          .checked = &S::isView<nameView>, .handler = &F::viewCmd<nameView>},
-        {.id = C::sortNone, .label = 12032, .menu = M::sort, .modes = all, .choice = G::sort,
+        {.id = C::sortNone, .label = TextId::MenuSortNone, .menu = M::sort, .modes = all, .choice = G::sort,
          .checked = &S::isSort<compareNone>, .handler = &F::sortCmd<compareNone>},
-        {.id = C::sortByTitle, .label = 12033, .menu = M::sort, .modes = all, .choice = G::sort,
+        {.id = C::sortByTitle, .label = TextId::MenuSortByTitle, .menu = M::sort, .modes = all, .choice = G::sort,
          .checked = &S::isSort<compareTitles>, .handler = &F::sortCmd<compareTitles>},
-        {.id = C::sortByDescription, .label = 12034, .menu = M::sort, .modes = all, .choice = G::sort,
+        {.id = C::sortByDescription, .label = TextId::MenuSortByDescription, .menu = M::sort, .modes = all, .choice = G::sort,
          .checked = &S::isSort<compareDescriptions>, .handler = &F::sortCmd<compareDescriptions>},
-        {.id = C::sortByDocumentNumber, .label = 12035, .menu = M::sort, .modes = all, .choice = G::sort,
+        {.id = C::sortByDocumentNumber, .label = TextId::MenuSortByDocumentNumber, .menu = M::sort, .modes = all, .choice = G::sort,
          .checked = &S::isSort<comparePubNumbers>, .handler = &F::sortCmd<comparePubNumbers>},
-        {.id = C::sortByFileName, .label = 12036, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
+        {.id = C::sortByFileName, .label = TextId::MenuSortByFileName, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
          .checked = &S::isSort<compareFileNames>, .handler = &F::sortCmd<compareFileNames>},
-        {.id = C::sortByType, .label = 12037, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
+        {.id = C::sortByType, .label = TextId::MenuSortByType, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
          .checked = &S::isSort<compareTypes>, .handler = &F::sortCmd<compareTypes>},
-        {.id = C::sortByCategory, .label = 12038, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
+        {.id = C::sortByCategory, .label = TextId::MenuSortByCategory, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
          .checked = &S::isSort<compareCategories>, .handler = &F::sortCmd<compareCategories>},
-        {.id = C::sortByDirectory, .label = 12039, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
+        {.id = C::sortByDirectory, .label = TextId::MenuSortByDirectory, .menu = M::sort, .modes = aboveLite, .choice = G::sort,
          .checked = &S::isSort<compareDirectories>, .handler = &F::sortCmd<compareDirectories>},
-        {.id = C::showCustomerDocuments, .label = 12040, .menu = M::documents, .modes = aboveLite,
+        {.id = C::showCustomerDocuments, .label = TextId::MenuShowCustomerDocuments, .menu = M::documents, .modes = aboveLite,
          .choice = G::documents, .checked = &S::isFilter<customerDocuments>,
          .handler = &F::filterCmd<customerDocuments>},
-        {.id = C::showDistributorDocuments, .label = 12041, .menu = M::documents, .modes = aboveLite,
+        {.id = C::showDistributorDocuments, .label = TextId::MenuShowDistributorDocuments, .menu = M::documents, .modes = aboveLite,
          .choice = G::documents, .checked = &S::isFilter<distributorDocuments>,
          .handler = &F::filterCmd<distributorDocuments>},
-        {.id = C::showInternalDocuments, .label = 12042, .menu = M::documents,
+        {.id = C::showInternalDocuments, .label = TextId::MenuShowInternalDocuments, .menu = M::documents,
          .modes = {Mode::internal, Mode::service, Mode::maint}, .choice = G::documents,
          .checked = &S::isFilter<internalDocuments>, .handler = &F::filterCmd<internalDocuments>},
-        {.id = C::showServiceDocuments, .label = 12043, .menu = M::documents, .modes = {Mode::service, Mode::maint},
+        {.id = C::showServiceDocuments, .label = TextId::MenuShowServiceDocuments, .menu = M::documents, .modes = {Mode::service, Mode::maint},
          .choice = G::documents, .checked = &S::isFilter<serviceDocuments>,
          .handler = &F::filterCmd<serviceDocuments>},
-        {.id = C::showAllDocuments, .label = 12044, .menu = M::documents, .modes = aboveLite, .choice = G::documents,
+        {.id = C::showAllDocuments, .label = TextId::MenuShowAllDocuments, .menu = M::documents, .modes = aboveLite, .choice = G::documents,
          .checked = &S::isFilter<allDocuments>, .handler = &F::filterCmd<allDocuments>},
-        {.id = C::toggleToolBar, .label = 12045, .menu = M::view, .modes = all, .shortcut = "Ctrl+T",
+        {.id = C::toggleToolBar, .label = TextId::MenuToggleToolBar, .menu = M::view, .modes = all, .shortcut = "Ctrl+T",
          .choice = G::toggle, .enabled = &S::hasSeveralBookshelves, .checked = &S::isToolBarShown,
          .handler = &F::toggleNavigationBar, .separatorBefore = true},
-        {.id = C::bookIndex, .label = 12046, .menu = M::view, .modes = all, .handler = &F::viewIndex},
-        {.id = C::maintainList, .label = 12047, .menu = M::view, .modes = maint, .handler = &F::viewMaintainList},
-        {.id = C::releaseNotes, .label = 12048, .menu = M::view, .modes = all, .handler = &F::viewReleaseNotes},
-        {.id = C::updateLog, .label = 12049, .menu = M::view, .modes = all, .enabled = &S::hasUpdateLog,
+        {.id = C::bookIndex, .label = TextId::MenuBookIndex, .menu = M::view, .modes = all, .handler = &F::viewIndex},
+        {.id = C::maintainList, .label = TextId::MenuMaintainList, .menu = M::view, .modes = maint, .handler = &F::viewMaintainList},
+        {.id = C::releaseNotes, .label = TextId::MenuReleaseNotes, .menu = M::view, .modes = all, .handler = &F::viewReleaseNotes},
+        {.id = C::updateLog, .label = TextId::MenuUpdateLog, .menu = M::view, .modes = all, .enabled = &S::hasUpdateLog,
          .handler = &F::viewUpdateLog},
-        {.id = C::installedReleases, .label = 12050, .menu = M::view, .modes = all, .handler = &F::viewCDList},
+        {.id = C::installedReleases, .label = TextId::MenuInstalledReleases, .menu = M::view, .modes = all, .handler = &F::viewCDList},
 
-        {.id = C::preferences, .label = 12051, .menu = M::options, .modes = notLite, .shortcut = "Ctrl+,",
+        {.id = C::preferences, .label = TextId::MenuPreferences, .menu = M::options, .modes = notLite, .shortcut = "Ctrl+,",
          .icon = "preferences-system", .handler = &F::showPreferences},
-        {.id = C::settings, .label = 12505, .menu = M::options, .modes = notLite, .handler = &F::showSettings},
-        {.id = C::documentColours, .label = 12052, .menu = M::options, .modes = all, .handler = &F::showDocColorsDlg},
-        {.id = C::directories, .label = 12053, .menu = M::options, .modes = installers,
+        {.id = C::settings, .label = TextId::MenuSettings, .menu = M::options, .modes = notLite, .handler = &F::showSettings},
+        {.id = C::documentColours, .label = TextId::MenuDocumentColours, .menu = M::options, .modes = all, .handler = &F::showDocColorsDlg},
+        {.id = C::directories, .label = TextId::MenuDirectories, .menu = M::options, .modes = installers,
          .handler = &F::showDirectories},
-        {.id = C::changeServicePassword, .label = 12054, .menu = M::options, .modes = {Mode::service},
+        {.id = C::changeServicePassword, .label = TextId::MenuChangePassword, .menu = M::options, .modes = {Mode::service},
          .handler = &F::changePasswordCmd<Mode::service>},
-        {.id = C::changeMaintPassword, .label = 12054, .menu = M::options, .modes = maint,
+        {.id = C::changeMaintPassword, .label = TextId::MenuChangePassword, .menu = M::options, .modes = maint,
          .handler = &F::changePasswordCmd<Mode::maint>},
-        {.id = C::changeAdminPassword, .label = 12054, .menu = M::options, .modes = {Mode::admin},
+        {.id = C::changeAdminPassword, .label = TextId::MenuChangePassword, .menu = M::options, .modes = {Mode::admin},
          .handler = &F::changePasswordCmd<Mode::admin>},
-        {.id = C::changeDistributorPassword, .label = 12054, .menu = M::options, .modes = {Mode::distributor},
+        {.id = C::changeDistributorPassword, .label = TextId::MenuChangePassword, .menu = M::options, .modes = {Mode::distributor},
          .handler = &F::changePasswordCmd<Mode::distributor>},
-        {.id = C::changeInternalPassword, .label = 12054, .menu = M::options, .modes = {Mode::internal},
+        {.id = C::changeInternalPassword, .label = TextId::MenuChangePassword, .menu = M::options, .modes = {Mode::internal},
          .handler = &F::changePasswordCmd<Mode::internal>},
-        {.id = C::showWelcome, .label = 12055, .menu = M::options, .modes = lite, .choice = G::welcome,
+        {.id = C::showWelcome, .label = TextId::MenuShowWelcome, .menu = M::options, .modes = lite, .choice = G::welcome,
          .checked = &S::isWelcomeShown, .handler = &F::showWelcomeCmd},
-        {.id = C::hideWelcome, .label = 12056, .menu = M::options, .modes = lite, .choice = G::welcome,
+        {.id = C::hideWelcome, .label = TextId::MenuHideWelcome, .menu = M::options, .modes = lite, .choice = G::welcome,
          .checked = &S::isWelcomeHidden, .handler = &F::hideWelcomeCmd},
 
-        {.id = C::generalHelp, .label = 12057, .menu = M::help, .modes = all, .shortcut = "F1",
+        {.id = C::generalHelp, .label = TextId::MenuGeneralHelp, .menu = M::help, .modes = all, .shortcut = "F1",
          .icon = "help-contents", .handler = &F::generalHelp},
-        {.id = C::keysHelp, .label = 12058, .menu = M::help, .modes = all, .handler = &F::keysHelp},
-        {.id = C::about, .label = 12059, .menu = M::help, .modes = all, .icon = "help-about",
+        {.id = C::keysHelp, .label = TextId::MenuKeysHelp, .menu = M::help, .modes = all, .handler = &F::keysHelp},
+        {.id = C::about, .label = TextId::MenuAbout, .menu = M::help, .modes = all, .icon = "help-about",
          .handler = &F::showAbout},
 
         // Commands of no menu: an information message that they are not available.
-        {.id = C::addBook, .label = 0, .menu = M::none, .modes = all, .places = 0, .handler = &F::notAvailable,
+        {.id = C::addBook, .label = TextId::None, .menu = M::none, .modes = all, .places = 0, .handler = &F::notAvailable,
          .aliases = {C::notAvailable1, C::notAvailable2, C::notAvailable3, C::addExtractSingle, C::addExtractGroup}},
     };
 }
@@ -343,7 +343,7 @@ void MainFrame::showTitle(Mode mode)
         title[program.size()] == ' ')
         title.erase(0, program.size() + 1);
     if (mode != Mode::user && mode != Mode::unattended && mode != Mode::package) {
-        title = replace(replace(LoadStringA(12064), "%s", title), "%s", AccessControl::getModeAsString(mode));
+        title = replace(replace(libraxis::text(TextId::MainWindowTitleWithMode), "%s", title), "%s", AccessControl::getModeAsString(mode));
     }
     setWindowTitle(toQString(title));
 }
@@ -351,9 +351,9 @@ void MainFrame::showTitle(Mode mode)
 void MainFrame::showAbout()
 {
     AboutRequest request;
-    request.title = replaceProgramMacro(LoadStringA(10023));
-    request.program = replaceOwnerMacro(replaceProductMacro(LoadStringA(10247)) + "(TM) " + LoadStringA(10258) + "\n" +
-                                        LoadStringA(10238) + "\n" + LoadStringA(10218));
+    request.title = replaceProgramMacro(libraxis::text(TextId::AboutTitle));
+    request.program = replaceOwnerMacro(replaceProductMacro(libraxis::text(TextId::ProductName)) + "(TM) " + libraxis::text(TextId::DocumentationManager) + "\n" +
+                                        libraxis::text(TextId::Copyright) + "\n" + libraxis::text(TextId::AllRightsReserved));
     request.version = installedVersionAndRelease(*app_, "\n");
     request.mode = app_->access().getModeAsString();
     app_->ui().showAbout(request);
@@ -371,7 +371,7 @@ QMenu* MainFrame::makePopUpMenu(const QPoint& position, bool inTree)
     return menu;
 }
 
-void MainFrame::notAvailable() { messageBox(app_->ui(), 10250, MessageStyle::information()); }
+void MainFrame::notAvailable() { messageBox(app_->ui(), TextId::FunctionNotAvailable, MessageStyle::information()); }
 
 // ---- installing releases and packages -------------------------------------
 
@@ -453,7 +453,7 @@ bool MainFrame::beginLibraryChange()
     const std::string settingsFile = app_->settingsFilePath();
     if (app_->settingsStamp().exists && platform::fileStamp(settingsFile) != app_->settingsStamp()) {
         app_->endChange();
-        app_->ui().showMessage({messageBoxTitle(), formatMessage(10408, settingsFile), MessageStyle::warning(), 10408});
+        app_->ui().showMessage({messageBoxTitle(), formatMessage(TextId::SettingsFileChangedMeanwhile, settingsFile), MessageStyle::warning(), TextId::SettingsFileChangedMeanwhile});
         return false;
     }
     BookshelfRecord* shown = app_->library().getActiveBookshelf();
@@ -515,7 +515,7 @@ void MainFrame::runEdit(Edit edit)
     EntryEditor editor(processor, editHistory_);
     editor.levelMatches = [this](SecurityLevel level) { return view_->levelFilter().matches(level); };
     const std::uint8_t visible = view_->levelFilter().visibleLevels;
-    editor.levelMatchesFilter = [visible](SecurityLevel level, int filter) {
+    editor.levelMatchesFilter = [visible](SecurityLevel level, AccessType filter) {
         return LevelFilter(filter, visible).matches(level);
     };
     edit(editor);
@@ -572,7 +572,7 @@ bool MainFrame::refuseChangeOfDamagedShelf()
     const BookshelfRecord* shelf = app_->library().getActiveBookshelf();
     if (!shelf || !shelf->isDamaged())
         return false;
-    app_->ui().showMessage({messageBoxTitle(), damageMessage(shelf->damage()), MessageStyle::error(), 0});
+    app_->ui().showMessage({messageBoxTitle(), damageMessage(shelf->damage()), MessageStyle::error(), TextId::None});
     return true;
 }
 
@@ -635,14 +635,14 @@ void MainFrame::fillFavoritesMenu(QMenu& menu)
         const FavoriteBookObj row(favorite);
         QString where = toQString(row.Shelf) + QStringLiteral(": ") + toQString(row.Book);
         if (!row.Page.empty())
-            where += QStringLiteral(", ") + toQString(LoadStringA(12138)) + QLatin1Char(' ') + toQString(row.Page);
+            where += QStringLiteral(", ") + toQString(libraxis::text(TextId::FavoritesColumnPage)) + QLatin1Char(' ') + toQString(row.Page);
         item->setToolTip(where);
         item->setStatusTip(where);
         connect(item, &QAction::triggered, this, [this, favorite] { openFavorite(favorite); });
         ++shown;
     }
     if (shown == 0)
-        menu.addAction(toQString(LoadStringA(12103)))->setEnabled(false);
+        menu.addAction(toQString(libraxis::text(TextId::FavoritesNone)))->setEnabled(false);
 }
 
 void MainFrame::editComment()
@@ -677,22 +677,22 @@ void MainFrame::openEntry(DBRecord* entry)
 
 // ---- the exit check and closing ------------------------------------------
 
-int MainFrame::OkayToExit()
+bool MainFrame::okayToExit()
 {
     if (ThreadedViewer::GetViewerCount() >= 1)
-        return 0;
+        return false;
     for (const std::string& path : app_->temporaryFiles().extractedCopies()) {
         platform::FileSystem& files = platform::fileSystem();
         if (files.status(path).exists() && files.removeFile(path) != 0)
-            return 0;
+            return false;
     }
-    return 1;
+    return true;
 }
 
 void MainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!OkayToExit()) {
-        messageBox(app_->ui(), replaceProgramMacro(LoadStringA(10361)), MessageStyle::error());
+    if (!okayToExit()) {
+        messageBox(app_->ui(), replaceProgramMacro(libraxis::text(TextId::CannotCloseWhileDocumentOpen)), MessageStyle::error());
         event->ignore();
         return;
     }
@@ -785,7 +785,7 @@ BookshelfRecord* MainFrame::selectBookshelf()
     }
     if (rows.empty())
         return nullptr;
-    ListRequest request{LoadStringA(10261), {}, {}, {}, LoadStringA(10259)};
+    ListRequest request{libraxis::text(TextId::BookshelvesListTitle), {}, {}, {}, libraxis::text(TextId::ChooseBookshelfToShow)};
     // The current bookshelf is preselected; at start, the one shown when the program last ended.
     const BookshelfRecord* current = library.getActiveBookshelf();
     for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -874,7 +874,9 @@ void MainFrame::setInitialState()
 {
     started_ = true;
     const RegistrySettings& settings = app_->registry();
-    view_->restoreState(settings.viewSetting, settings.accessFilterView, settings.sortSetting);
+    view_->restoreState(choiceFromNumber<ViewType>(settings.viewSetting),
+                        choiceFromNumber<AccessType>(settings.accessFilterView),
+                        choiceFromNumber<CompareType>(settings.sortSetting));
     navigationBar_ = settings.navigationSetting;
     view_->applyViewState();
     view_->applySortState();
@@ -942,7 +944,7 @@ void MainFrame::showSettings()
     while (!extension->empty() && extension->front() == '.')
         extension->erase(0, 1);
     if (extension->empty() || extension->find_first_of("/\\") != std::string::npos) {
-        messageBox(app_->ui(), LoadStringA(12568), MessageStyle::warning());
+        messageBox(app_->ui(), libraxis::text(TextId::PreferencesNotesExtensionHint), MessageStyle::warning());
         return;
     }
     app_->registry().notesExtension = *extension;
@@ -976,9 +978,9 @@ void MainFrame::keysHelp()
     const Mode mode = commands_->mode();
     std::vector<std::pair<QString, QString>> rows;
     for (const WindowCommand& row : commandTable()) {
-        if (!row.shortcut || !row.modes.contains(mode) || row.label == 0)
+        if (!row.shortcut || !row.modes.contains(mode) || row.label == TextId::None)
             continue;
-        QString label = toQString(LoadStringA(row.label));
+        QString label = toQString(libraxis::text(row.label));
         label.remove(QRegularExpression(QStringLiteral("&(?!&)")));
         label.remove(QStringLiteral("..."));
         QStringList keys;
@@ -986,7 +988,7 @@ void MainFrame::keysHelp()
             keys << key.toString(QKeySequence::NativeText);
         rows.emplace_back(label, keys.join(QStringLiteral(", ")));
     }
-    rows.emplace_back(toQString(LoadStringA(12569)), QKeySequence(Qt::Key_F1).toString(QKeySequence::NativeText));
+    rows.emplace_back(toQString(libraxis::text(TextId::HelpWindowInFront)), QKeySequence(Qt::Key_F1).toString(QKeySequence::NativeText));
     KeysHelpDlg dialog(this, rows);
     dialog.exec();
 }
@@ -1000,26 +1002,26 @@ void MainFrame::orderPrintedDocs()
         return;
     const std::vector<const BookRecord*> books = booksToOrder(*shelf, selectedTreeEntry());
     if (books.empty()) {
-        messageBox(app_->ui(), LoadStringA(12567), MessageStyle::information());
+        messageBox(app_->ui(), libraxis::text(TextId::OrderNothingToOrder), MessageStyle::information());
         return;
     }
     std::string form;
-    const std::string formPath = app_->paths().nativePath(app_->paths().getDataPath() + LoadStringA(10357));
+    const std::string formPath = app_->paths().nativePath(app_->paths().getDataPath() + libraxis::text(TextId::OrderFormFileName));
     if (exists(formPath))
         platform::readWholeFile(formPath, form, 64 * 1024);
     const std::string order = printedDocumentsOrder(books, form);
-    SaveFileRequest request{LoadStringA(12561), fromQString(QDir::home().filePath(QStringLiteral("order.txt"))),
-                            LoadStringA(12562)};
+    SaveFileRequest request{libraxis::text(TextId::OrderWindowTitle), fromQString(QDir::home().filePath(QStringLiteral("order.txt"))),
+                            libraxis::text(TextId::OrderFileFilter)};
     const std::optional<std::string> path = app_->ui().askSaveFileName(request);
     if (!path)
         return;
     if (platform::fileSystem().writeFileAtomically(*path, order) != 0) {
-        messageBox(app_->ui(), replace(LoadStringA(12565), "%s", *path), MessageStyle::error());
+        messageBox(app_->ui(), replace(libraxis::text(TextId::OrderListNotWritten), "%s", *path), MessageStyle::error());
         return;
     }
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(toQString(order));
-    messageBox(app_->ui(), replace(replace(LoadStringA(12564), "%d", std::to_string(books.size())), "%s", *path),
+    messageBox(app_->ui(), replace(replace(libraxis::text(TextId::OrderListWritten), "%d", std::to_string(books.size())), "%s", *path),
                MessageStyle::information());
 }
 

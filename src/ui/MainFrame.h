@@ -5,6 +5,7 @@
 // application's library notifier, and every menu item, context-menu item,
 // tool-bar button and shortcut runs a row of the command table.
 
+#include "common/TextId.h"
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "app/WindowCommandState.h"
@@ -68,12 +69,12 @@ public:
     void setInitialBookshelf();
 
     // The exit check: 0 while a viewer of an extracted copy runs or a copy cannot be deleted.
-    int OkayToExit();
+    bool okayToExit();
     // Saves the settings and what the window was left with, without closing:
     // the desktop session is ending, and the program may not get to close.
     void saveForSessionEnd();
 
-    int currentView() const { return view_->view(); }
+    ViewType currentView() const { return view_->view(); }
 
     // The entries the views show and select (for tests and commands).
     DBRecord* selectedTreeEntry() const { return view_->selectedTreeEntry(); }
@@ -141,9 +142,9 @@ private:
     void showAbout();
     void openSelected() { openEntry(selectedTreeEntry()); }
     void exitCmd() { close(); }
-    template <int value> void filterCmd() { view_->setFilter(value); }
-    template <int value> void viewCmd() { view_->setView(value); }
-    template <int value> void sortCmd() { view_->setSort(value); }
+    template <AccessType value> void filterCmd() { view_->setFilter(value); }
+    template <ViewType value> void viewCmd() { view_->setView(value); }
+    template <CompareType value> void sortCmd() { view_->setSort(value); }
     template <Mode mode> void changePasswordCmd() { app_->access().changePassword(mode, app_->ui()); }
     void showWelcomeCmd() { showWelcome(1); }
     void hideWelcomeCmd() { showWelcome(0); }
@@ -195,7 +196,7 @@ private:
     void searchCmd();
     // The book list window over every active bookshelf: the entries `select`
     // accepts; opening one opens it when `opens` and `select` still accepts it.
-    void showBookList(unsigned long titleId, const BookSelection& select, bool opens);
+    void showBookList(TextId titleId, const BookSelection& select, bool opens);
     void openFavorite(FavoriteBookRecord* favorite);
     // The favorites themselves, after the commands of the Favorites menu.
     void fillFavoritesMenu(QMenu& menu);

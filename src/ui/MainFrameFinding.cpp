@@ -21,23 +21,23 @@ namespace {
 // The columns of the book list: the bookshelf, then the detail columns a user sees.
 struct ListColumn {
     Column field;
-    unsigned long headingId;
+    TextId headingId;
 };
 
 std::vector<ListColumn> listColumnsFor(Mode mode)
 {
-    std::vector<ListColumn> columns{{Column::Title, 10208}, {Column::Description, 10211},
-                                    {Column::PubNumber, 10292}, {Column::Revision, 10293}};
+    std::vector<ListColumn> columns{{Column::Title, TextId::ColumnTitle}, {Column::Description, TextId::ColumnDescription},
+                                    {Column::PubNumber, TextId::ColumnPubNumber}, {Column::Revision, TextId::ColumnRevision}};
     if (int(mode) > int(Mode::lite))
-        columns.push_back({Column::FileType, 10212});
+        columns.push_back({Column::FileType, TextId::ColumnFileType});
     if (int(mode) > int(Mode::distributor))
-        columns.push_back({Column::FileName, 10209});
+        columns.push_back({Column::FileName, TextId::ColumnFileName});
     return columns;
 }
 
 } // namespace
 
-void MainFrame::showBookList(unsigned long titleId, const BookSelection& select, bool opens)
+void MainFrame::showBookList(TextId titleId, const BookSelection& select, bool opens)
 {
     Application& app = *app_;
     setCursor(Qt::WaitCursor);
@@ -49,11 +49,11 @@ void MainFrame::showBookList(unsigned long titleId, const BookSelection& select,
         std::stable_sort(collected.entries.begin(), collected.entries.end(), order);
     }
     BookListRequest request;
-    request.title = LoadStringA(titleId);
+    request.title = libraxis::text(titleId);
     const std::vector<ListColumn> columns = listColumnsFor(app.access().mode());
-    request.headings.push_back(LoadStringA(12210));
+    request.headings.push_back(libraxis::text(TextId::FindBookColumnBookshelf));
     for (const ListColumn& column : columns)
-        request.headings.push_back(LoadStringA(column.headingId));
+        request.headings.push_back(libraxis::text(column.headingId));
     for (const DBRecord* entry : collected.entries) {
         std::vector<std::string> row{entry->bookshelf ? entry->bookshelf->displayName() : std::string()};
         for (const ListColumn& column : columns)
@@ -61,7 +61,7 @@ void MainFrame::showBookList(unsigned long titleId, const BookSelection& select,
         request.rows.push_back(std::move(row));
     }
     if (collected.cancelled)
-        request.note = LoadStringA(12212);
+        request.note = libraxis::text(TextId::FindBookCancelled);
     if (opens)
         request.open = [this, &collected, &select](std::size_t row) {
             DBRecord* entry = collected.entries.at(row);
@@ -77,12 +77,12 @@ void MainFrame::showBookList(unsigned long titleId, const BookSelection& select,
 void MainFrame::viewIndex()
 {
     const LevelFilter filter = view_->levelFilter();
-    showBookList(10000, [filter](const DBRecord& entry) { return ShowActiveBooksFunc(entry, filter); }, true);
+    showBookList(TextId::BookIndexTitle, [filter](const DBRecord& entry) { return ShowActiveBooksFunc(entry, filter); }, true);
 }
 
 void MainFrame::viewMaintainList()
 {
-    showBookList(10001, [](const DBRecord& entry) { return ShowMaintainFunc(entry); }, false);
+    showBookList(TextId::MaintainListTitle, [](const DBRecord& entry) { return ShowMaintainFunc(entry); }, false);
 }
 
 void MainFrame::findBook()
@@ -93,7 +93,7 @@ void MainFrame::findBook()
     findOptions_ = *fields;
     const FindBookFields options = findOptions_;
     const LevelFilter filter = view_->levelFilter();
-    showBookList(10106, [options, filter](const DBRecord& entry) { return MatchStringFunc(entry, options, filter); },
+    showBookList(TextId::BooksFoundTitle, [options, filter](const DBRecord& entry) { return MatchStringFunc(entry, options, filter); },
                  true);
 }
 
@@ -107,7 +107,7 @@ void MainFrame::searchCmd()
     const bool ran = runSearchComponent(component, this, searchContextText(app_->searchContext(view_->filter())));
     searchHost_->disconnect();
     if (!ran) {
-        std::string text = LoadStringA(12236);
+        std::string text = libraxis::text(TextId::SearchWindowNotStarted);
         if (const auto at = text.find("%s"); at != std::string::npos)
             text.replace(at, 2, component);
         messageBox(app_->ui(), text, MessageStyle::error());

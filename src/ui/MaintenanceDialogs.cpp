@@ -20,23 +20,23 @@ namespace libraxis {
 AddNewBookshelfDlg::AddNewBookshelfDlg(QWidget* owner, const NewBookshelf& preset)
     : QDialog(owner), name_(new QLineEdit(toQString(preset.name), this)),
       file_(new QLineEdit(toQString(preset.dataFile), this)),
-      browse_(new QPushButton(toQString(LoadStringA(12510)), this)),
+      browse_(new QPushButton(toQString(libraxis::text(TextId::BookshelfBrowseButton)), this)),
       chooser_([](QWidget* parent, const QString& caption, const QString& start) {
           // A new file may be named as well as an existing one chosen.
-          return QFileDialog::getSaveFileName(parent, caption, start, toQString(LoadStringA(12511)), nullptr,
+          return QFileDialog::getSaveFileName(parent, caption, start, toQString(libraxis::text(TextId::BookshelfDataFileFilter)), nullptr,
                                               QFileDialog::DontConfirmOverwrite);
       }),
       start_(QDir::homePath())
 {
     setObjectName("AddNewBookshelfDlg");
-    setWindowTitle(programTitle(LoadStringA(12507)));
+    setWindowTitle(programTitle(libraxis::text(TextId::BookshelfAddTitle)));
     setHelpSection(this, QStringLiteral("Add Bookshelf"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     name_->setObjectName("name");
     file_->setObjectName("dataFile");
     file_->setMinimumWidth(file_->fontMetrics().averageCharWidth() * 40);
-    auto* nameLabel = new QLabel(toQString(LoadStringA(12508)), this);
+    auto* nameLabel = new QLabel(toQString(libraxis::text(TextId::BookshelfNameLabel)), this);
     nameLabel->setBuddy(name_);
     form->addRow(nameLabel, name_);
     auto* fileRow = new QWidget(this);
@@ -48,7 +48,7 @@ AddNewBookshelfDlg::AddNewBookshelfDlg(QWidget* owner, const NewBookshelf& prese
     browse_->setAutoDefault(false);
     browse_->setParent(fileRow);
     fileLayout->addWidget(browse_);
-    auto* fileLabel = new QLabel(toQString(LoadStringA(12509)), this);
+    auto* fileLabel = new QLabel(toQString(libraxis::text(TextId::BookshelfDataFileLabel)), this);
     fileLabel->setBuddy(file_);
     form->addRow(fileLabel, fileRow);
     layout->addLayout(form);
@@ -69,7 +69,7 @@ void AddNewBookshelfDlg::browse()
 {
     const QString entered = file_->text().trimmed();
     QString start = entered.contains(QLatin1Char('/')) ? entered : QDir(start_).filePath(entered.isEmpty() ? QStringLiteral("*.lbs") : entered);
-    const QString chosen = chooser_(this, toQString(LoadStringA(10231)), start);
+    const QString chosen = chooser_(this, toQString(libraxis::text(TextId::SelectFileTitle)), start);
     if (!chosen.isEmpty())
         file_->setText(QDir::toNativeSeparators(chosen));
 }

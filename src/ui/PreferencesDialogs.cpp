@@ -19,19 +19,19 @@
 namespace libraxis {
 namespace {
 
-QString text(unsigned long id) { return toQString(LoadStringA(id)); }
+QString uiText(TextId id) { return toQString(libraxis::text(id)); }
 
 struct Choice {
-    unsigned long label;
+    TextId label;
     int value;
 };
 
 // The choices of each box, in the order the window offers them.
-constexpr Choice labelChoices[] = {{12535, 0}, {12536, 1}, {12537, 2}};
-constexpr Choice viewChoices[] = {{12538, 1}, {12539, 2}, {12540, 0}};
-constexpr Choice filterChoices[] = {{12541, 1}, {12542, 3}, {12543, 4}, {12544, 2}, {12545, 5}};
-constexpr Choice sortChoices[] = {{12546, 0}, {12535, 3}, {12536, 1}, {12547, 7},
-                                  {12548, 6}, {12549, 5}, {12550, 2}};
+constexpr Choice labelChoices[] = {{TextId::PreferencesTitle, 0}, {TextId::PreferencesDescription, 1}, {TextId::PreferencesPublicationNumber, 2}};
+constexpr Choice viewChoices[] = {{TextId::PreferencesList, 1}, {TextId::PreferencesName, 2}, {TextId::PreferencesIcon, 0}};
+constexpr Choice filterChoices[] = {{TextId::PreferencesGeneralAvailability, 1}, {TextId::PreferencesDistributor, 3}, {TextId::PreferencesInternal, 4}, {TextId::PreferencesService, 2}, {TextId::PreferencesAll, 5}};
+constexpr Choice sortChoices[] = {{TextId::PreferencesNone, 0}, {TextId::PreferencesTitle, 3}, {TextId::PreferencesDescription, 1}, {TextId::PreferencesPublicationNumberKey, 7},
+                                  {TextId::PreferencesSecurity, 6}, {TextId::PreferencesType, 5}, {TextId::PreferencesFileName, 2}};
 
 template <std::size_t n>
 QComboBox* choiceBox(QWidget* parent, const char* name, const Choice (&choices)[n], int current)
@@ -39,7 +39,7 @@ QComboBox* choiceBox(QWidget* parent, const char* name, const Choice (&choices)[
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     for (const Choice& choice : choices)
-        box->addItem(text(choice.label), choice.value);
+        box->addItem(uiText(choice.label), choice.value);
     // A stored value the window does not offer shows the first choice.
     box->setCurrentIndex(std::max(0, box->findData(current)));
     return box;
@@ -53,9 +53,9 @@ QDialogButtonBox* okCancel(QDialog* dialog)
     return buttons;
 }
 
-void addRow(QFormLayout* form, unsigned long labelId, QWidget* field)
+void addRow(QFormLayout* form, TextId labelId, QWidget* field)
 {
-    auto* label = new QLabel(text(labelId), field->parentWidget());
+    auto* label = new QLabel(uiText(labelId), field->parentWidget());
     label->setBuddy(field);
     form->addRow(label, field);
 }
@@ -64,21 +64,22 @@ void addRow(QFormLayout* form, unsigned long labelId, QWidget* field)
 
 PreferencesDlg::PreferencesDlg(QWidget* owner, const ViewPreferences& values, bool offerFilter)
     : QDialog(owner), given_(values), label_(choiceBox(this, "label", labelChoices, values.label)),
-      view_(choiceBox(this, "view", viewChoices, values.view)), sort_(choiceBox(this, "sort", sortChoices, values.sort)),
-      toolBar_(new QCheckBox(text(12534), this))
+      view_(choiceBox(this, "view", viewChoices, numberOf(values.view))),
+      sort_(choiceBox(this, "sort", sortChoices, numberOf(values.sort))),
+      toolBar_(new QCheckBox(uiText(TextId::PreferencesShowToolBar), this))
 {
     setObjectName(offerFilter ? "PreferencesServiceDlg" : "PreferencesDlg");
-    setWindowTitle(programTitle(LoadStringA(12529)));
+    setWindowTitle(programTitle(libraxis::text(TextId::PreferencesWindowTitle)));
     setHelpSection(this, "Preferences");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    addRow(form, 12530, label_);
-    addRow(form, 12531, view_);
+    addRow(form, TextId::PreferencesLabelLabel, label_);
+    addRow(form, TextId::PreferencesViewLabel, view_);
     if (offerFilter) {
-        filter_ = choiceBox(this, "filter", filterChoices, values.filter);
-        addRow(form, 12532, filter_);
+        filter_ = choiceBox(this, "filter", filterChoices, numberOf(values.filter));
+        addRow(form, TextId::PreferencesFilterLabel, filter_);
     }
-    addRow(form, 12533, sort_);
+    addRow(form, TextId::PreferencesSortLabel, sort_);
     layout->addLayout(form);
     toolBar_->setObjectName("toolBar");
     toolBar_->setChecked(values.toolBar);
@@ -91,10 +92,10 @@ ViewPreferences PreferencesDlg::values() const
 {
     ViewPreferences chosen = given_;
     chosen.label = label_->currentData().toInt();
-    chosen.view = view_->currentData().toInt();
+    chosen.view = choiceFromNumber<ViewType>(view_->currentData().toInt());
     if (filter_)
-        chosen.filter = filter_->currentData().toInt();
-    chosen.sort = sort_->currentData().toInt();
+        chosen.filter = choiceFromNumber<AccessType>(filter_->currentData().toInt());
+    chosen.sort = choiceFromNumber<CompareType>(sort_->currentData().toInt());
     chosen.toolBar = toolBar_->isChecked();
     return chosen;
 }
@@ -103,13 +104,13 @@ SettingsDialog::SettingsDialog(QWidget* owner, const std::string& notesExtension
     : QDialog(owner), extension_(new QLineEdit(toQString(notesExtension), this))
 {
     setObjectName("SettingsDialog");
-    setWindowTitle(programTitle(LoadStringA(12551)));
+    setWindowTitle(programTitle(libraxis::text(TextId::SettingsWindowTitle)));
     setHelpSection(this, "Settings");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     extension_->setObjectName("notesExtension");
-    extension_->setToolTip(text(12568));
-    addRow(form, 12552, extension_);
+    extension_->setToolTip(uiText(TextId::PreferencesNotesExtensionHint));
+    addRow(form, TextId::PreferencesNotesExtensionLabel, extension_);
     layout->addLayout(form);
     layout->addWidget(okCancel(this));
     extension_->setFocus();
@@ -120,13 +121,13 @@ std::string SettingsDialog::notesExtension() const { return fromQString(extensio
 ShowDirectoriesDlg::ShowDirectoriesDlg(QWidget* owner, const DirectoryChoices& directories)
     : QDialog(owner), cdDrive_(new QLineEdit(toQString(directories.cdDrive), this)),
       appBase_(new QLineEdit(toQString(directories.appBase), this)),
-      localBase_(new QLineEdit(toQString(directories.localBase), this)), browse_(new QPushButton(text(12510), this)),
+      localBase_(new QLineEdit(toQString(directories.localBase), this)), browse_(new QPushButton(uiText(TextId::BookshelfBrowseButton), this)),
       chooser_([](QWidget* parent, const QString& caption, const QString& start) {
           return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
       })
 {
     setObjectName("ShowDirectoriesDlg");
-    setWindowTitle(programTitle(LoadStringA(12553)));
+    setWindowTitle(programTitle(libraxis::text(TextId::DirectoriesWindowTitle)));
     setHelpSection(this, "Directories");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -146,18 +147,18 @@ ShowDirectoriesDlg::ShowDirectoriesDlg(QWidget* owner, const DirectoryChoices& d
     browse_->setAutoDefault(false);
     browse_->setParent(cdRow);
     cdLayout->addWidget(browse_);
-    auto* cdLabel = new QLabel(text(12554), this);
+    auto* cdLabel = new QLabel(uiText(TextId::DirectoriesCdDriveLabel), this);
     cdLabel->setBuddy(cdDrive_);
     form->addRow(cdLabel, cdRow);
-    addRow(form, 12555, appBase_);
-    addRow(form, 12556, localBase_);
+    addRow(form, TextId::DirectoriesAppBaseLabel, appBase_);
+    addRow(form, TextId::DirectoriesLocalBaseLabel, localBase_);
     layout->addLayout(form);
     layout->addWidget(okCancel(this));
     connect(browse_, &QPushButton::clicked, this, [this] {
         QString start = cdDrive_->text().trimmed();
         if (start.isEmpty() || !QDir(start).exists())
             start = QDir::rootPath();
-        const QString chosen = chooser_(this, text(12557), start);
+        const QString chosen = chooser_(this, uiText(TextId::DirectoriesChooseDirectory), start);
         if (!chosen.isEmpty())
             cdDrive_->setText(QDir::toNativeSeparators(chosen));
     });

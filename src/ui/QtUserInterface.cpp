@@ -130,7 +130,7 @@ MessageResult QtUserInterface::showMessage(const MessageRequest& request)
 std::optional<std::string> QtUserInterface::askLine(const LineRequest& request)
 {
     waitUntilSplashClosed();
-    const std::string title = request.titleId ? LoadStringA(request.titleId) : request.title;
+    const std::string title = request.titleId != TextId::None ? libraxis::text(request.titleId) : request.title;
     OneLineEntryDlg dialog(title, request.prompt, owner_);
     dialog.setEntry(request.entry);
     if (dialog.exec() != QDialog::Accepted)
@@ -203,7 +203,7 @@ std::optional<std::string> QtUserInterface::askPassword()
 std::optional<std::string> QtUserInterface::askNewPassword()
 {
     waitUntilSplashClosed();
-    ChangePasswordDlg dialog(owner_, [this] { messageBox(*this, 10219, MessageStyle::warning()); });
+    ChangePasswordDlg dialog(owner_, [this] { messageBox(*this, TextId::PasswordsDiffer, MessageStyle::warning()); });
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.first();
@@ -337,7 +337,7 @@ std::optional<ViewPreferences> QtUserInterface::editPreferences(const Preference
 std::optional<EntryFormValues> QtUserInterface::editEntry(const EntryFormRequest& request)
 {
     waitUntilSplashClosed();
-    const auto refuse = [this](unsigned long textId) { messageBox(*this, textId, MessageStyle::warning()); };
+    const auto refuse = [this](TextId textId) { messageBox(*this, textId, MessageStyle::warning()); };
     std::unique_ptr<EntryDialog> dialog;
     switch (request.kind) {
     case EntryKind::book: dialog = std::make_unique<EditInfoDialog>(owner_, request, refuse); break;

@@ -4,6 +4,7 @@
 // The menus of every mode, the context menus, the command tool bar and the
 // shortcuts are all made from these rows (ui/CommandActions).
 
+#include "common/TextId.h"
 #include "app/CommandId.h"
 #include "common/Constants.h"
 
@@ -63,7 +64,7 @@ struct WindowCommand {
     using Handler = void (MainFrame::*)();
 
     CommandId id;
-    unsigned long label;       // numbered text of the item, with its & mnemonic
+    TextId label;       // numbered text of the item, with its & mnemonic
     MenuPlace menu;
     ModeSet modes;
     unsigned places = inMenu;

@@ -69,7 +69,7 @@ int AnnotationCommands::fileExport(DBRecord* selected)
     if (!selected)
         return 0;
     if (selected->recordType != DBRecord::book && selected->recordType != DBRecord::program) {
-        messageBox(ctx_.ui, 10101, MessageStyle::warning());
+        messageBox(ctx_.ui, TextId::CommentsNotExported, MessageStyle::warning());
         return 0;
     }
     const std::string path = commentFileName(*selected, ctx_.notesPath(), ctx_.commentExtension);
@@ -78,18 +78,18 @@ int AnnotationCommands::fileExport(DBRecord* selected)
     CommentInfo comment;
     // What cannot be read is not exported as if it were the comment.
     if (!comment.read(path)) {
-        messageBox(ctx_.ui, 10101, MessageStyle::warning());
+        messageBox(ctx_.ui, TextId::CommentsNotExported, MessageStyle::warning());
         return 0;
     }
     const std::optional<std::string> target = ctx_.ui.askSaveFileName(
-        {LoadStringA(12115), ctx_.notesPath() + std::string(commentExportFileName), LoadStringA(12116)});
+        {text(TextId::CommentExportTitle), ctx_.notesPath() + std::string(commentExportFileName), text(TextId::CommentExportFileFilter)});
     if (!target || target->empty())
         return 0;
     if (!comment.write(*target)) {
-        showText(ctx_.ui, 12117, MessageStyle::error(), {{"%s", *target}});
+        showText(ctx_.ui, TextId::CommentsNotWritten, MessageStyle::error(), {{"%s", *target}});
         return 0;
     }
-    showText(ctx_.ui, 10100, MessageStyle::information(), {{"%s", *target}});
+    showText(ctx_.ui, TextId::CommentsExported, MessageStyle::information(), {{"%s", *target}});
     return 1;
 }
 
@@ -102,7 +102,7 @@ int AnnotationCommands::viewNotes(DBRecord* selected)
         return 0;
     const std::string environment = ctx_.paths.nativePath(ctx_.paths.getAppBasePath());
     if (ctx_.viewers.ViewFile(environment, path, 0, 0, nullptr) == -1)
-        showText(ctx_.ui, 10269, MessageStyle::error(), {{"%s", path}});
+        showText(ctx_.ui, TextId::NoViewer, MessageStyle::error(), {{"%s", path}});
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "viewing/DocumentColors.h"
 
+#include "common/TextId.h"
+
 #include "common/FileUtil.h"
 #include "platform/IniFile.h"
 
@@ -57,7 +59,7 @@ int showDocColorsDlg(const InstallationPaths& paths, UserInterface& ui, DocColor
     const std::string path = docColorsFileName(paths);
     const auto colors = exists(path) ? readDocumentColors(path) : std::nullopt;
     if (!colors) {
-        messageBox(ui, 10103, MessageStyle::warning());
+        messageBox(ui, TextId::ColourSettingsFileMissing, MessageStyle::warning());
         return 0;
     }
     const auto edited = window.edit(*colors);

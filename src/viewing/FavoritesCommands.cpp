@@ -36,10 +36,10 @@ int FavoritesCommands::addFavoriteCmd(DBRecord* selected)
         LoadFavoritesFile();
     if (ctx_.favorites.fileName().empty()) {
         // The file is there but could not be read (its error was shown): it stays as it is.
-        showText(ctx_.ui, 12104, MessageStyle::warning(), {{"%s", ctx_.favoritesFileName}});
+        showText(ctx_.ui, TextId::FavoritesFileNotReadNotAdded, MessageStyle::warning(), {{"%s", ctx_.favoritesFileName}});
         return 1;
     }
-    const auto name = ctx_.ui.askLine({"Add Favorite", "Name", selected->title, 0});
+    const auto name = ctx_.ui.askLine({"Add Favorite", "Name", selected->title, TextId::None});
     if (name) {
         auto* favorite = new FavoriteBookRecord;
         const BookshelfRecord* shelf = selected->bookshelf;
@@ -133,7 +133,7 @@ int FavoritesCommands::openFavorite(FavoriteBookRecord* favorite, ItemOpener& op
         }
     }
     if (!shelf || !shelf->findRecord(static_cast<int>(favorite->entryNumber))) {
-        showText(ctx_.ui, 12127, MessageStyle::warning(), {{"%s", favorite->name}});
+        showText(ctx_.ui, TextId::FavoriteBookGone, MessageStyle::warning(), {{"%s", favorite->name}});
         return 0;
     }
     return opener.OpenItem(favorite);
@@ -154,7 +154,7 @@ int FavoritesCommands::openFavoriteCmd(ItemOpener& opener)
             const std::vector<FavoriteBookObj> shown = commands.favoriteRows();
             FavoritesRequest request;
             request.action = FavoritesAction::open;
-            request.title = LoadStringA(12105);
+            request.title = text(TextId::FavoritesOpenTitle);
             request.rows = [&commands] { return commands.windowRows(); };
             const std::optional<std::size_t> chosen = commands.ctx_.ui.showFavorites(request);
             return chosen && *chosen < shown.size() ? shown[*chosen].favorite : nullptr;
@@ -168,7 +168,7 @@ int FavoritesCommands::editFavoriteCmd()
     return editFavoriteCmd([](FavoritesCommands& commands) {
         FavoritesRequest request;
         request.action = FavoritesAction::edit;
-        request.title = LoadStringA(12106);
+        request.title = text(TextId::FavoritesEditTitle);
         request.rows = [&commands] { return commands.windowRows(); };
         request.act = [&commands](std::size_t row) {
             const std::vector<FavoriteBookObj> shown = commands.favoriteRows();
@@ -184,7 +184,7 @@ int FavoritesCommands::deleteFavoriteCmd()
     return deleteFavoriteCmd([](FavoritesCommands& commands) {
         FavoritesRequest request;
         request.action = FavoritesAction::remove;
-        request.title = LoadStringA(12107);
+        request.title = text(TextId::FavoritesDeleteTitle);
         request.rows = [&commands] { return commands.windowRows(); };
         request.act = [&commands](std::size_t row) {
             const std::vector<FavoriteBookObj> shown = commands.favoriteRows();
@@ -213,7 +213,7 @@ bool FavoritesCommands::editFavorite(FavoriteBookRecord* favorite)
 {
     if (!favorite)
         return false;
-    const auto name = ctx_.ui.askLine({"Edit Favorite", "Name", favorite->name, 0});
+    const auto name = ctx_.ui.askLine({"Edit Favorite", "Name", favorite->name, TextId::None});
     if (!name)
         return false;
     ModifyFavorite(favorite, *name);
@@ -225,7 +225,7 @@ bool FavoritesCommands::deleteFavorite(FavoriteBookRecord* favorite)
     if (!favorite)
         return false;
     const MessageResult answer =
-        ctx_.ui.showMessage({"Confirm deletion", "Delete this entry", MessageStyle::question(MessageResult::No), 0});
+        ctx_.ui.showMessage({"Confirm deletion", "Delete this entry", MessageStyle::question(MessageResult::No), TextId::None});
     if (answer != MessageResult::Yes)
         return false;
     const std::size_t before = ctx_.favorites.count();

@@ -19,17 +19,6 @@
 namespace libraxis {
 namespace {
 
-constexpr unsigned long fileNotFoundText = 10299;
-constexpr unsigned long noViewerText = 10269;
-constexpr unsigned long copyFailedText = 10281;
-constexpr unsigned long insertCdText = 10301;
-constexpr unsigned long unknownCdText = 11037;
-constexpr unsigned long destinationOutsideText = 10395;
-constexpr unsigned long viewerNotStartedText = 10420;
-constexpr unsigned long viewerEndedText = 10421;
-constexpr unsigned long fileExtractedText = 10440;
-constexpr unsigned long groupExtractedText = 10441;
-constexpr unsigned long emptyListText = 10442;
 constexpr const char* locationPrompt = "Location unless modified by user";
 // Where the user's part of the program's key keeps the last extraction location.
 constexpr const char* extractionSubkey = "\\Extraction";
@@ -149,10 +138,10 @@ bool reportViewerFailures(const std::vector<ViewerFailure>& failures, UserInterf
 {
     for (const ViewerFailure& failure : failures) {
         if (failure.exitStatus == -1)
-            showText(ui, viewerNotStartedText, MessageStyle::error(),
+            showText(ui, TextId::ViewerNotStarted, MessageStyle::error(),
                      {{"%s1", failure.file}, {"%s2", failure.command}});
         else
-            showText(ui, viewerEndedText, MessageStyle::error(),
+            showText(ui, TextId::ViewerEnded, MessageStyle::error(),
                      {{"%s1", failure.file}, {"%s2", failure.command}, {"%s3", std::to_string(failure.exitStatus)}});
     }
     return !failures.empty();
@@ -197,7 +186,7 @@ int ItemOpener::LoadProperCD(const std::string& path, const std::string& givenLa
     if (containsMacro(label)) {
         const std::string& vidFile = ctx_.vidFileName;
         if (!exists(vidFile)) {
-            showText(ctx_.ui, fileNotFoundText, MessageStyle::warning(), {{"%s", vidFile}});
+            showText(ctx_.ui, TextId::FileNotFound, MessageStyle::warning(), {{"%s", vidFile}});
             return 0;
         }
         const ErrorCodes read = ctx_.vid.readDList(vidFile);
@@ -210,8 +199,8 @@ int ItemOpener::LoadProperCD(const std::string& path, const std::string& givenLa
         const std::string macro = extractMacro(label);
         const DistributionID* distribution = ctx_.vid.findDistribution(macro);
         if (!distribution) {
-            ctx_.ui.showMessage({messageBoxTitle(), ReplaceInternalMacros(LoadStringA(unknownCdText), REPLACE_PROGRAM_MACRO),
-                                 MessageStyle::warning(), unknownCdText});
+            ctx_.ui.showMessage({messageBoxTitle(), ReplaceInternalMacros(libraxis::text(TextId::UnknownCd), REPLACE_PROGRAM_MACRO),
+                                 MessageStyle::warning(), TextId::UnknownCd});
             return 0;
         }
         label = replace(label, macro, distribution->cdLocation);
@@ -226,11 +215,11 @@ int ItemOpener::LoadProperCD(const std::string& path, const std::string& givenLa
         if (matches) {
             if (exists(path))
                 return 1;
-            showText(ctx_.ui, fileNotFoundText, MessageStyle::warning(), {{"%s", nativeOf(path)}});
+            showText(ctx_.ui, TextId::FileNotFound, MessageStyle::warning(), {{"%s", nativeOf(path)}});
             return 0;
         }
         const MessageStyle okCancel{MessageIcon::Warning, MessageButtons::OkCancel, MessageResult::Cancel};
-        if (showText(ctx_.ui, insertCdText, okCancel, {{"%s1", first}, {"%s2", ctx_.paths.getCDRomDrive()}})
+        if (showText(ctx_.ui, TextId::InsertCd, okCancel, {{"%s1", first}, {"%s2", ctx_.paths.getCDRomDrive()}})
             != MessageResult::Ok)
             return 0;
     }
@@ -280,7 +269,7 @@ int ItemOpener::showDocument(const Located& located, const std::string& params, 
     if (reportViewerFailures(ctx_.viewers.takeFailures(located.path), ctx_.ui))
         return 0;
     if (result == -1) {
-        showText(ctx_.ui, noViewerText, MessageStyle::warning(), {{"%s", nativeOf(located.path)}});
+        showText(ctx_.ui, TextId::NoViewer, MessageStyle::warning(), {{"%s", nativeOf(located.path)}});
         return 0;
     }
     return 1;
@@ -318,16 +307,16 @@ void ItemOpener::extractSingle(const DBRecord& entry, const Located& located)
     if (location) {
         const std::string destination = withSeparator(*location) + single.targetName;
         if (!isDestinationBelowLocation(single.targetName) || passesThroughLink(*location, single.targetName))
-            showText(ctx_.ui, destinationOutsideText, MessageStyle::error(),
+            showText(ctx_.ui, TextId::ExtractDestinationOutside, MessageStyle::error(),
                      {{"%s1", single.targetName}, {"%s2", *location}});
         else if (copyFile(located.path, destination) != 0)
-            showText(ctx_.ui, copyFailedText, MessageStyle::error(), {{"%s1", located.path}, {"%s2", destination}});
+            showText(ctx_.ui, TextId::FileNotCopied, MessageStyle::error(), {{"%s1", located.path}, {"%s2", destination}});
         else
             copied = nativeOf(destination);
     }
     if (!copied.empty()) {
         rememberLocation(*location);
-        showText(ctx_.ui, fileExtractedText, MessageStyle::information(), {{"%s1", entry.fileName}, {"%s2", copied}});
+        showText(ctx_.ui, TextId::FileExtracted, MessageStyle::information(), {{"%s1", entry.fileName}, {"%s2", copied}});
     }
     // The copy is shown once the user has read where the file went, so that
     // what its viewer may report comes after that message, not over it.
@@ -356,7 +345,7 @@ int ItemOpener::extractGroup(const Located& located)
         for (std::size_t i = 0; i < list.members.size(); ++i) {
             const std::string& destination = list.destinations[i];
             if (!isDestinationBelowLocation(destination) || passesThroughLink(location, destination)) {
-                showText(ctx_.ui, destinationOutsideText, MessageStyle::error(),
+                showText(ctx_.ui, TextId::ExtractDestinationOutside, MessageStyle::error(),
                          {{"%s1", destination}, {"%s2", location}});
                 continue;
             }
@@ -375,10 +364,10 @@ int ItemOpener::extractGroup(const Located& located)
         // Where the files went, instead of the raw list in a viewer.
         const std::string shownLocation = keptLocation(location).empty() ? location : keptLocation(location);
         if (list.members.empty()) {
-            showText(ctx_.ui, emptyListText, MessageStyle::information(), {{"%s", shownLocation}});
+            showText(ctx_.ui, TextId::ExtractListEmpty, MessageStyle::information(), {{"%s", shownLocation}});
         } else {
             rememberLocation(location);
-            showText(ctx_.ui, groupExtractedText, MessageStyle::information(),
+            showText(ctx_.ui, TextId::ExtractListDone, MessageStyle::information(),
                      {{"%s1", shownLocation}, {"%s2", std::to_string(extractedCount)},
                       {"%s3", std::to_string(presentCount)}});
         }
@@ -404,7 +393,7 @@ int ItemOpener::openItem(DBRecord* entry)
             if (!LoadProperCD(located.path, file->cdromLabel))
                 return 1;
         } else {
-            showText(ctx_.ui, fileNotFoundText, MessageStyle::warning(), {{"%s", nativeOf(located.path)}});
+            showText(ctx_.ui, TextId::FileNotFound, MessageStyle::warning(), {{"%s", nativeOf(located.path)}});
             return 0;
         }
     }

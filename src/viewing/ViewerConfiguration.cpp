@@ -99,7 +99,7 @@ int loadViewers(ViewerManager& viewers, Mode mode, std::string& ipfViewerCommand
         viewers.add(new Launcher(extension));
     if (mode == Mode::lite) {
         std::string text;
-        const std::string file = paths.nativePath(LoadStringA(10304));
+        const std::string file = paths.nativePath(libraxis::text(TextId::ViewersFileName));
         if (!file.empty() && platform::readWholeFile(file, text, fileSizeLimit::viewerConfiguration) == 0)
             registerConfiguredViewers(viewers, readViewerConfiguration(text, paths.macroPaths()), ipfViewerCommand,
                                       programDirectory);

@@ -13,10 +13,10 @@ std::string ViewingContext::notesPath() const
     return path;
 }
 
-MessageResult showText(UserInterface& ui, unsigned long id, MessageStyle style,
+MessageResult showText(UserInterface& ui, TextId id, MessageStyle style,
                        std::initializer_list<std::pair<const char*, std::string>> values)
 {
-    std::string text = LoadStringA(id);
+    std::string text = libraxis::text(id);
     for (const auto& [token, value] : values)
         text = replace(text, token, value);
     return ui.showMessage({messageBoxTitle(), text, style, id});

@@ -2,6 +2,7 @@
 // What the viewing operations work on: the parts of the application's state
 // they read and change, handed over by the application object that owns them.
 
+#include "common/TextId.h"
 #include "port/InstallationPaths.h"
 #include "port/UserInterface.h"
 #include "common/Constants.h"
@@ -44,7 +45,7 @@ struct ViewingContext {
 };
 
 // A message box showing the numbered text with its placeholders replaced, in order.
-MessageResult showText(UserInterface& ui, unsigned long id, MessageStyle style,
+MessageResult showText(UserInterface& ui, TextId id, MessageStyle style,
                        std::initializer_list<std::pair<const char*, std::string>> values = {});
 
 } // namespace libraxis

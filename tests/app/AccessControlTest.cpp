@@ -21,11 +21,6 @@ namespace {
 
 using platform::RegistryRoot;
 
-constexpr unsigned long maintValue = 10224;
-constexpr unsigned long serviceValue = 10223;
-constexpr unsigned long adminValue = 10253;
-constexpr unsigned long distributorValue = 10332;
-constexpr unsigned long internalValue = 10333;
 
 const Mode guardedModes[] = {Mode::admin, Mode::distributor, Mode::internal, Mode::service, Mode::maint};
 
@@ -64,24 +59,24 @@ protected:
 // The registry of one test, with the program's password values by text id.
 class PasswordRegistry {
 public:
-    void set(unsigned long nameId, const std::string& value, const std::string& subkey = {})
+    void set(TextId nameId, const std::string& value, const std::string& subkey = {})
     {
-        ASSERT_TRUE(scoped.store().setString(RegistryRoot::LocalMachine, key(subkey), LoadStringA(nameId), value));
+        ASSERT_TRUE(scoped.store().setString(RegistryRoot::LocalMachine, key(subkey), libraxis::text(nameId), value));
     }
-    void setAll(const std::map<unsigned long, std::string>& values, const std::string& subkey = {})
+    void setAll(const std::map<TextId, std::string>& values, const std::string& subkey = {})
     {
         for (const auto& [nameId, value] : values)
             set(nameId, value, subkey);
     }
-    void setDword(unsigned long nameId, std::uint32_t value)
+    void setDword(TextId nameId, std::uint32_t value)
     {
-        ASSERT_TRUE(scoped.store().setDword(RegistryRoot::LocalMachine, key({}), LoadStringA(nameId), value));
+        ASSERT_TRUE(scoped.store().setDword(RegistryRoot::LocalMachine, key({}), libraxis::text(nameId), value));
     }
-    std::optional<std::string> get(unsigned long nameId)
+    std::optional<std::string> get(TextId nameId)
     {
         std::string value;
         scoped.store().load(); // see what was written through other Registry objects
-        if (!scoped.store().getString(RegistryRoot::LocalMachine, key({}), LoadStringA(nameId), value))
+        if (!scoped.store().getString(RegistryRoot::LocalMachine, key({}), libraxis::text(nameId), value))
             return std::nullopt;
         return value;
     }
@@ -97,42 +92,42 @@ private:
 };
 
 // Distinct values, so that a value read into the wrong mode shows.
-const std::map<unsigned long, std::string>& storedValues()
+const std::map<TextId, std::string>& storedValues()
 {
-    static const std::map<unsigned long, std::string> values{
-        {maintValue, hashOf("maint-pw")},
-        {serviceValue, Encrypt("service-pw")},
-        {adminValue, hashOf("admin-pw")},
-        {distributorValue, EncryptOld("distributor-pw")},
-        {internalValue, std::string(259, 'i')}, // the longest value that can be read
+    static const std::map<TextId, std::string> values{
+        {TextId::RegistryValueMaintPassword, hashOf("maint-pw")},
+        {TextId::RegistryValueServicePassword, Encrypt("service-pw")},
+        {TextId::RegistryValueAdminPassword, hashOf("admin-pw")},
+        {TextId::RegistryValueDistributorPassword, EncryptOld("distributor-pw")},
+        {TextId::RegistryValueInternalPassword, std::string(259, 'i')}, // the longest value that can be read
     };
     return values;
 }
 
-const std::map<unsigned long, std::string>& defaultValues()
+const std::map<TextId, std::string>& defaultValues()
 {
-    static const std::map<unsigned long, std::string> values{
-        {maintValue, hashOf("maint-default")},
-        {serviceValue, hashOf("service-default")},
-        {adminValue, hashOf("admin-default")},
-        {distributorValue, hashOf("distributor-default")},
-        {internalValue, Encrypt("internal-default")}, // an older form is accepted as a default
+    static const std::map<TextId, std::string> values{
+        {TextId::RegistryValueMaintPassword, hashOf("maint-default")},
+        {TextId::RegistryValueServicePassword, hashOf("service-default")},
+        {TextId::RegistryValueAdminPassword, hashOf("admin-default")},
+        {TextId::RegistryValueDistributorPassword, hashOf("distributor-default")},
+        {TextId::RegistryValueInternalPassword, Encrypt("internal-default")}, // an older form is accepted as a default
     };
     return values;
 }
 
-void expectPasswords(const AccessControl& access, const std::map<unsigned long, std::string>& want)
+void expectPasswords(const AccessControl& access, const std::map<TextId, std::string>& want)
 {
-    const auto wanted = [&](unsigned long nameId) {
+    const auto wanted = [&](TextId nameId) {
         const auto found = want.find(nameId);
         return found == want.end() ? std::string() : found->second;
     };
     const StoredPasswords& got = access.passwords().values();
-    EXPECT_EQ(got.maint, wanted(maintValue));
-    EXPECT_EQ(got.service, wanted(serviceValue));
-    EXPECT_EQ(got.admin, wanted(adminValue));
-    EXPECT_EQ(got.distributor, wanted(distributorValue));
-    EXPECT_EQ(got.internal, wanted(internalValue));
+    EXPECT_EQ(got.maint, wanted(TextId::RegistryValueMaintPassword));
+    EXPECT_EQ(got.service, wanted(TextId::RegistryValueServicePassword));
+    EXPECT_EQ(got.admin, wanted(TextId::RegistryValueAdminPassword));
+    EXPECT_EQ(got.distributor, wanted(TextId::RegistryValueDistributorPassword));
+    EXPECT_EQ(got.internal, wanted(TextId::RegistryValueInternalPassword));
     EXPECT_EQ(access.passwords().stored(Mode::maint), got.maint);
     EXPECT_EQ(access.passwords().stored(Mode::service), got.service);
     EXPECT_EQ(access.passwords().stored(Mode::admin), got.admin);
@@ -220,7 +215,7 @@ TEST(LogIn, AsksAgainAfterEachWrongPasswordUntilItMatches)
     ui.passwordAnswers = {"wrong", "", "secret"};
     EXPECT_EQ(LogIn(hashOf("secret"), ui), 1);
     EXPECT_EQ(ui.passwordRequests, 3u);
-    EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{10220, 10220}));
+    EXPECT_EQ(ui.messageIds(), (std::vector<TextId>{TextId::WrongPassword, TextId::WrongPassword}));
     EXPECT_EQ(ui.messages.at(0).style.icon, MessageIcon::Warning);
 }
 
@@ -230,11 +225,11 @@ TEST(LogIn, CancelEndsTheLogin)
         const char* name;
         std::string stored;
         std::vector<std::optional<std::string>> answers;
-        std::vector<unsigned long> messages;
+        std::vector<TextId> messages;
     } cases[] = {
         {"cancelled at once", Encrypt("secret"), {std::nullopt}, {}},
-        {"cancelled after a wrong entry", Encrypt("secret"), {"nope", std::nullopt}, {10220}},
-        {"empty stored password", "", {"", "secret", std::nullopt}, {10220, 10220}},
+        {"cancelled after a wrong entry", Encrypt("secret"), {"nope", std::nullopt}, {TextId::WrongPassword}},
+        {"empty stored password", "", {"", "secret", std::nullopt}, {TextId::WrongPassword, TextId::WrongPassword}},
         // Nobody answers: the scripted window is cancelled, as a run without a window is.
         {"no answers", hashOf("secret"), {}, {}},
     };
@@ -266,14 +261,14 @@ TEST(RestorePasswords, AnUnreadableValueResetsAllFiveToTheDefaults)
     enum class Damage { missing, dword, tooLong };
     const struct {
         const char* name;
-        unsigned long value;
+        TextId value;
         Damage damage;
     } cases[] = {
-        {"first value missing", maintValue, Damage::missing},
-        {"middle value missing", adminValue, Damage::missing},
-        {"last value missing", internalValue, Damage::missing},
-        {"value of another type", serviceValue, Damage::dword},
-        {"value longer than its buffer", distributorValue, Damage::tooLong},
+        {"first value missing", TextId::RegistryValueMaintPassword, Damage::missing},
+        {"middle value missing", TextId::RegistryValueAdminPassword, Damage::missing},
+        {"last value missing", TextId::RegistryValueInternalPassword, Damage::missing},
+        {"value of another type", TextId::RegistryValueServicePassword, Damage::dword},
+        {"value longer than its buffer", TextId::RegistryValueDistributorPassword, Damage::tooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +285,7 @@ TEST(RestorePasswords, AnUnreadableValueResetsAllFiveToTheDefaults)
         ScriptedUserInterface ui;
         AccessControl access{PasswordHashLimits::minimum()};
         EXPECT_EQ(access.restorePasswords(Mode::admin, ui), 0);
-        EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10225});
+        EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::PasswordsReset});
         EXPECT_EQ(ui.messages.at(0).style.icon, MessageIcon::Warning);
         // Values read before the unreadable one are replaced too.
         expectPasswords(access, defaultValues());
@@ -302,16 +297,16 @@ TEST(RestorePasswords, AnUnreadableValueResetsAllFiveToTheDefaults)
 // "DefaultPasswords", the installation's file, both, or neither.
 struct DefaultsSource {
     const char* name;
-    std::optional<std::map<unsigned long, std::string>> key;  // nothing: no DefaultPasswords key
+    std::optional<std::map<TextId, std::string>> key;  // nothing: no DefaultPasswords key
     std::optional<std::string> file;                          // nothing: no installation file
-    std::map<unsigned long, std::string> expected;
+    std::map<TextId, std::string> expected;
 };
 
-std::string defaultsFile(const std::map<unsigned long, std::string>& values)
+std::string defaultsFile(const std::map<TextId, std::string>& values)
 {
     std::string text = "; the installation's default passwords\n[DefaultPasswords]\n";
     for (const auto& [nameId, value] : values)
-        text += LoadStringA(nameId) + "=" + value + "\n";
+        text += libraxis::text(nameId) + "=" + value + "\n";
     return text;
 }
 
@@ -321,16 +316,16 @@ std::vector<DefaultsSource> defaultsSources()
     const std::string fileAdmin = hashOf("admin-from-file");
     const std::string fileMaint = hashOf("maint-from-file");
     return {
-        {"key only", std::map<unsigned long, std::string>{{adminValue, keyAdmin}}, std::nullopt,
-         {{adminValue, keyAdmin}}},
-        {"file only", std::nullopt, defaultsFile({{adminValue, fileAdmin}, {maintValue, fileMaint}}),
-         {{adminValue, fileAdmin}, {maintValue, fileMaint}}},
+        {"key only", std::map<TextId, std::string>{{TextId::RegistryValueAdminPassword, keyAdmin}}, std::nullopt,
+         {{TextId::RegistryValueAdminPassword, keyAdmin}}},
+        {"file only", std::nullopt, defaultsFile({{TextId::RegistryValueAdminPassword, fileAdmin}, {TextId::RegistryValueMaintPassword, fileMaint}}),
+         {{TextId::RegistryValueAdminPassword, fileAdmin}, {TextId::RegistryValueMaintPassword, fileMaint}}},
         {"the key's value before the file's, the file for the others",
-         std::map<unsigned long, std::string>{{adminValue, keyAdmin}},
-         defaultsFile({{adminValue, fileAdmin}, {maintValue, fileMaint}}),
-         {{adminValue, keyAdmin}, {maintValue, fileMaint}}},
+         std::map<TextId, std::string>{{TextId::RegistryValueAdminPassword, keyAdmin}},
+         defaultsFile({{TextId::RegistryValueAdminPassword, fileAdmin}, {TextId::RegistryValueMaintPassword, fileMaint}}),
+         {{TextId::RegistryValueAdminPassword, keyAdmin}, {TextId::RegistryValueMaintPassword, fileMaint}}},
         {"a file value longer than the registry holds is no default", std::nullopt,
-         defaultsFile({{adminValue, std::string(260, 'a')}, {maintValue, fileMaint}}), {{maintValue, fileMaint}}},
+         defaultsFile({{TextId::RegistryValueAdminPassword, std::string(260, 'a')}, {TextId::RegistryValueMaintPassword, fileMaint}}), {{TextId::RegistryValueMaintPassword, fileMaint}}},
         {"a file of another section", std::nullopt, "[Passwords]\nAdminPassword=" + fileAdmin + "\n", {}},
         {"neither", std::nullopt, std::nullopt, {}},
     };
@@ -360,7 +355,7 @@ TEST(RestorePasswords, AResetTakesTheDefaultsFromTheSamePlaces)
     for (const DefaultsSource& source : defaultsSources()) {
         SCOPED_TRACE(source.name);
         PasswordRegistry registry;
-        registry.set(serviceValue, hashOf("kept?")); // one value exists, the others are lost
+        registry.set(TextId::RegistryValueServicePassword, hashOf("kept?")); // one value exists, the others are lost
         test::TempDir installation;
         if (source.key)
             registry.setAll(*source.key, "DefaultPasswords");
@@ -369,27 +364,27 @@ TEST(RestorePasswords, AResetTakesTheDefaultsFromTheSamePlaces)
         ScriptedUserInterface ui;
         AccessControl access{PasswordHashLimits::minimum()};
         EXPECT_EQ(access.restorePasswords(Mode::user, ui, installation / "bin/default-passwords.ini"), 0);
-        EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10225});
+        EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::PasswordsReset});
         expectPasswords(access, source.expected);
     }
 }
 
 TEST(RestorePasswords, ModesWithoutADefaultAreLockedAndSaySo)
 {
-    const std::map<unsigned long, std::string> someDefaults{{adminValue, hashOf("admin-default")},
-                                                            {maintValue, hashOf("maint-default")}};
+    const std::map<TextId, std::string> someDefaults{{TextId::RegistryValueAdminPassword, hashOf("admin-default")},
+                                                            {TextId::RegistryValueMaintPassword, hashOf("maint-default")}};
     for (const bool firstStart : {true, false}) {
         for (const bool withDefaults : {true, false}) {
             SCOPED_TRACE(std::string(firstStart ? "first start" : "reset") + (withDefaults ? ", two defaults" : ", none"));
             PasswordRegistry registry;
             if (!firstStart)
-                registry.set(internalValue, hashOf("lost with the others"));
+                registry.set(TextId::RegistryValueInternalPassword, hashOf("lost with the others"));
             if (withDefaults)
                 registry.setAll(someDefaults, "DefaultPasswords");
             ScriptedUserInterface ui;
             AccessControl access{PasswordHashLimits::minimum()};
             EXPECT_EQ(access.restorePasswords(Mode::user, ui), firstStart ? 1 : 0);
-            expectPasswords(access, withDefaults ? someDefaults : std::map<unsigned long, std::string>{});
+            expectPasswords(access, withDefaults ? someDefaults : std::map<TextId, std::string>{});
 
             for (Mode mode : {Mode::service, Mode::distributor, Mode::internal}) {
                 ScriptedUserInterface login;
@@ -400,9 +395,9 @@ TEST(RestorePasswords, ModesWithoutADefaultAreLockedAndSaySo)
                 // No password is asked for: none could match. The message
                 // names the mode instead of calling an entry wrong.
                 EXPECT_EQ(login.passwordRequests, 0u);
-                ASSERT_EQ(login.messageIds(), std::vector<unsigned long>{10430});
+                ASSERT_EQ(login.messageIds(), std::vector<TextId>{TextId::ModeLocked});
                 EXPECT_EQ(login.messages.at(0).text,
-                          replace(LoadStringA(10430), "%s", AccessControl::getModeAsString(mode)));
+                          replace(libraxis::text(TextId::ModeLocked), "%s", AccessControl::getModeAsString(mode)));
                 EXPECT_NE(login.messages.at(0).text.find(AccessControl::getModeAsString(mode) + " mode is locked"),
                           std::string::npos);
             }
@@ -439,7 +434,7 @@ TEST(RestorePasswords, KeyThatCannotBeOpenedLeavesThePasswordsAsTheyWere)
     ScriptedUserInterface ui;
     EXPECT_EQ(access.restorePasswords(Mode::user, ui), 1);
     EXPECT_TRUE(ui.messages.empty());
-    expectPasswords(access, {{adminValue, admin}});
+    expectPasswords(access, {{TextId::RegistryValueAdminPassword, admin}});
 }
 
 TEST_F(AccessControlTest, LiteModeLeavesTheRegistryAlone)
@@ -456,12 +451,12 @@ TEST_F(AccessControlTest, LiteModeLeavesTheRegistryAlone)
 
 // --- setMode ---------------------------------------------------------------------
 
-const std::map<unsigned long, std::string>& hashedPasswords()
+const std::map<TextId, std::string>& hashedPasswords()
 {
-    static const std::map<unsigned long, std::string> values{
-        {maintValue, hashOf("m-pw")},       {serviceValue, hashOf("s-pw")},
-        {adminValue, hashOf("a-pw")},       {distributorValue, hashOf("d-pw")},
-        {internalValue, hashOf("i-pw")},
+    static const std::map<TextId, std::string> values{
+        {TextId::RegistryValueMaintPassword, hashOf("m-pw")},       {TextId::RegistryValueServicePassword, hashOf("s-pw")},
+        {TextId::RegistryValueAdminPassword, hashOf("a-pw")},       {TextId::RegistryValueDistributorPassword, hashOf("d-pw")},
+        {TextId::RegistryValueInternalPassword, hashOf("i-pw")},
     };
     return values;
 }
@@ -494,14 +489,14 @@ TEST_F(AccessControlTest, GuardedModesTakeEffectAfterTheirPassword)
         Mode mode;
         const char* password;
         unsigned long menu;
-        unsigned long value;
+        TextId value;
         AccessControl::ProcessingType processing;
     } cases[] = {
-        {Mode::admin, "a-pw", 20005, adminValue, AccessControl::UserProcessing},
-        {Mode::distributor, "d-pw", 20008, distributorValue, AccessControl::UserProcessing},
-        {Mode::internal, "i-pw", 20007, internalValue, AccessControl::UserProcessing},
-        {Mode::service, "s-pw", 20001, serviceValue, AccessControl::UserProcessing},
-        {Mode::maint, "m-pw", 20002, maintValue, AccessControl::MaintenanceProcessing},
+        {Mode::admin, "a-pw", 20005, TextId::RegistryValueAdminPassword, AccessControl::UserProcessing},
+        {Mode::distributor, "d-pw", 20008, TextId::RegistryValueDistributorPassword, AccessControl::UserProcessing},
+        {Mode::internal, "i-pw", 20007, TextId::RegistryValueInternalPassword, AccessControl::UserProcessing},
+        {Mode::service, "s-pw", 20001, TextId::RegistryValueServicePassword, AccessControl::UserProcessing},
+        {Mode::maint, "m-pw", 20002, TextId::RegistryValueMaintPassword, AccessControl::MaintenanceProcessing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password);
@@ -512,7 +507,7 @@ TEST_F(AccessControlTest, GuardedModesTakeEffectAfterTheirPassword)
         EXPECT_EQ(access.setMode(c.mode, ui, view), 1);
         EXPECT_EQ(view.calls, std::vector<std::string>{"mode " + std::to_string(static_cast<int>(c.mode))});
         EXPECT_EQ(AccessControl::menuBarId(c.mode), c.menu);
-        EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10220});
+        EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::WrongPassword});
         EXPECT_EQ(access.mode(), c.mode);
         EXPECT_EQ(access.processingType(), c.processing);
         // A hash that logged in stays as it was.
@@ -549,7 +544,7 @@ TEST_F(AccessControlTest, OlderStoredFormLogsInAndIsStoredAsHash)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         registry.setAll(hashedPasswords());
-        registry.set(adminValue, c.stored);
+        registry.set(TextId::RegistryValueAdminPassword, c.stored);
         AccessControl access{PasswordHashLimits::minimum()};
         ASSERT_EQ(access.restorePasswords(Mode::user, ui), 1);
 
@@ -562,25 +557,25 @@ TEST_F(AccessControlTest, OlderStoredFormLogsInAndIsStoredAsHash)
         EXPECT_EQ(access.passwords().values().admin, stored);
         EXPECT_TRUE(access.passwords().modified());
         // Already in the registry, and the next run logs in with it.
-        EXPECT_EQ(registry.get(adminValue), stored);
+        EXPECT_EQ(registry.get(TextId::RegistryValueAdminPassword), stored);
         AccessControl nextRun{PasswordHashLimits::minimum()};
         ASSERT_EQ(nextRun.restorePasswords(Mode::user, ui), 1);
         EXPECT_EQ(matchStoredPassword(nextRun.passwords().stored(Mode::admin), "adm1n pw"), PasswordMatch::hash);
         // The other passwords are untouched.
-        EXPECT_EQ(registry.get(maintValue), hashedPasswords().at(maintValue));
+        EXPECT_EQ(registry.get(TextId::RegistryValueMaintPassword), hashedPasswords().at(TextId::RegistryValueMaintPassword));
     }
 }
 
 TEST_F(AccessControlTest, OlderFormStaysWhenNoHashCanBeMade)
 {
     registry.setAll(hashedPasswords());
-    registry.set(adminValue, Encrypt("adm1n pw"));
+    registry.set(TextId::RegistryValueAdminPassword, Encrypt("adm1n pw"));
     AccessControl access{failingLimits()};
     ASSERT_EQ(access.restorePasswords(Mode::user, ui), 1);
     ui.passwordAnswers = {"adm1n pw"};
     EXPECT_EQ(access.setMode(Mode::admin, ui, view), 1);
     EXPECT_EQ(access.passwords().stored(Mode::admin), Encrypt("adm1n pw"));
-    EXPECT_EQ(registry.get(adminValue), Encrypt("adm1n pw"));
+    EXPECT_EQ(registry.get(TextId::RegistryValueAdminPassword), Encrypt("adm1n pw"));
     EXPECT_FALSE(access.passwords().modified());
 }
 
@@ -627,12 +622,12 @@ TEST(ModeText, EveryModeTextReadsBackAsItsMode)
         SCOPED_TRACE(value);
         const std::string text = AccessControl::getModeAsString(mode);
         EXPECT_FALSE(text.empty());
-        EXPECT_NE(text, LoadStringA(10012));
+        EXPECT_NE(text, libraxis::text(TextId::ModeUnknown));
         EXPECT_EQ(MapStringToMode(text), mode);
     }
     for (int value : {9, 100, 255})
-        EXPECT_EQ(AccessControl::getModeAsString(static_cast<Mode>(value)), LoadStringA(10012)) << value;
-    EXPECT_EQ(AccessControl().getModeAsString(), LoadStringA(10007));
+        EXPECT_EQ(AccessControl::getModeAsString(static_cast<Mode>(value)), libraxis::text(TextId::ModeUnknown)) << value;
+    EXPECT_EQ(AccessControl().getModeAsString(), libraxis::text(TextId::ModeUser));
 }
 
 // --- changing a password -----------------------------------------------------------
@@ -647,9 +642,9 @@ TEST_F(AccessControlTest, ChangedPasswordIsStoredAsHashWithoutAskingForTheOldOne
     EXPECT_EQ(matchStoredPassword(access.passwords().stored(Mode::service), "n3w service pw"), PasswordMatch::hash);
     EXPECT_TRUE(access.passwords().modified());
     // saveSettings writes it; until then the registry keeps the old value.
-    EXPECT_EQ(registry.get(serviceValue), hashedPasswords().at(serviceValue));
+    EXPECT_EQ(registry.get(TextId::RegistryValueServicePassword), hashedPasswords().at(TextId::RegistryValueServicePassword));
     auto others = hashedPasswords();
-    others[serviceValue] = access.passwords().stored(Mode::service);
+    others[TextId::RegistryValueServicePassword] = access.passwords().stored(Mode::service);
     expectPasswords(access, others);
 
     ui.passwordAnswers = {"s-pw", "n3w service pw"};
@@ -677,7 +672,7 @@ TEST_F(AccessControlTest, PasswordChangesThatDoNotHappen)
         Mode mode;
         std::optional<std::string> answer;
         PasswordHashLimits limits;
-        std::vector<unsigned long> messages;
+        std::vector<TextId> messages;
         unsigned requests;
     } cases[] = {
         {"cancelled", Mode::maint, std::nullopt, PasswordHashLimits::minimum(), {}, 1},

@@ -15,10 +15,10 @@ namespace {
 
 TEST(FatalError, TheTextIsTheProgramsFirstLineTheLeadInAndTheMessage)
 {
-    EXPECT_EQ(fatalErrorTitle(), LoadStringA(10277));
+    EXPECT_EQ(fatalErrorTitle(), libraxis::text(TextId::FatalErrorTitle));
     const std::string text = fatalErrorText("disk on fire");
-    EXPECT_EQ(text, std::string(PROGRAMNAME()) + LoadStringA(10276).substr(std::string("$+PROGRAM.").size()) + "\n" +
-                        LoadStringA(10297) + "disk on fire");
+    EXPECT_EQ(text, std::string(PROGRAMNAME()) + libraxis::text(TextId::FatalErrorMessage).substr(std::string("$+PROGRAM.").size()) + "\n" +
+                        libraxis::text(TextId::FatalErrorDetails) + "disk on fire");
     EXPECT_EQ(text.find("$+"), std::string::npos) << "no macro is left";
 }
 

@@ -32,13 +32,13 @@ TEST(SearchHandOverTest, TheContextOfARunComesFromItsModeLibraryAndIndexes)
 {
     ScriptedUserInterface ui;
     Application app(ui);
-    SearchContext context = app.searchContext(4);
+    SearchContext context = app.searchContext(internalDocuments);
     EXPECT_EQ(context.accessType, 4);
     EXPECT_EQ(context.systemName, "");
     EXPECT_FALSE(context.pdfSearchIndexes);
 
     app.settings().searchIndexes.add(new SearchIndexFileRecord());
-    EXPECT_TRUE(app.searchContext(1).pdfSearchIndexes);
+    EXPECT_TRUE(app.searchContext(customerDocuments).pdfSearchIndexes);
 }
 
 TEST(SearchHandOverTest, TheComponentReceivesTheWindowAndItsOwnCopyOfTheText)
@@ -61,7 +61,7 @@ TEST(SearchHandOverTest, AMissingComponentOrExportDoesNothingAndSaysNothing)
 
     ScriptedUserInterface ui;
     Application app(ui);
-    EXPECT_FALSE(search(app.searchContext(1), nullptr)); // no component beside the test program
+    EXPECT_FALSE(search(app.searchContext(customerDocuments), nullptr)); // no component beside the test program
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "record.txt"));
 }

@@ -134,7 +134,7 @@ TEST_F(SettingsFileTest, ADamagedLibraryLineIsFoundByItsLineInTheWholeFile)
                   .code,
               NoError);
     EXPECT_EQ(settings.damage.line, 8u);
-    EXPECT_EQ(settings.damage.what, damagedContainerLine);
+    EXPECT_EQ(settings.damage.what, TextId::DamagedContainerLine);
     EXPECT_EQ(library.getTotalBookshelfCount(), 1u);
 }
 
@@ -152,7 +152,7 @@ TEST_F(SettingsFileTest, ModeTextsWrittenReadBack)
         ASSERT_EQ(in.read(text, mode, lib), NoError);
         EXPECT_EQ(mode, written) << value;
     }
-    EXPECT_EQ(AccessControl::getModeAsString(static_cast<Mode>(9)), LoadStringA(10012));
+    EXPECT_EQ(AccessControl::getModeAsString(static_cast<Mode>(9)), libraxis::text(TextId::ModeUnknown));
 }
 
 TEST(InstallationPathsTest, BaseDirectoryFromTheProgramPath)
@@ -195,15 +195,15 @@ TEST(InstallationPathsTest, BaseDirectoryFromTheProgramPath)
 class RegistrySettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { paths.setDefaultPaths("/opt/lx/bin/libraxis"); }
-    void setString(unsigned long id, const std::string& value, const std::string& sub = {})
+    void setString(TextId id, const std::string& value, const std::string& sub = {})
     {
         const std::string key = programRegistryKey() + (sub.empty() ? "" : "\\" + sub);
-        ASSERT_TRUE(registry.store().setString(RegistryRoot::LocalMachine, key, LoadStringA(id), value));
+        ASSERT_TRUE(registry.store().setString(RegistryRoot::LocalMachine, key, libraxis::text(id), value));
     }
-    void setDword(unsigned long id, std::uint32_t value, const std::string& sub = {})
+    void setDword(TextId id, std::uint32_t value, const std::string& sub = {})
     {
         const std::string key = programRegistryKey() + (sub.empty() ? "" : "\\" + sub);
-        ASSERT_TRUE(registry.store().setDword(RegistryRoot::LocalMachine, key, LoadStringA(id), value));
+        ASSERT_TRUE(registry.store().setDword(RegistryRoot::LocalMachine, key, libraxis::text(id), value));
     }
     test::ScopedRegistry registry;
     test::FakeMountTable mounts;
@@ -249,34 +249,34 @@ TEST_F(RegistrySettingsTest, ValuesLostLaterAreSaid)
     BareDesktop desktop;
     const struct {
         const char* name;
-        std::vector<unsigned long> present;
-        std::vector<unsigned long> messages;
+        std::vector<TextId> present;
+        std::vector<TextId> messages;
     } cases[] = {
-        {"viewer command lost", {10248, 10254}, {10237}},
-        {"base paths lost", {10236}, {10249, 10249}},
-        {"local base path and viewer lost", {10248}, {10237, 10249}},
+        {"viewer command lost", {TextId::RegistryValueAppBasePath, TextId::RegistryValueLocalBasePath}, {TextId::NoViewerForIpfBooks}},
+        {"base paths lost", {TextId::RegistryValueViewerCommand}, {TextId::LibraryDirectoriesNotSet, TextId::LibraryDirectoriesNotSet}},
+        {"local base path and viewer lost", {TextId::RegistryValueAppBasePath}, {TextId::NoViewerForIpfBooks, TextId::LibraryDirectoriesNotSet}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ScopedRegistry registry;
-        for (unsigned long id : c.present)
-            ASSERT_TRUE(registry.store().setString(RegistryRoot::LocalMachine, programRegistryKey(), LoadStringA(id),
-                                                   id == 10236 ? "/usr/bin/iview" : "/opt/lx"));
+        for (TextId id : c.present)
+            ASSERT_TRUE(registry.store().setString(RegistryRoot::LocalMachine, programRegistryKey(), libraxis::text(id),
+                                                   id == TextId::RegistryValueViewerCommand ? "/usr/bin/iview" : "/opt/lx"));
         ScriptedUserInterface ui;
         RegistrySettings settings;
         EXPECT_EQ(settings.restoreSettings(Mode::user, paths, ui), 0);
         EXPECT_EQ(ui.messageIds(), c.messages);
     }
     // The warning says what to do and names no path of another system.
-    EXPECT_EQ(LoadStringA(10237).find('\\'), std::string::npos);
-    EXPECT_NE(LoadStringA(10237).find("IPFViewerCommand"), std::string::npos);
+    EXPECT_EQ(libraxis::text(TextId::NoViewerForIpfBooks).find('\\'), std::string::npos);
+    EXPECT_NE(libraxis::text(TextId::NoViewerForIpfBooks).find("IPFViewerCommand"), std::string::npos);
 }
 
 TEST_F(RegistrySettingsTest, TheViewerNamedForIpfBooksServesWithoutAWarning)
 {
     BareDesktop desktop;
-    setString(10248, "/opt/lx");
-    setString(10254, "/opt/lx");
+    setString(TextId::RegistryValueAppBasePath, "/opt/lx");
+    setString(TextId::RegistryValueLocalBasePath, "/opt/lx");
     ASSERT_TRUE(registry.store().setString(RegistryRoot::ClassesRoot, ".inf", "", "LxInfBook"));
     ASSERT_TRUE(registry.store().setString(RegistryRoot::ClassesRoot, "LxInfBook\\shell\\open\\command", "",
                                            "/usr/bin/inf-reader %1"));
@@ -315,19 +315,19 @@ TEST_F(RegistrySettingsTest, SavedValuesRestoreAndEmptyOnesKeepEarlierValues)
     EXPECT_EQ(restored.viewSetting, 1);
     EXPECT_EQ(restored.accessFilterView, 7) << "written only above lite mode: the user-mode save kept it";
     std::string stored;
-    ASSERT_TRUE(registry.store().getString(RegistryRoot::LocalMachine, programRegistryKey(), LoadStringA(10253), stored));
+    ASSERT_TRUE(registry.store().getString(RegistryRoot::LocalMachine, programRegistryKey(), libraxis::text(TextId::RegistryValueAdminPassword), stored));
     EXPECT_EQ(stored, "a");
 }
 
 TEST_F(RegistrySettingsTest, HomeFromTheEnvironmentKeepsItsPaths)
 {
-    setString(10248, "/registry/base");
-    setString(10254, "/registry/local");
+    setString(TextId::RegistryValueAppBasePath, "/registry/base");
+    setString(TextId::RegistryValueLocalBasePath, "/registry/local");
     test::ScopedEnv override("LIBRAXIS_HOME", std::string("/srv/lx2"));
     paths.setDefaultPaths("/opt/lx/bin/libraxis");
     settings.restoreSettings(Mode::user, paths, ui);
     EXPECT_EQ(paths.getAppBasePath(), "/srv/lx2");
-    EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{10237}));
+    EXPECT_EQ(ui.messageIds(), (std::vector<TextId>{TextId::NoViewerForIpfBooks}));
 }
 
 // LIBRAXIS_CDROM stands for the CD-ROM drive in the run that is given it: a
@@ -336,14 +336,14 @@ TEST_F(RegistrySettingsTest, HomeFromTheEnvironmentKeepsItsPaths)
 TEST_F(RegistrySettingsTest, TheCdRomDirectoryOfTheEnvironmentWinsOverTheStoredDriveAndIsNotSaved)
 {
     mounts.list = {{"/", "ext4", ""}, {"/media/cd", "iso9660", "DOCS"}};
-    setString(10236, "/usr/bin/iview");
-    setString(10248, "/opt/lx");
-    setString(10254, "/opt/lx");
-    setString(10264, "/srv/first-medium");
+    setString(TextId::RegistryValueViewerCommand, "/usr/bin/iview");
+    setString(TextId::RegistryValueAppBasePath, "/opt/lx");
+    setString(TextId::RegistryValueLocalBasePath, "/opt/lx");
+    setString(TextId::RegistryValueCdDrive, "/srv/first-medium");
     const StoredPasswords passwords;
     auto storedDrive = [this] {
         std::string value;
-        EXPECT_TRUE(registry.store().getString(RegistryRoot::LocalMachine, programRegistryKey(), LoadStringA(10264), value));
+        EXPECT_TRUE(registry.store().getString(RegistryRoot::LocalMachine, programRegistryKey(), libraxis::text(TextId::RegistryValueCdDrive), value));
         return value;
     };
     {
@@ -374,7 +374,7 @@ TEST_F(RegistrySettingsTest, TheCdRomDirectoryOfTheEnvironmentWinsOverTheStoredD
     EXPECT_EQ(paths.getCDRomDrive(), "/srv/second-medium");
     ASSERT_TRUE(first.saveSettings(Mode::user, paths, passwords, ui));
     std::string value;
-    EXPECT_TRUE(empty.store().getString(RegistryRoot::LocalMachine, programRegistryKey(), LoadStringA(10264), value));
+    EXPECT_TRUE(empty.store().getString(RegistryRoot::LocalMachine, programRegistryKey(), libraxis::text(TextId::RegistryValueCdDrive), value));
     EXPECT_EQ(value, "/media/cd");
 }
 
@@ -383,10 +383,10 @@ TEST_F(RegistrySettingsTest, LiteModeReadsValuesPerCdVolume)
     test::TempDir cdDir;
     test::ScopedEnv cdrom("LIBRAXIS_CDROM", cdDir.path());
     test::ScopedEnv label("LIBRAXIS_CDROM_LABEL", std::string("DOCS_2026"));
-    setDword(10289, 4);
-    setDword(10303, 1, "DOCS_2026");
-    setDword(10359, 9, "DOCS_2026");
-    setString(10236, "must not be read in lite mode");
+    setDword(TextId::RegistryValueView, 4);
+    setDword(TextId::RegistryValueLiteWelcomeDone, 1, "DOCS_2026");
+    setDword(TextId::RegistryValueLiteWelcomeState, 9, "DOCS_2026");
+    setString(TextId::RegistryValueViewerCommand, "must not be read in lite mode");
     paths.setAppBasePath(cdDir.path());
     EXPECT_EQ(settings.restoreSettings(Mode::lite, paths, ui), 1);
     EXPECT_TRUE(ui.messages.empty());
@@ -401,7 +401,7 @@ TEST_F(RegistrySettingsTest, LiteModeReadsValuesPerCdVolume)
     ASSERT_TRUE(settings.saveLiteSettings());
     std::uint32_t done = 7;
     ASSERT_TRUE(registry.store().getDword(RegistryRoot::LocalMachine, programRegistryKey() + "\\DOCS_2026",
-                                          LoadStringA(10303), done));
+                                          libraxis::text(TextId::RegistryValueLiteWelcomeDone), done));
     EXPECT_EQ(done, 0u);
 
     // A CD without a label is kept under BlankCD.

@@ -25,14 +25,14 @@ public:
         splashBitmap = bitmap;
         splashSeconds = seconds;
     }
-    void attachHelp(unsigned long helpText) override { help = helpText; }
+    void attachHelp(TextId helpText) override { help = helpText; }
     void setInitialState() override { initialState = true; }
 
     std::optional<bool> shown;
     std::string splash;
     std::string splashBitmap;
     int splashSeconds = 0;
-    unsigned long help = 0;
+    TextId help = TextId::None;
     bool initialState = false;
 };
 
@@ -45,9 +45,9 @@ protected:
         test::writeFile(home / "bin/libraxis.ini", "Version 9\n[Categories]\n");
         test::makeDirectories(home / "data");
         const std::string key = programRegistryKey();
-        for (unsigned long id : {10224ul, 10223ul, 10253ul, 10332ul, 10333ul})
-            registry.store().setString(RegistryRoot::LocalMachine, key, LoadStringA(id), hashed("secret"));
-        registry.store().setString(RegistryRoot::LocalMachine, key, LoadStringA(10236), "/usr/bin/iview");
+        for (TextId id : {TextId::RegistryValueMaintPassword, TextId::RegistryValueServicePassword, TextId::RegistryValueAdminPassword, TextId::RegistryValueDistributorPassword, TextId::RegistryValueInternalPassword})
+            registry.store().setString(RegistryRoot::LocalMachine, key, text(id), hashed("secret"));
+        registry.store().setString(RegistryRoot::LocalMachine, key, text(TextId::RegistryValueViewerCommand), "/usr/bin/iview");
     }
     static std::string hashed(const std::string& password)
     {
@@ -89,14 +89,14 @@ TEST_F(StartupTest, AStoppedInstallationIsReportedAndCarriedOnWhereTheModeCan)
         const char* record;
         std::vector<std::string> arguments;
         std::deque<unsigned long> posted;
-        unsigned long message;
+        TextId message;
         bool resuming; // file commands then recognise what the stopped run did
     } cases[] = {
-        {"release\n/media/cd/r1.lif\nfinal\n2026-12-01 10:00:00\n", {"N"}, {installReleaseCommand}, 10400, true},
-        {"release\n/media/cd/r1.lif\nfinal\n2026-12-01 10:00:00\n", {"U"}, {installReleaseCommand}, 10400, true},
-        {"packages\n/tmp/list.txt\npreliminary\n2026-12-01 10:00:00\n", {"U"}, {packageUpdateCommand}, 10400, true},
-        {"packages\n\npreliminary\n2026-12-01 10:00:00\n", {"U"}, {}, 10401, false},
-        {"changefile\n/x/a.lif\nfinal\n2026-12-01 10:00:00\n", {"U"}, {}, 10401, false},
+        {"release\n/media/cd/r1.lif\nfinal\n2026-12-01 10:00:00\n", {"N"}, {installReleaseCommand}, TextId::InterruptedInstallationCarriedOn, true},
+        {"release\n/media/cd/r1.lif\nfinal\n2026-12-01 10:00:00\n", {"U"}, {installReleaseCommand}, TextId::InterruptedInstallationCarriedOn, true},
+        {"packages\n/tmp/list.txt\npreliminary\n2026-12-01 10:00:00\n", {"U"}, {packageUpdateCommand}, TextId::InterruptedInstallationCarriedOn, true},
+        {"packages\n\npreliminary\n2026-12-01 10:00:00\n", {"U"}, {}, TextId::InterruptedInstallationToRunAgain, false},
+        {"changefile\n/x/a.lif\nfinal\n2026-12-01 10:00:00\n", {"U"}, {}, TextId::InterruptedInstallationToRunAgain, false},
     };
     for (const Case& c : cases) {
         ScriptedUserInterface ui;
@@ -106,7 +106,7 @@ TEST_F(StartupTest, AStoppedInstallationIsReportedAndCarriedOnWhereTheModeCan)
         EXPECT_EQ(app.postedCommands(), c.posted) << c.record;
         ASSERT_FALSE(ui.messages.empty()) << c.record;
         EXPECT_EQ(ui.messages.front().text.find("2026-12-01 10:00:00") != std::string::npos, true) << c.record;
-        const std::string ending = LoadStringA(c.message).substr(LoadStringA(c.message).rfind("%s2") + 3);
+        const std::string ending = text(c.message).substr(text(c.message).rfind("%s2") + 3);
         EXPECT_TRUE(ui.messages.front().text.ends_with(ending)) << c.record;
         EXPECT_EQ(app.interruptedInstallation().has_value(), c.resuming) << c.record;
     }
@@ -137,7 +137,7 @@ TEST_F(StartupTest, UnknownLetterKeepsTheSettingsFileMode)
     test::writeFile(home / "bin/libraxis.ini", "Version 9\nMODE=Lite\n[Categories]\n");
     EXPECT_EQ(start({"/a"}), StartupOutcome::Interactive);
     EXPECT_EQ(app.access().mode(), Mode::lite);
-    EXPECT_EQ(window.help, 10300u);
+    EXPECT_EQ(window.help, TextId::HelpLibraryLite);
 }
 
 TEST_F(StartupTest, GuardedModeAsksForItsPasswordAndEndsWhenCancelled)
@@ -145,8 +145,8 @@ TEST_F(StartupTest, GuardedModeAsksForItsPasswordAndEndsWhenCancelled)
     ui.passwordAnswers = {std::string("wrong"), std::string("secret")};
     EXPECT_EQ(start({"admin"}), StartupOutcome::Interactive);
     EXPECT_EQ(app.access().mode(), Mode::admin);
-    EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{10220}));
-    EXPECT_EQ(window.splash, replaceCompanyMacro(LoadStringA(10252)));
+    EXPECT_EQ(ui.messageIds(), (std::vector<TextId>{TextId::WrongPassword}));
+    EXPECT_EQ(window.splash, replaceCompanyMacro(text(TextId::SplashAdmin)));
 
     ScriptedUserInterface cancelling;
     Application other(cancelling);
@@ -166,17 +166,17 @@ TEST_F(StartupTest, SplashTextFromTheSettingsFileReplacesTheModeText)
 
 TEST_F(StartupTest, MissingPasswordValueResetsAllAndStartsInUserMode)
 {
-    registry.store().deleteValue(RegistryRoot::LocalMachine, programRegistryKey(), LoadStringA(10333));
+    registry.store().deleteValue(RegistryRoot::LocalMachine, programRegistryKey(), text(TextId::RegistryValueInternalPassword));
     EXPECT_EQ(start({"M"}), StartupOutcome::Interactive);
     EXPECT_EQ(app.access().mode(), Mode::user);
     EXPECT_EQ(ui.passwordRequests, 0u);
-    EXPECT_EQ(ui.messageIds().front(), 10225u);
-    EXPECT_EQ(window.help, 10244u);
+    EXPECT_EQ(ui.messageIds().front(), TextId::PasswordsReset);
+    EXPECT_EQ(window.help, TextId::HelpLibraryUser);
 }
 
 TEST_F(StartupTest, MissingPasswordsDoNotTurnAnUnattendedRunInteractive)
 {
-    registry.store().deleteValue(RegistryRoot::LocalMachine, programRegistryKey(), LoadStringA(10224));
+    registry.store().deleteValue(RegistryRoot::LocalMachine, programRegistryKey(), text(TextId::RegistryValueMaintPassword));
     EXPECT_EQ(start({"N"}), StartupOutcome::InstallRelease);
     EXPECT_EQ(app.access().mode(), Mode::unattended);
 }
@@ -208,13 +208,13 @@ TEST_F(StartupTest, CdLabelRunRecordsTheLabelAndEnds)
 TEST_F(StartupTest, CdLabelRunSavesTheRegistrySettingsOnlyAfterReadingThem)
 {
     const std::string key = programRegistryKey();
-    const auto stored = [&](unsigned long name) {
+    const auto stored = [&](TextId name) {
         std::string value;
-        return registry.store().getString(RegistryRoot::LocalMachine, key, LoadStringA(name), value)
+        return registry.store().getString(RegistryRoot::LocalMachine, key, text(name), value)
                    ? std::optional<std::string>(value)
                    : std::nullopt;
     };
-    registry.store().setString(RegistryRoot::LocalMachine, key, LoadStringA(10018), "/old/ABC0100.log");
+    registry.store().setString(RegistryRoot::LocalMachine, key, text(TextId::RegistryValueUpdateLogPath), "/old/ABC0100.log");
 
     // A run that stopped before it read the settings writes nothing.
     {
@@ -222,13 +222,13 @@ TEST_F(StartupTest, CdLabelRunSavesTheRegistrySettingsOnlyAfterReadingThem)
         Application early(quiet);
         early.setRecordCDLabel(true);
         EXPECT_FALSE(early.specialStartupProcessing(Mode::unattended));
-        EXPECT_EQ(stored(10248), std::nullopt); // the application base path
+        EXPECT_EQ(stored(TextId::RegistryValueAppBasePath), std::nullopt); // the application base path
     }
 
     EXPECT_EQ(start({"C"}), StartupOutcome::End);
-    EXPECT_EQ(stored(10248), app.paths().getAppBasePath());
-    EXPECT_EQ(stored(10236), "/usr/bin/iview");
-    EXPECT_EQ(stored(10018), "/old/ABC0100.log"); // what it read is kept as it was
+    EXPECT_EQ(stored(TextId::RegistryValueAppBasePath), app.paths().getAppBasePath());
+    EXPECT_EQ(stored(TextId::RegistryValueViewerCommand), "/usr/bin/iview");
+    EXPECT_EQ(stored(TextId::RegistryValueUpdateLogPath), "/old/ABC0100.log"); // what it read is kept as it was
     EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -236,18 +236,18 @@ TEST_F(StartupTest, IncompleteInstallationIsReportedInInteractiveModes)
 {
     {
         VidFile vid;
-        vid.addDistribution("REL1", "", "2026-12-01", "$+CD1.", "/media/cd", "", "SITE", LoadStringA(10329));
+        vid.addDistribution("REL1", "", "2026-12-01", "$+CD1.", "/media/cd", "", "SITE", text(TextId::InstallationNotComplete));
         ASSERT_EQ(vid.write(home / "data/Libraxis.vid"), NoError);
     }
     EXPECT_EQ(start({"U"}), StartupOutcome::Interactive);
-    EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{10329}));
+    EXPECT_EQ(ui.messageIds(), (std::vector<TextId>{TextId::InstallationNotComplete}));
 }
 
 TEST_F(StartupTest, MissingSettingsFileIsShownAndStartContinues)
 {
     std::remove((home / "bin/libraxis.ini").c_str());
     EXPECT_EQ(start({"N"}), StartupOutcome::InstallRelease);
-    EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{11019}));
+    EXPECT_EQ(ui.messageIds(), (std::vector<TextId>{TextId::SettingsFileMissing}));
     EXPECT_EQ(app.library().getTotalBookshelfCount(), 0u);
 }
 

@@ -135,13 +135,13 @@ TEST(WindowCommandState, ChecksFollowTheWindowsChoicesAndTheSettings)
         std::vector<NamedRule> hold;
         std::vector<NamedRule> fail;
     } cases[] = {
-        {"the first view, no sort chosen", {.view = 0, .filter = 1, .sort = 3, .sortChosen = false}, 0, "",
-         {RULE(isView<0>), RULE(isFilter<1>), RULE(isToolBarShown), RULE(isWelcomeShown)},
-         {RULE(isView<1>), RULE(isSort<3>), RULE(isWelcomeHidden), RULE(hasUpdateLog)}},
+        {"the first view, no sort chosen", {.view = iconView, .filter = customerDocuments, .sort = compareTitles, .sortChosen = false}, 0, "",
+         {RULE(isView<iconView>), RULE(isFilter<customerDocuments>), RULE(isToolBarShown), RULE(isWelcomeShown)},
+         {RULE(isView<detailsView>), RULE(isSort<compareTitles>), RULE(isWelcomeHidden), RULE(hasUpdateLog)}},
         {"a chosen sort, the tool bar hidden",
-         {.view = 2, .filter = 5, .sort = 3, .sortChosen = true, .toolBarShown = false}, 1, "/data/ABC.log",
-         {RULE(isView<2>), RULE(isFilter<5>), RULE(isSort<3>), RULE(isWelcomeHidden), RULE(hasUpdateLog)},
-         {RULE(isSort<0>), RULE(isToolBarShown), RULE(isWelcomeShown), RULE(isFilter<1>)}},
+         {.view = nameView, .filter = allDocuments, .sort = compareTitles, .sortChosen = true, .toolBarShown = false}, 1, "/data/ABC.log",
+         {RULE(isView<nameView>), RULE(isFilter<allDocuments>), RULE(isSort<compareTitles>), RULE(isWelcomeHidden), RULE(hasUpdateLog)},
+         {RULE(isSort<compareNone>), RULE(isToolBarShown), RULE(isWelcomeShown), RULE(isFilter<customerDocuments>)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -141,13 +141,13 @@ TEST_F(Maintenance, RefusedNamesComeBackInTheWindowAndAddNothing)
 {
     const struct {
         NewBookshelf entered;
-        unsigned long message;
+        TextId message;
     } cases[] = {
-        {{"", "x"}, 12512},
-        {{"Manuals", "x"}, 12513},
-        {{"A:B", "x"}, 12514},
-        {{"[A]", "x"}, 12514},
-        {{"Fine", ""}, 12515},
+        {{"", "x"}, TextId::BookshelfNameEmpty},
+        {{"Manuals", "x"}, TextId::BookshelfNameTaken},
+        {{"A:B", "x"}, TextId::BookshelfNameInvalid},
+        {{"[A]", "x"}, TextId::BookshelfNameInvalid},
+        {{"Fine", ""}, TextId::BookshelfDataFileEmpty},
     };
     const std::string settings = lib.settingsText();
     for (const auto& c : cases) {
@@ -158,7 +158,7 @@ TEST_F(Maintenance, RefusedNamesComeBackInTheWindowAndAddNothing)
         EXPECT_EQ(BookshelfMaintenance(context).addBookshelfCmd(), nullptr) << c.entered.name;
         ASSERT_EQ(lib.ui.messages.size(), 1u) << c.entered.name;
         EXPECT_EQ(lib.ui.messages[0].text.substr(0, 12),
-                  replace(LoadStringA(c.message), "%s", c.entered.name).substr(0, 12));
+                  replace(text(c.message), "%s", c.entered.name).substr(0, 12));
         ASSERT_EQ(lib.ui.newBookshelfPresets.size(), 2u);
         EXPECT_EQ(lib.ui.newBookshelfPresets[1].name, c.entered.name);
         EXPECT_EQ(lib.app.library().getTotalBookshelfCount(), 2u);
@@ -174,12 +174,12 @@ TEST_F(Maintenance, DeletingAndRecoveringChangeOnlyTheActiveFlag)
     lib.ui.listAnswers.push_back(ListAnswer{{0}, false});
     EXPECT_EQ(BookshelfMaintenance(context).deleteBookshelfCmd(), nullptr);
     ASSERT_EQ(lib.ui.messages.size(), 1u);
-    EXPECT_EQ(lib.ui.messages[0].text, LoadStringA(10267));
+    EXPECT_EQ(lib.ui.messages[0].text, text(TextId::ShownBookshelfCannotBeDeleted));
     EXPECT_EQ(lib.shelf("Manuals")->active, 1);
 
     lib.ui.listAnswers.push_back(ListAnswer{{1}, false});
     EXPECT_EQ(BookshelfMaintenance(context).deleteBookshelfCmd(), lib.shelf("Tools"));
-    EXPECT_EQ(lib.ui.lists.back().prompt, LoadStringA(10260));
+    EXPECT_EQ(lib.ui.lists.back().prompt, text(TextId::ChooseBookshelfToDelete));
     EXPECT_NE(lib.settingsText().find("2\tdeleted"), std::string::npos) << lib.settingsText();
     EXPECT_TRUE(exists(lib.dir / "data/tools.lbs"));
     // With one active bookshelf left, nothing is offered.
@@ -195,7 +195,7 @@ TEST_F(Maintenance, DeletingAndRecoveringChangeOnlyTheActiveFlag)
     lib.ui.messages.clear();
     EXPECT_EQ(BookshelfMaintenance(context).recoverBookshelfCmd(), nullptr);
     ASSERT_EQ(lib.ui.messages.size(), 1u);
-    EXPECT_EQ(lib.ui.messages[0].text, LoadStringA(12528));
+    EXPECT_EQ(lib.ui.messages[0].text, text(TextId::BookshelfNoneDeleted));
 }
 
 TEST_F(Maintenance, ChangingContainersMovesEveryBookAndLeavesEachOpenable)
@@ -213,7 +213,7 @@ TEST_F(Maintenance, ChangingContainersMovesEveryBookAndLeavesEachOpenable)
     EXPECT_EQ(containerOf("Manuals", "ref.pdf"), 502);
     EXPECT_EQ(containerOf("Manuals", "local.inf"), 503);
     expectConsistent("Manuals");
-    EXPECT_EQ(lib.ui.messages.back().text, LoadStringA(12524));
+    EXPECT_EQ(lib.ui.messages.back().text, text(TextId::BookshelfCopyFinished));
 
     // A second change of the same bookshelf is refused at once.
     lib.ui.listAnswers.push_back(ListAnswer{{0}, false});
@@ -221,7 +221,7 @@ TEST_F(Maintenance, ChangingContainersMovesEveryBookAndLeavesEachOpenable)
     ChangeContext context = lib.app.changeContext();
     EXPECT_EQ(BookshelfMaintenance(context).copyBookshelfCmd(), nullptr);
     ASSERT_EQ(lib.ui.messages.size(), 1u);
-    EXPECT_EQ(lib.ui.messages[0].text, LoadStringA(12519));
+    EXPECT_EQ(lib.ui.messages[0].text, text(TextId::BookshelfAlreadyCopied));
     EXPECT_TRUE(lib.ui.locations.empty());
 }
 
@@ -232,7 +232,7 @@ TEST_F(Maintenance, ACancelledChangeLeavesEveryBookWithAContainerThatHoldsItsFil
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->completed);
     EXPECT_EQ(result->moved, 1);
-    EXPECT_EQ(lib.ui.messages.back().text, LoadStringA(12525));
+    EXPECT_EQ(lib.ui.messages.back().text, text(TextId::BookshelfCopyNotCompleted));
     EXPECT_EQ(containerOf("Manuals", "guide.inf"), 501);
     EXPECT_EQ(containerOf("Manuals", "ref.pdf"), 2);
     expectConsistent("Manuals");

@@ -159,8 +159,8 @@ TEST(ChangeFileRun, TheResultIsThatOfTheLastCommandCarriedOut)
     lastFails.commands.add(addBook(10, "X1").release());
     lastFails.commands.add(replaceBook(99, "X2").release());
     EXPECT_EQ(f.run(lastFails, 1), 0);
-    EXPECT_EQ(f.commandLines()[1], "X2\treplace 99\tfailed\t" + formatMessage(10298, "99", "Manuals") + "\t");
-    EXPECT_EQ(f.app.vid().getCurrentStatus(), "Failed: " + formatMessage(10298, "99", "Manuals"));
+    EXPECT_EQ(f.commandLines()[1], "X2\treplace 99\tfailed\t" + formatMessage(TextId::BookNotFound, "99", "Manuals") + "\t");
+    EXPECT_EQ(f.app.vid().getCurrentStatus(), "Failed: " + formatMessage(TextId::BookNotFound, "99", "Manuals"));
     EXPECT_EQ(f.counters.failedCount, 1);
 
     ChangeInfoMgr lastSucceeds;
@@ -494,7 +494,7 @@ TEST(ChangeFileRun, ACheckpointThatCannotSaveTheLibraryFailsTheRunAndKeepsTheIde
     fs.writeError = 28;
     EXPECT_EQ(f.run(changes, 1), 0);
     EXPECT_EQ(readFile(f.app.getVidFileName()), before);
-    EXPECT_EQ(f.ui.messages.back().text, formatMessage(10398, std::strerror(28)));
+    EXPECT_EQ(f.ui.messages.back().text, formatMessage(TextId::ChangesNotSaved, std::strerror(28)));
     EXPECT_FALSE(exists(f.app.checkpointJournalPath()));
 }
 

@@ -42,7 +42,7 @@ std::unique_ptr<AddBookCmd> addBook(const std::string& file, const std::string& 
     return cmd;
 }
 
-std::string text(unsigned long id, const std::string& s1, const std::string& s2 = {}, const std::string& s3 = {})
+std::string text(TextId id, const std::string& s1, const std::string& s2 = {}, const std::string& s3 = {})
 {
     return formatMessage(id, s1, s2, s3);
 }
@@ -67,7 +67,7 @@ TEST_P(EntryCommands, ChangeTheBookshelfFileAndReport)
     const Case& c = GetParam();
     auto cmd = c.command();
     std::string message = "stale";
-    EXPECT_EQ(lib.processor.processACmd(cmd.get(), message), c.result);
+    EXPECT_EQ(lib.processor.processCommand(cmd.get(), message), c.result);
     EXPECT_EQ(message, c.message(*cmd));
     if (c.check)
         c.check(lib);
@@ -87,7 +87,7 @@ const Case entryCases[] = {
      }},
     {"AddBookDuplicateInTheSameGroup",
      [] { return addBook("GUIDE.INF", "Guides"); }, 0,
-     [](const LIFCommands&) { return text(11041, "Book", "GUIDE.INF", "Manuals"); },
+     [](const LIFCommands&) { return text(TextId::EntryAlreadyExists, "Book", "GUIDE.INF", "Manuals"); },
      [](LibraryFixture& lib) { EXPECT_EQ(lib.onDisk("manuals.lbs")->allRecords.count(), 6u); }},
     {"AddBookSameFileInAnotherGroup",
      [] { return addBook("guide.inf", "Extras"); }, 1, displayed,
@@ -116,7 +116,7 @@ const Case entryCases[] = {
      }},
     {"AddBookToAMissingShelf",
      [] { return make<AddBookCmd>("Nowhere"); }, 0,
-     [](const LIFCommands&) { return text(10266, "Nowhere"); }, nullptr},
+     [](const LIFCommands&) { return text(TextId::BookshelfNotFound, "Nowhere"); }, nullptr},
     {"AddProgram",
      [] {
          auto cmd = make<AddProgramCmd>();
@@ -180,7 +180,7 @@ const Case entryCases[] = {
          cmd->linkEntryNumber = "3";
          return cmd;
      },
-     0, [](const LIFCommands&) { return text(10313, "4", "Manuals"); }, nullptr},
+     0, [](const LIFCommands&) { return text(TextId::EntryNotFoundOrWrongKind, "4", "Manuals"); }, nullptr},
     {"DeleteBookInADirectoryDeletesItsFile",
      [] {
          auto cmd = make<DeleteBookCmd>();
@@ -209,7 +209,7 @@ const Case entryCases[] = {
          cmd->fileName = "tool";
          return cmd;
      },
-     0, [](const LIFCommands&) { return text(10298, "tool", "Manuals"); }, nullptr},
+     0, [](const LIFCommands&) { return text(TextId::BookNotFound, "tool", "Manuals"); }, nullptr},
     {"DeleteGroup",
      [] {
          auto cmd = make<DeleteGroupCmd>();
@@ -243,7 +243,7 @@ const Case entryCases[] = {
          cmd->entryNumber = "99";
          return cmd;
      },
-     0, [](const LIFCommands&) { return text(10105, "99", "Manuals"); }, nullptr},
+     0, [](const LIFCommands&) { return text(TextId::EntryNotFound, "99", "Manuals"); }, nullptr},
     {"ReplaceProgramKeepsItsPlace",
      [] {
          auto cmd = make<ReplaceProgramCmd>();
@@ -271,7 +271,7 @@ const Case entryCases[] = {
          cmd->fileName = "guide.inf";
          return cmd;
      },
-     0, [](const LIFCommands&) { return text(10314, "Nothing", "Manuals"); }, nullptr},
+     0, [](const LIFCommands&) { return text(TextId::GroupNotFound, "Nothing", "Manuals"); }, nullptr},
     {"ReplaceBookOfABookInAnArchive",
      [] {
          auto cmd = make<ReplaceBookCmd>();
@@ -280,7 +280,7 @@ const Case entryCases[] = {
          cmd->fileName = "ref2.pdf";
          return cmd;
      },
-     0, [](const LIFCommands&) { return replace(replaceVendorMacro(LoadStringA(11039)), "%d", "9"); }, nullptr},
+     0, [](const LIFCommands&) { return replace(replaceVendorMacro(libraxis::text(TextId::InternalError)), "%d", "9"); }, nullptr},
     {"ReplaceGroupMovesIt",
      [] {
          auto cmd = make<ReplaceGroupCmd>();
@@ -328,7 +328,7 @@ const Case entryCases[] = {
          cmd->targetBookshelf = "Gone";
          return cmd;
      },
-     0, [](const LIFCommands&) { return text(10266, "Gone"); }, nullptr},
+     0, [](const LIFCommands&) { return text(TextId::BookshelfNotFound, "Gone"); }, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Processor, EntryCommands, ::testing::ValuesIn(entryCases),
@@ -341,7 +341,7 @@ struct EditCase {
     const char* field;
     const char* value;
     int result;
-    unsigned long messageId;
+    TextId messageId;
     std::function<void(BookshelfRecord&)> check;
 };
 
@@ -356,26 +356,26 @@ TEST_P(EditEntry, ChangesOneField)
     cmd->fieldName = c.field;
     cmd->newValue = c.value;
     std::string message;
-    EXPECT_EQ(lib.processor.processACmd(cmd.get(), message), c.result);
-    EXPECT_EQ(message, c.messageId ? LoadStringA(c.messageId) : cmd->display());
+    EXPECT_EQ(lib.processor.processCommand(cmd.get(), message), c.result);
+    EXPECT_EQ(message, c.messageId != TextId::None ? libraxis::text(c.messageId) : cmd->display());
     if (c.check)
         c.check(*lib.onDisk("manuals.lbs"));
 }
 
 const EditCase editCases[] = {
-    {"RevisionOfAProgramInLowerCase", "4", "revision", "3.1", 1, 0,
+    {"RevisionOfAProgramInLowerCase", "4", "revision", "3.1", 1, TextId::None,
      [](BookshelfRecord& s) { EXPECT_EQ(containedFile(s.findRecord(4))->revision, "3.1"); }},
-    {"RevisionOfAGroup", "1", "Revision", "3.1", 0, 10319, nullptr},
-    {"DocumentNumberOfAProgram", "4", "Document Number", "D-1", 0, 10319, nullptr},
-    {"EmptyTitle", "2", "Title", "", 0, 10318, nullptr},
-    {"UnknownField", "2", "Colour", "red", 0, 10319, nullptr},
-    {"EmptyCdRomLabelIsAccepted", "2", "CD ROM Label", "", 1, 0, nullptr},
-    {"ParentGroupNameEmptyMovesToTheTop", "2", "Parent Group Name", "", 1, 0,
+    {"RevisionOfAGroup", "1", "Revision", "3.1", 0, TextId::FieldCannotBeChanged, nullptr},
+    {"DocumentNumberOfAProgram", "4", "Document Number", "D-1", 0, TextId::FieldCannotBeChanged, nullptr},
+    {"EmptyTitle", "2", "Title", "", 0, TextId::NewValueEmpty, nullptr},
+    {"UnknownField", "2", "Colour", "red", 0, TextId::FieldCannotBeChanged, nullptr},
+    {"EmptyCdRomLabelIsAccepted", "2", "CD ROM Label", "", 1, TextId::None, nullptr},
+    {"ParentGroupNameEmptyMovesToTheTop", "2", "Parent Group Name", "", 1, TextId::None,
      [](BookshelfRecord& s) { EXPECT_EQ(s.findRecord(2)->parentGroup, nullptr); }},
-    {"LinkNumber", "2", "link number", "6", 1, 0,
+    {"LinkNumber", "2", "link number", "6", 1, TextId::None,
      [](BookshelfRecord& s) { EXPECT_EQ(static_cast<BookRecord*>(s.findRecord(2))->linkNumber, 6); }},
-    {"Protection", "2", "Protection", "2", 1, 0, [](BookshelfRecord& s) { EXPECT_EQ(s.findRecord(2)->protection, 2); }},
-    {"DirectoryIndex", "2", "Directory Index", "$+HOME.\\data\\", 1, 0,
+    {"Protection", "2", "Protection", "2", 1, TextId::None, [](BookshelfRecord& s) { EXPECT_EQ(s.findRecord(2)->protection, 2); }},
+    {"DirectoryIndex", "2", "Directory Index", "$+HOME.\\data\\", 1, TextId::None,
      [](BookshelfRecord& s) { EXPECT_EQ(containedFile(s.findRecord(2))->containerIndex, 3); }},
 };
 
@@ -390,8 +390,8 @@ TEST(EditEntry, ParentGroupThatDoesNotExist)
     cmd->fieldName = "Parent Group Name";
     cmd->newValue = "Missing";
     std::string message;
-    EXPECT_EQ(lib.processor.processACmd(cmd.get(), message), 0);
-    EXPECT_EQ(message, text(10314, "Missing", "Manuals"));
+    EXPECT_EQ(lib.processor.processCommand(cmd.get(), message), 0);
+    EXPECT_EQ(message, text(TextId::GroupNotFound, "Missing", "Manuals"));
 }
 
 TEST(ShownBookshelf, ChangesReachTheWindowAndOnlyAWindowKeepsTheShownShelfFromDeletion)
@@ -409,21 +409,21 @@ TEST(ShownBookshelf, ChangesReachTheWindowAndOnlyAWindowKeepsTheShownShelfFromDe
         lib.app.setWindowShowsActiveBookshelf(window);
 
         auto add = addBook("seen.inf");
-        EXPECT_EQ(lib.processor.processACmd(add.get(), message), 1);
+        EXPECT_EQ(lib.processor.processCommand(add.get(), message), 1);
         auto del = make<DeleteEntryCmd>();
         del->entryNumber = "6";
-        EXPECT_EQ(lib.processor.processACmd(del.get(), message), 1);
+        EXPECT_EQ(lib.processor.processCommand(del.get(), message), 1);
         EXPECT_EQ(lib.observer.events, (std::vector<std::string>{"added Manuals 7", "removing Manuals 6"}));
 
         const std::string before = lib.settingsText();
         auto shelf = make<DeleteBookshelfCmd>("manuals");
         if (window) {
-            EXPECT_EQ(lib.processor.processACmd(shelf.get(), message), 0);
-            EXPECT_EQ(message, LoadStringA(10267));
+            EXPECT_EQ(lib.processor.processCommand(shelf.get(), message), 0);
+            EXPECT_EQ(message, libraxis::text(TextId::ShownBookshelfCannotBeDeleted));
             EXPECT_EQ(lib.shelf("Manuals")->active, 1);
             EXPECT_EQ(lib.settingsText(), before);
         } else {
-            EXPECT_EQ(lib.processor.processACmd(shelf.get(), message), 1) << message;
+            EXPECT_EQ(lib.processor.processCommand(shelf.get(), message), 1) << message;
             EXPECT_EQ(lib.shelf("Manuals")->active, 0);
         }
     }
@@ -511,7 +511,7 @@ TEST(Notifier, EveryChangeIsToldOnceItIsMade)
         LibraryFixture lib;
         auto cmd = c.command();
         std::string message;
-        lib.processor.processACmd(cmd.get(), message);
+        lib.processor.processCommand(cmd.get(), message);
         EXPECT_EQ(lib.observer.events, c.events) << message;
     }
 }
@@ -530,7 +530,7 @@ TEST(ReplaceBook, OntoACdFromTheDataDirectoryDeletesTheLocalCopyWithoutAsking)
     cmd->title = "Local";
     cmd->directory = "$+CD.\\books\\";
     std::string message;
-    EXPECT_EQ(lib.processor.processACmd(cmd.get(), message), 1) << message;
+    EXPECT_EQ(lib.processor.processCommand(cmd.get(), message), 1) << message;
     EXPECT_TRUE(lib.ui.questions.empty());
     EXPECT_FALSE(exists(lib.path("data/local.inf")));
     auto shelf = lib.onDisk("manuals.lbs");
@@ -556,10 +556,10 @@ TEST(ReplaceBook, OntoACdFromAnotherLocalDirectoryAsksAndReplaceCopiesOverTheLoc
         cmd->title = "Guide 2";
         cmd->directory = "$+CD.\\books\\";
         std::string message;
-        EXPECT_EQ(lib.processor.processACmd(cmd.get(), message), 1) << message;
+        EXPECT_EQ(lib.processor.processCommand(cmd.get(), message), 1) << message;
         ASSERT_EQ(lib.ui.questions.size(), 1u);
         EXPECT_EQ(lib.ui.questions[0].title, "Local copy of file detected");
-        EXPECT_EQ(lib.ui.questions[0].message, text(10369, "Guide 2", "$+HOME.\\books\\"));
+        EXPECT_EQ(lib.ui.questions[0].message, text(TextId::LocalCopyFound, "Guide 2", "$+HOME.\\books\\"));
         EXPECT_FALSE(exists(lib.path("books/guide.inf")));
         const int index = containedFile(lib.onDisk("manuals.lbs")->findRecord(2))->containerIndex;
         if (answer == 1) {
@@ -582,7 +582,7 @@ TEST(LibraryCommands, BookshelvesAreAddedAndDeletedInTheSettingsFile)
     add->description = "Sample books";
     add->bookshelfNumber = 7;
     add->addBeforeEntryNumber = "2";
-    EXPECT_EQ(lib.processor.processACmd(add.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(add.get(), message), 1);
     EXPECT_EQ(message, add->display());
     EXPECT_EQ(readFile(lib.path("data/samples.lbs")), "lxbooksdatafile 9\n");
     const std::string settings = lib.settingsText();
@@ -590,16 +590,16 @@ TEST(LibraryCommands, BookshelvesAreAddedAndDeletedInTheSettingsFile)
     EXPECT_LT(settings.find("[Samples:"), settings.find("[Tools:")) << "inserted before bookshelf 2";
 
     auto del = make<DeleteBookshelfCmd>("Tools");
-    EXPECT_EQ(lib.processor.processACmd(del.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(del.get(), message), 1);
     EXPECT_NE(lib.settingsText().find("2\tdeleted"), std::string::npos);
 
     auto removal = make<DeleteBookshelfForeverCmd>("Samples");
-    EXPECT_EQ(lib.processor.processACmd(removal.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(removal.get(), message), 1);
     EXPECT_EQ(lib.shelf("Samples"), nullptr);
 
     auto missing = make<DeleteBookshelfCmd>("Samples");
-    EXPECT_EQ(lib.processor.processACmd(missing.get(), message), 0);
-    EXPECT_EQ(message, text(10266, "Samples"));
+    EXPECT_EQ(lib.processor.processCommand(missing.get(), message), 0);
+    EXPECT_EQ(message, text(TextId::BookshelfNotFound, "Samples"));
 }
 
 // A group the commands make carries its title as its name, so look-ups by
@@ -645,7 +645,7 @@ TEST(LibraryCommands, GroupsMadeByCommandsAreNamedByTheirTitle)
         LibraryFixture lib;
         std::string message;
         const auto cmd = c.command();
-        ASSERT_EQ(lib.processor.processACmd(cmd.get(), message), 1) << message;
+        ASSERT_EQ(lib.processor.processCommand(cmd.get(), message), 1) << message;
         auto shelf = lib.onDisk(c.dataFile);
         const DBRecord* group = shelf->findRecord(c.entryNumber);
         ASSERT_NE(group, nullptr);
@@ -664,15 +664,15 @@ TEST(LibraryCommands, AnAddedBookshelfNumbersItsEntriesFromOneAndKeepsItsNumber)
     auto add = make<AddBookshelfCmd>("Samples");
     add->dataFileName = "$+HOME.\\data\\samples.lbs";
     add->bookshelfNumber = 40;
-    ASSERT_EQ(lib.processor.processACmd(add.get(), message), 1) << message;
+    ASSERT_EQ(lib.processor.processCommand(add.get(), message), 1) << message;
 
     auto book = addBook("first.pdf");
     book->bookshelf = "Samples";
-    ASSERT_EQ(lib.processor.processACmd(book.get(), message), 1) << message;
+    ASSERT_EQ(lib.processor.processCommand(book.get(), message), 1) << message;
     auto group = make<AddGroupCmd>("Samples");
     group->title = "Second";
     group->entryNumber = "-1";
-    ASSERT_EQ(lib.processor.processACmd(group.get(), message), 1) << message;
+    ASSERT_EQ(lib.processor.processCommand(group.get(), message), 1) << message;
     auto shelf = lib.onDisk("samples.lbs");
     ASSERT_NE(shelf->findRecord(1), nullptr);
     EXPECT_EQ(shelf->findRecord(1)->fileName, "first.pdf");
@@ -690,9 +690,9 @@ TEST(LibraryCommands, AnExplicitEntryNumberRaisesTheHighestNumber)
     std::string message;
     auto numbered = addBook("seven.pdf");
     numbered->entryNumber = "7";
-    ASSERT_EQ(lib.processor.processACmd(numbered.get(), message), 1) << message;
+    ASSERT_EQ(lib.processor.processCommand(numbered.get(), message), 1) << message;
     auto unnumbered = addBook("next.pdf");
-    ASSERT_EQ(lib.processor.processACmd(unnumbered.get(), message), 1) << message;
+    ASSERT_EQ(lib.processor.processCommand(unnumbered.get(), message), 1) << message;
 
     auto shelf = lib.onDisk("manuals.lbs");
     ASSERT_NE(shelf->findRecord(7), nullptr);
@@ -711,18 +711,18 @@ TEST(LibraryCommands, EditHeaderComparesOnlyTheKeywordsLength)
     auto edit = make<EditIniHeaderCmd>();
     edit->fieldName = "TitleX";
     edit->newValue = "Handbooks:All handbooks";
-    EXPECT_EQ(lib.processor.processACmd(edit.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(edit.get(), message), 1);
     EXPECT_NE(lib.settingsText().find("[Handbooks:All handbooks]"), std::string::npos);
 
     auto empty = make<EditIniHeaderCmd>("Handbooks");
     empty->fieldName = "File";
-    EXPECT_EQ(lib.processor.processACmd(empty.get(), message), 0);
-    EXPECT_EQ(message, LoadStringA(10318));
+    EXPECT_EQ(lib.processor.processCommand(empty.get(), message), 0);
+    EXPECT_EQ(message, libraxis::text(TextId::NewValueEmpty));
 
     auto other = make<EditIniHeaderCmd>("Handbooks");
     other->fieldName = "Colour";
     other->newValue = "red";
-    EXPECT_EQ(lib.processor.processACmd(other.get(), message), 0);
+    EXPECT_EQ(lib.processor.processCommand(other.get(), message), 0);
     EXPECT_EQ(message, "");
 }
 
@@ -734,14 +734,14 @@ TEST(LibraryCommands, EditIniIndexChecksTheIndexAndItsKind)
     edit->entryNumber = "2";
     edit->newPath = "$+HOME.\\other.lcp";
     edit->archive = false;
-    EXPECT_EQ(lib.processor.processACmd(edit.get(), message), 0);
-    EXPECT_EQ(message, LoadStringA(10320));
+    EXPECT_EQ(lib.processor.processCommand(edit.get(), message), 0);
+    EXPECT_EQ(message, libraxis::text(TextId::ContainerNotFound));
     edit->archive = true;
-    EXPECT_EQ(lib.processor.processACmd(edit.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(edit.get(), message), 1);
     EXPECT_EQ(lib.shelf("Manuals")->getArchive(2), "$+HOME.\\other.lcp");
     edit->entryNumber = "44";
-    EXPECT_EQ(lib.processor.processACmd(edit.get(), message), 0);
-    EXPECT_EQ(message, text(10368, "Manuals"));
+    EXPECT_EQ(lib.processor.processCommand(edit.get(), message), 0);
+    EXPECT_EQ(message, text(TextId::DirectoryIndexNotInUse, "Manuals"));
 }
 
 TEST(LibraryCommands, CategoriesAndSearchIndexes)
@@ -751,41 +751,41 @@ TEST(LibraryCommands, CategoriesAndSearchIndexes)
     auto add = make<AddCategoryCmd>();
     add->categoryID = 4;
     add->categoryName = "Hardware";
-    EXPECT_EQ(lib.processor.processACmd(add.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(add.get(), message), 1);
     EXPECT_NE(lib.settingsText().find("Hardware"), std::string::npos);
     add->categoryName = "Again";
-    EXPECT_EQ(lib.processor.processACmd(add.get(), message), 0);
+    EXPECT_EQ(lib.processor.processCommand(add.get(), message), 0);
     EXPECT_EQ(message, "Category \"Again\" already exists");
 
     auto change = make<ReplaceCategoryCmd>();
     change->categoryID = 4;
     change->categoryName = "Devices";
-    EXPECT_EQ(lib.processor.processACmd(change.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(change.get(), message), 1);
     EXPECT_NE(lib.settingsText().find("Devices"), std::string::npos);
     change->categoryID = 5;
-    EXPECT_EQ(lib.processor.processACmd(change.get(), message), 0);
+    EXPECT_EQ(lib.processor.processCommand(change.get(), message), 0);
     EXPECT_EQ(message, "Category \"Devices\" not found");
 
     auto del = make<DeleteCategoryCmd>();
     del->categoryID = 4;
-    EXPECT_EQ(lib.processor.processACmd(del.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(del.get(), message), 1);
     EXPECT_EQ(lib.settingsText().find("Devices"), std::string::npos);
-    EXPECT_EQ(lib.processor.processACmd(del.get(), message), 0);
+    EXPECT_EQ(lib.processor.processCommand(del.get(), message), 0);
     EXPECT_EQ(message, "Category not found");
 
     auto index = make<AddSearchIndexCmd>();
     index->indexPath = "$+HOME.\\index\\all.pdx";
     index->indexName = "All";
     index->enabled = 1;
-    EXPECT_EQ(lib.processor.processACmd(index.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(index.get(), message), 1);
     EXPECT_NE(lib.settingsText().find("SEARCH=$+HOME.\\index\\all.pdx|All|"), std::string::npos);
-    EXPECT_EQ(lib.processor.processACmd(index.get(), message), 0);
+    EXPECT_EQ(lib.processor.processCommand(index.get(), message), 0);
     EXPECT_EQ(message, "SearchIndex \"$+HOME.\\index\\all.pdx\" already exists");
     auto drop = make<DeleteSearchIndexCmd>();
     drop->indexPath = "$+home.\\INDEX\\all.pdx";
-    EXPECT_EQ(lib.processor.processACmd(drop.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(drop.get(), message), 1);
     EXPECT_TRUE(lib.app.settings().searchIndexes.isEmpty());
-    EXPECT_EQ(lib.processor.processACmd(drop.get(), message), 0);
+    EXPECT_EQ(lib.processor.processCommand(drop.get(), message), 0);
     EXPECT_EQ(message, "SearchIndex \"$+home.\\INDEX\\all.pdx\" not found");
 }
 
@@ -796,30 +796,30 @@ TEST(FileCommands, CopyRenameAndDeleteWorkThroughThePathMapping)
     auto copy = make<FileCopyCmd>();
     copy->sourcePath = "$+HOME.\\BOOKS\\Guide.inf";
     copy->targetDirectory = "$+HOME.\\copies";
-    EXPECT_EQ(lib.processor.processACmd(copy.get(), message), 1) << message;
+    EXPECT_EQ(lib.processor.processCommand(copy.get(), message), 1) << message;
     EXPECT_EQ(readFile(lib.path("copies/Guide.inf")), "guide");
     writeFile(lib.path("books/guide.inf"), "guide 2");
-    EXPECT_EQ(lib.processor.processACmd(copy.get(), message), 0) << "no overwriting without the flag";
-    EXPECT_EQ(message, text(10281, lib.dir.path() + "\\BOOKS\\Guide.inf", lib.dir.path() + "\\copies\\Guide.inf"));
+    EXPECT_EQ(lib.processor.processCommand(copy.get(), message), 0) << "no overwriting without the flag";
+    EXPECT_EQ(message, text(TextId::FileNotCopied, lib.dir.path() + "\\BOOKS\\Guide.inf", lib.dir.path() + "\\copies\\Guide.inf"));
     copy->overwrite = 1;
-    EXPECT_EQ(lib.processor.processACmd(copy.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(copy.get(), message), 1);
     EXPECT_EQ(readFile(lib.path("copies/Guide.inf")), "guide 2");
 
     auto rename = make<FileRenameCmd>();
     rename->oldPath = "$+HOME.\\copies\\guide.inf";
     rename->newPath = "$+HOME.\\copies\\renamed.inf";
-    EXPECT_EQ(lib.processor.processACmd(rename.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(rename.get(), message), 1);
     EXPECT_EQ(readFile(lib.path("copies/renamed.inf")), "guide 2");
-    EXPECT_EQ(lib.processor.processACmd(rename.get(), message), 0);
-    EXPECT_EQ(message, text(10321, lib.dir.path() + "\\copies\\guide.inf", lib.dir.path() + "\\copies\\renamed.inf"));
+    EXPECT_EQ(lib.processor.processCommand(rename.get(), message), 0);
+    EXPECT_EQ(message, text(TextId::FileNotRenamed, lib.dir.path() + "\\copies\\guide.inf", lib.dir.path() + "\\copies\\renamed.inf"));
 
     auto del = make<DeleteFileCmd>();
     del->directory = "$+HOME.\\copies";
     del->fileName = "renamed.inf";
-    EXPECT_EQ(lib.processor.processACmd(del.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(del.get(), message), 1);
     EXPECT_FALSE(exists(lib.path("copies/renamed.inf")));
-    EXPECT_EQ(lib.processor.processACmd(del.get(), message), 0);
-    EXPECT_EQ(message, text(10316, lib.dir.path() + "\\copies\\renamed.inf"));
+    EXPECT_EQ(lib.processor.processCommand(del.get(), message), 0);
+    EXPECT_EQ(message, text(TextId::FileNotDeleted, lib.dir.path() + "\\copies\\renamed.inf"));
 }
 
 // A rename the system refuses leaves the file where it was; one across file
@@ -847,13 +847,13 @@ TEST(FileCommands, ARefusedRenameIsReportedAndOneAcrossFileSystemsCopies)
         rename->oldPath = "$+HOME.\\copies\\old.inf";
         rename->newPath = "$+HOME.\\copies\\new.inf";
         std::string message;
-        EXPECT_EQ(lib.processor.processACmd(rename.get(), message), c.renamed ? 1 : 0) << message;
+        EXPECT_EQ(lib.processor.processCommand(rename.get(), message), c.renamed ? 1 : 0) << message;
         EXPECT_EQ(fs.renames.size(), 1u);
         if (c.renamed) {
             EXPECT_EQ(readFile(lib.path("copies/new.inf")), "old");
             EXPECT_FALSE(exists(lib.path("copies/old.inf")));
         } else {
-            EXPECT_EQ(message, text(10321, lib.dir.path() + "\\copies\\old.inf", lib.dir.path() + "\\copies\\new.inf"));
+            EXPECT_EQ(message, text(TextId::FileNotRenamed, lib.dir.path() + "\\copies\\old.inf", lib.dir.path() + "\\copies\\new.inf"));
             EXPECT_EQ(readFile(lib.path("copies/old.inf")), "old");
         }
     }
@@ -879,10 +879,10 @@ TEST(FileCommands, DeleteFileRemovesFilesOfLocalDisksAndRamDisks)
         del->directory = "$+HOME.\\copies";
         del->fileName = "old.inf";
         std::string message;
-        EXPECT_EQ(lib.processor.processACmd(del.get(), message), c.deleted ? 1 : 0) << message;
+        EXPECT_EQ(lib.processor.processCommand(del.get(), message), c.deleted ? 1 : 0) << message;
         EXPECT_EQ(exists(lib.path("copies/old.inf")), !c.deleted);
         if (!c.deleted) {
-            EXPECT_EQ(message, text(10316, lib.dir.path() + "\\copies\\old.inf"));
+            EXPECT_EQ(message, text(TextId::FileNotDeleted, lib.dir.path() + "\\copies\\old.inf"));
         }
     }
 }
@@ -899,15 +899,15 @@ TEST(IdentityCommands, DeleteChangeIdAndSiteId)
 
     auto del = make<DeleteChangeIDCmd>();
     del->changeIDToRemove = "X1";
-    EXPECT_EQ(lib.processor.processACmd(del.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(del.get(), message), 1);
     EXPECT_FALSE(lib.app.vid().isChangeIDInList("X1"));
-    EXPECT_EQ(lib.processor.processACmd(del.get(), message), 0);
+    EXPECT_EQ(lib.processor.processCommand(del.get(), message), 0);
     EXPECT_EQ(message, "ChangeID not found");
 
     auto site = make<SetFileServerSiteIDCmd>();
     site->releaseID = "ABC0100";
     site->siteID = "SITE7";
-    EXPECT_EQ(lib.processor.processACmd(site.get(), message), 1) << message;
+    EXPECT_EQ(lib.processor.processCommand(site.get(), message), 1) << message;
     VidFile saved;
     ASSERT_EQ(saved.read(vidPath), NoError);
     EXPECT_EQ(saved.findReleaseID("ABC0100")->siteID, "SITE7");
@@ -917,17 +917,17 @@ TEST(Dispatcher, NoCommandAndUnknownKinds)
 {
     LibraryFixture lib;
     std::string message;
-    EXPECT_EQ(lib.processor.processACmd(nullptr, message), 0);
-    EXPECT_EQ(message, LoadStringA(10310));
+    EXPECT_EQ(lib.processor.processCommand(nullptr, message), 0);
+    EXPECT_EQ(message, libraxis::text(TextId::NoChangeCommand));
     for (const std::uint8_t kind : {0, 13, 14, 31, 44}) {
         LIFCommands cmd;
         cmd.kind = kind;
-        EXPECT_EQ(lib.processor.processACmd(&cmd, message), 0);
+        EXPECT_EQ(lib.processor.processCommand(&cmd, message), 0);
         EXPECT_EQ(message, "Unknown command");
     }
     auto comment = std::make_unique<CommentCmd>();
     comment->comment = "hello";
-    EXPECT_EQ(lib.processor.processACmd(comment.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(comment.get(), message), 1);
     EXPECT_EQ(message, "Comment: hello");
 }
 
@@ -938,8 +938,8 @@ TEST(Saving, ASaveErrorReportsTheBookshelfAndTakesTheNewEntryBack)
     fs.writeError = 28;
     auto add = addBook("new.inf");
     std::string message;
-    EXPECT_EQ(lib.processor.processACmd(add.get(), message), 0);
-    EXPECT_EQ(message, LoadStringA(10242));
+    EXPECT_EQ(lib.processor.processCommand(add.get(), message), 0);
+    EXPECT_EQ(message, libraxis::text(TextId::BookshelfDataFileNotSaved));
     EXPECT_EQ(lib.shelf("Manuals")->findBook("new.inf"), nullptr);
 }
 

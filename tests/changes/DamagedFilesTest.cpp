@@ -58,13 +58,13 @@ TEST(DamagedBookshelf, ChangeCommandsAreRefusedAndTheFileStaysWhole)
             fixture.showInWindow(manuals);
         }
         std::string message;
-        EXPECT_EQ(fixture.processor.processACmd(fixture.addBook("Manuals").get(), message), 0);
+        EXPECT_EQ(fixture.processor.processCommand(fixture.addBook("Manuals").get(), message), 0);
         EXPECT_TRUE(namesTheLine(message, fixture.path("data/manuals.lbs"))) << message;
         EXPECT_TRUE(fixture.observer.events.empty());
         EXPECT_EQ(readFile(fixture.path("data/manuals.lbs")), fixture.damaged);
 
         // A bookshelf that is whole still takes the command.
-        EXPECT_EQ(fixture.processor.processACmd(fixture.addBook("Tools").get(), message), 1) << message;
+        EXPECT_EQ(fixture.processor.processCommand(fixture.addBook("Tools").get(), message), 1) << message;
     }
 }
 
@@ -117,7 +117,7 @@ TEST(DamagedSettings, ReportedWhenLoadedAndNeverSaved)
     Mode mode = Mode::user;
     EXPECT_NE(app.loadIniFile(mode), NoError);
     EXPECT_EQ(app.library().findBookshelf("Tools"), nullptr) << "the bookshelf after the damage is not read";
-    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{11047});
+    ASSERT_EQ(ui.messageIds(), std::vector<TextId>{TextId::DamagedSettingsFile});
     const std::string& told = ui.messages.back().text;
     EXPECT_NE(told.find(app.settingsFilePath()), std::string::npos) << told;
     EXPECT_NE(told.find("line " + std::to_string(fixture.damagedLine)), std::string::npos) << told;

@@ -54,7 +54,7 @@ TEST_F(EntryEditing, AddsABookInTheChosenDirectoryAndGroupAndSavesIt)
 
     ASSERT_EQ(ui.entryForms.size(), 1u);
     const EntryFormRequest& form = ui.entryForms[0];
-    EXPECT_EQ(form.title, LoadStringA(10233));
+    EXPECT_EQ(form.title, libraxis::text(TextId::AddBookTitle));
     EXPECT_EQ(form.helpId, 2003u);
     EXPECT_EQ(form.directories.size(), 3u);
     EXPECT_EQ(form.values.directory, -1);
@@ -85,7 +85,7 @@ TEST_F(EntryEditing, AddsAProgramAndAGroup)
     EXPECT_EQ(editor.addProgramCmd(), 1);
     answerWith([](const EntryFormRequest& request, EntryFormValues& values) {
         EXPECT_EQ(request.kind, EntryKind::group);
-        EXPECT_EQ(request.title, LoadStringA(12402));
+        EXPECT_EQ(request.title, libraxis::text(TextId::AddGroupTitle));
         values.title = "Inner";
         values.description = "Inner group";
         values.group = 1;
@@ -111,7 +111,7 @@ TEST_F(EntryEditing, CancelOrNoDirectoryOrADuplicateChangesNothing)
 
     answerWith([](const EntryFormRequest&, EntryFormValues& values) { newBook(values, "new.pdf", -1, -1); });
     EXPECT_EQ(editor.addItemCmd(), 0);
-    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{12415});
+    EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::EntryNoDirectoryChosen});
 
     answerWith([](const EntryFormRequest&, EntryFormValues& values) { newBook(values, "GUIDE.INF", 1, 1); });
     EXPECT_EQ(editor.addItemCmd(), 0);
@@ -139,7 +139,7 @@ TEST_F(EntryEditing, BrowseFindsOrMakesTheDirectoryOfTheChosenFile)
     EXPECT_EQ(editor.addItemCmd(), 1);
 
     ASSERT_EQ(ui.openFileRequests.size(), 2u);
-    EXPECT_EQ(ui.openFileRequests[0].title, LoadStringA(10231));
+    EXPECT_EQ(ui.openFileRequests[0].title, libraxis::text(TextId::SelectFileTitle));
     EXPECT_EQ(ui.openFileRequests[0].startDirectory, std::string(dir / "books/"));
     EXPECT_EQ(ui.openFileRequests[1].startDirectory, std::string(dir / "newbooks/"));
     std::string stored = dir / "newbooks/";
@@ -204,7 +204,7 @@ TEST_F(EntryEditing, ChangeFillsTheWindowOverwritesTheFieldsAndMovesToTheNewGrou
     static_cast<BookRecord*>(guide)->pubNumber = "G-1";
     answerWith([](const EntryFormRequest& request, EntryFormValues& values) {
         EXPECT_FALSE(request.adding);
-        EXPECT_EQ(request.title, LoadStringA(10232));
+        EXPECT_EQ(request.title, libraxis::text(TextId::ChangeBookTitle));
         EXPECT_EQ(request.helpId, 2004u);
         EXPECT_EQ(values.title, "Guide");
         EXPECT_EQ(values.documentNumber, "G-1");
@@ -273,7 +273,7 @@ TEST_F(EntryEditing, DeleteForGoodAsksOnlyForAGroup)
     EXPECT_NE(onDisk("manuals.lbs")->findRecord(2), nullptr);
     ui.messageAnswers.push_back(MessageResult::Yes);
     EXPECT_EQ(editor.deleteItemCmd(manuals->findGroup("Guides")), 1);
-    EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{10283, 10283}));
+    EXPECT_EQ(ui.messageIds(), (std::vector<TextId>{TextId::DeleteGroupQuestion, TextId::DeleteGroupQuestion}));
     auto disk = onDisk("manuals.lbs");
     EXPECT_EQ(disk->findRecord(1), nullptr);
     EXPECT_EQ(disk->findRecord(2), nullptr);
@@ -352,7 +352,7 @@ TEST_F(EntryEditing, RecoveringABookWithoutItsFileCopiesItFromTheMedium)
     manuals->findBook("local.inf")->status = DBRecord::deleted;
     EXPECT_EQ(editor.undeleteRecord(manuals->findBook("local.inf")), 0);
     EXPECT_TRUE(manuals->findBook("local.inf")->isDeleted());
-    EXPECT_EQ(ui.messageIds().back(), 0u);
+    EXPECT_EQ(ui.messageIds().back(), TextId::None);
     EXPECT_NE(ui.messages.back().text.find("local.inf"), std::string::npos);
 
     std::filesystem::remove(dir / "cd/Install/Data/manuals.lbs");

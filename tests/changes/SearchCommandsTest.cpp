@@ -32,7 +32,7 @@ struct SearchFixture : LibraryFixture {
         cmd->dataFilePath = "$+HOME.\\data\\search.dat";
         if constexpr (std::is_same_v<Command, SearchAddEntryCmd>)
             cmd->bookEntryNumber = 2;
-        return processor.processACmd(cmd.get(), message);
+        return processor.processCommand(cmd.get(), message);
     }
 
     // Id -> (name, count) of every row of the strings table.
@@ -133,8 +133,8 @@ TEST(SearchCommands, AMissingDataFile)
     auto cmd = std::make_unique<SearchDeleteKeysCmd>();
     cmd->dataFilePath = "$+HOME.\\data\\gone.dat";
     std::string message;
-    EXPECT_EQ(f.processor.processACmd(cmd.get(), message), 0);
-    EXPECT_EQ(message, formatMessage(11040, f.dir.path() + "\\data\\gone.dat"));
+    EXPECT_EQ(f.processor.processCommand(cmd.get(), message), 0);
+    EXPECT_EQ(message, formatMessage(TextId::FileNotFoundError, f.dir.path() + "\\data\\gone.dat"));
 }
 
 TEST(SearchDataFile, LinesThatHoldNoRecordAreRefused)

@@ -20,13 +20,13 @@ TEST(ErrorAsString, CodesTakeTheirOwnTextIds)
 {
     const struct {
         unsigned code;
-        unsigned long textId;
+        TextId textId;
     } cases[] = {
-        {200, 11001}, {203, 11004}, {303, 11008}, {404, 11013}, {503, 11017}, {603, 11021},
-        {706, 11034}, {707, 11035}, {708, 708}, {803, 11031},
+        {200, TextId::InstallationIdentityFileNotValid}, {203, TextId::InstallationIdentityFileNewer}, {303, TextId::ReleaseDescriptionFileNewer}, {404, TextId::FileOfOldFormat}, {503, TextId::ChangeInformationFileNewer}, {603, TextId::SettingsFileNewer},
+        {706, TextId::PackageArchiveWithoutChangeFile}, {707, TextId::PackageNotProcessed}, {708, TextId::PackageArchiveFull}, {803, TextId::FavoritesFileNewer},
         // The end-of-file and out-of-memory texts are crossed.
-        {900, 11055}, {901, 11056}, {902, 11057}, {903, 11058},
-        {10000, 11033}, {10001, 11032}, {10002, 11039}, {10003, 11040}, {10004, 11054},
+        {900, TextId::SearchDatabaseNotOpened}, {901, TextId::SearchDatabaseError}, {902, TextId::SearchDatabaseBusy}, {903, TextId::SearchDatabaseFull},
+        {10000, TextId::UnexpectedEndOfFile}, {10001, TextId::OutOfMemory}, {10002, TextId::InternalError}, {10003, TextId::FileNotFoundError}, {10004, TextId::InstallationBusy},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -38,8 +38,8 @@ TEST(ErrorAsString, EveryDefinedCodeHasATextWithItsMacrosReplaced)
 {
     for (unsigned code = 1; code <= 0xFFFF; ++code) {
         const auto error = static_cast<ErrorCodes>(code);
-        const unsigned long id = ErrorTextId(error);
-        if (id == 0)
+        const TextId id = ErrorTextId(error);
+        if (id == TextId::None)
             continue;
         SCOPED_TRACE(code);
         ASSERT_TRUE(ResourceTexts::program().contains(id)) << "text " << id;
@@ -103,17 +103,17 @@ TEST(ProgramTexts, ModeTextsReadBackAsTheirModes)
 {
     // The settings file stores the mode by its text and reads it back by keyword.
     const struct {
-        unsigned long id;
+        TextId id;
         Mode mode;
     } modeTexts[] = {
-        {10020, Mode::unattended}, {10370, Mode::package}, {10007, Mode::user},
-        {10011, Mode::admin}, {10008, Mode::lite}, {10025, Mode::distributor},
-        {10024, Mode::internal}, {10009, Mode::service}, {10010, Mode::maint},
+        {TextId::ModeUnattended, Mode::unattended}, {TextId::ModePackage, Mode::package}, {TextId::ModeUser, Mode::user},
+        {TextId::ModeAdministrator, Mode::admin}, {TextId::ModeLite, Mode::lite}, {TextId::ModeDistributor, Mode::distributor},
+        {TextId::ModeInternal, Mode::internal}, {TextId::ModeService, Mode::service}, {TextId::ModeMaintenance, Mode::maint},
     };
     for (const auto& m : modeTexts) {
-        SCOPED_TRACE(m.id);
-        ASSERT_TRUE(ResourceTexts::program().contains(m.id));
-        EXPECT_EQ(MapStringToMode(LoadStringA(m.id)), m.mode);
+        SCOPED_TRACE(static_cast<unsigned long>(m.id));
+        ASSERT_TRUE(ResourceTexts::program().contains(static_cast<unsigned long>(m.id)));
+        EXPECT_EQ(MapStringToMode(text(m.id)), m.mode);
     }
 }
 

@@ -95,7 +95,7 @@ TEST_F(PackageInstallerTest, AListAppliesEveryPackageItCanAndRecordsEachWithItsR
     EXPECT_THAT(recordedPackages(), ElementsAre("PKG1@ABC0300", "PKG3@ABC0100"));
     EXPECT_EQ(readFile(dir / "data/PKG1.txt"), "document of PKG1");
     EXPECT_THAT(readFile(dir / "data/PKG3.log"), HasSubstr("Comment: applied PKG3"));
-    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{10448}); // the archive that is not there
+    ASSERT_EQ(ui.messageIds(), std::vector<TextId>{TextId::ArchiveMissing}); // the archive that is not there
     EXPECT_TRUE(ui.packageLocationRequests.empty());
     EXPECT_EQ(installer.counters().commandCount, 0); // comments are not counted
 }
@@ -170,12 +170,12 @@ TEST_F(PackageInstallerTest, TheCommonChecksStopBeforeAnythingIsUnpacked)
         {"no installed description", [](const test::TempDir& d) { std::filesystem::remove(d / "data/release.chg"); },
          "was not found"},
         {"empty description", [](const test::TempDir& d) { writeFile(d / "data/release.chg", "lxsviewreleasefile\t9\n"); },
-         LoadStringA(11006)},
+         libraxis::text(TextId::ReleaseDescriptionFileNotRead)},
         {"no identity file", [](const test::TempDir& d) { std::filesystem::remove(d / "data/Libraxis.vid"); },
          "identity file is missing"},
         {"current release unknown",
          [](const test::TempDir& d) { writeFile(d / "data/release.chg", "lxsviewreleasefile\t9\nZZZ|d||U|F|Z|L|V||\n"); },
-         LoadStringA(10016)},
+         libraxis::text(TextId::CurrentReleaseNotDescribed)},
     };
     makePackage("PKG1", "");
     writeFile(dir / "list.txt", "ABC0300|PKG1.LCP|\n");
@@ -214,7 +214,7 @@ TEST_F(PackageInstallerTest, TheInteractiveCommandPreselectsASingleFileAndDelete
 TEST_F(PackageInstallerTest, AMissingUpdateProgramIsNamedAndTheProgramGoesOn)
 {
     EXPECT_FALSE(installer.getUpdatesCmd());
-    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{10449});
+    ASSERT_EQ(ui.messageIds(), std::vector<TextId>{TextId::UpdateProgramMissing});
     EXPECT_EQ(ui.messages[0].text, "The update program " + dir.path()
                                        + "/bin/lum was not found. Install it in the program directory, then choose "
                                          "Get Updates again.");
@@ -236,7 +236,7 @@ TEST_F(PackageInstallerTest, ThePackageCommandsSayWhichDirectoryOrFileTheyNeed)
         bool fromList;          // Package Update from List; else Install New Package
         std::string listFile;   // as named on the command line
         std::string packageDirectory;
-        unsigned long message;
+        TextId message;
         std::string text;
     };
     makePackage("PKG1", "");
@@ -246,25 +246,25 @@ TEST_F(PackageInstallerTest, ThePackageCommandsSayWhichDirectoryOrFileTheyNeed)
     app.paths().setCDRomDrive(dir / "cdrom");
     const std::string download = dir / "download/";
     const Case cases[] = {
-        {"no list named", true, "", download, 10447,
+        {"no list named", true, "", download, TextId::NoListNamed,
          "No package update list was named. Start Libraxis with the letter P and the list file (libraxis P LISTFILE "
          "[PASSWORD]) to apply the packages of a list."},
-        {"the list is missing", true, dir / "missing.txt", download, 10446,
+        {"the list is missing", true, dir / "missing.txt", download, TextId::ListMissing,
          "The package update list " + dir.path() + "/missing.txt does not exist or cannot be read. Name an existing "
          "list file: libraxis P LISTFILE [PASSWORD]."},
-        {"the download directory is missing", true, dir / "list.txt", dir / "nowhere/", 10443,
+        {"the download directory is missing", true, dir / "list.txt", dir / "nowhere/", TextId::PackageDirectoryMissing,
          "The package directory " + dir.path() + "/nowhere/ does not exist. Put the package archives (.LCP) there, "
          "or name the directory that holds them, then choose this command again."},
-        {"an archive of the list is missing", true, dir / "other.txt", download, 10448,
+        {"an archive of the list is missing", true, dir / "other.txt", download, TextId::ArchiveMissing,
          "The package archive GONE.LCP named by the package update list is not in the package directory " + download
              + ". Copy it there, then apply the list again."},
-        {"the package directory is missing", false, "", dir / "nowhere/", 10443,
+        {"the package directory is missing", false, "", dir / "nowhere/", TextId::PackageDirectoryMissing,
          "The package directory " + dir.path() + "/nowhere/ does not exist. Put the package archives (.LCP) there, "
          "or name the directory that holds them, then choose this command again."},
-        {"the medium is missing", false, "", dir / "cdrom/packages/", 10444,
+        {"the medium is missing", false, "", dir / "cdrom/packages/", TextId::PackageMediumMissing,
          "No package medium was found (" + dir.path() + "/cdrom/packages/). Insert or mount the medium that holds "
          "the packages, or set LIBRAXIS_CDROM to the directory that holds it, then choose this command again."},
-        {"no packages", false, "", dir / "empty/", 10445,
+        {"no packages", false, "", dir / "empty/", TextId::NoPackages,
          "The package directory " + dir.path() + "/empty/ holds no package archives (*.lcp), and no unpacked change "
          "file waits in the work directory. Copy the packages there, or name the directory that holds them, then "
          "choose this command again."},
@@ -286,7 +286,7 @@ TEST_F(PackageInstallerTest, ThePackageCommandsSayWhichDirectoryOrFileTheyNeed)
             installer.newPackageCmd();
             EXPECT_TRUE(ui.lists.empty()); // no empty choice
         }
-        ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{c.message});
+        ASSERT_EQ(ui.messageIds(), std::vector<TextId>{c.message});
         EXPECT_EQ(ui.messages[0].text, c.text);
         EXPECT_TRUE(recordedPackages().empty());
     }

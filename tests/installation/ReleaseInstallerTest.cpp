@@ -150,7 +150,7 @@ TEST_F(ReleaseInstallerTest, AMissingChangeFileWhoseCopyFailsEndsBeforeTheSummar
     // A version line of another release type and no newer version field.
     writeFile(dir / "cd/install.dat", "XYZ 01\nuser\n\n\n\n\n");
     EXPECT_FALSE(installer.newReleaseCmd());
-    EXPECT_THAT(ui.messageIds(), ElementsAre(10013ul, 0ul));
+    EXPECT_THAT(ui.messageIds(), ElementsAre(TextId::ChangeInformationFileNotFound, TextId::None));
     EXPECT_THAT(ui.messages[1].text, HasSubstr("could not be copied"));
     EXPECT_TRUE(ui.summaries.empty());
     EXPECT_FALSE(installer.quitRequested()); // the window stays open
@@ -168,9 +168,9 @@ TEST_F(ReleaseInstallerTest, RefusalsBeforeAnyDialog)
          [](ReleaseInstallerTest& t) {
              writeFile(t.dir / "cd/new/release.chg", "lxsviewreleasefile\t9\nABC0100|d||U|F|Release 1|L|REL2||\n");
          },
-         LoadStringA(10102)},
+         libraxis::text(TextId::ReleaseAlreadyInstalled)},
         {"no release description", [](ReleaseInstallerTest& t) { std::filesystem::remove(t.dir / "cd/new/release.chg"); },
-         LoadStringA(10005)},
+         libraxis::text(TextId::ReleaseDescriptionFileNotFound)},
         {"no installed release description",
          [](ReleaseInstallerTest& t) { std::filesystem::remove(t.dir / "data/release.chg"); }, "was not found"},
         {"same version installed",
@@ -245,7 +245,7 @@ TEST_F(ReleaseInstallerTest, AnAbortedInstallationIsConfirmedWithTheResetStatus)
     writeFile(dir / "data/Libraxis.vid",
               "lxsviewvidfile\t5\nAborted\nABC0100\n[DLS]\nABC0100|01/02/03|$+ABC.||||\n\n[Packages]\n\n[CHANGE_IDS]\n");
     writeFile(dir / "cd/install.dat", "XYZ 01\nuser\n\n\n\n\n");
-    writeFile(dir / ("cd/" + LoadStringA(10107)), "notes");
+    writeFile(dir / ("cd/" + libraxis::text(TextId::ReadmeFileName)), "notes");
     // The release shown as current is the medium's record of the prerequisite.
     writeFile(dir / "cd/new/release.chg", mediumChain + "ABC0100|2026-01-01||U|F|Release 1 as the medium names it|L|REL2||\n");
     setMode(Mode::user);
@@ -260,7 +260,7 @@ TEST_F(ReleaseInstallerTest, AnAbortedInstallationIsConfirmedWithTheResetStatus)
     EXPECT_FALSE(asked.releaseNotesPath.empty());
     ASSERT_EQ(ui.summaries.size(), 1u);
     EXPECT_EQ(ui.summaries[0].status, "OK");
-    EXPECT_EQ(ui.messageIds().back(), 10108ul);
+    EXPECT_EQ(ui.messageIds().back(), TextId::InstallationFinishedRestart);
     EXPECT_TRUE(installer.quitRequested());
 }
 
@@ -294,7 +294,7 @@ TEST_F(ReleaseInstallerTest, TheWindowInstallsWhatAnUnattendedRunInstalls)
             t.ui.messages.clear();
             EXPECT_TRUE(t.installer.newReleaseCmd());
             for (const auto& message : t.ui.messages)
-                EXPECT_NE(message.textId, 0ul) << message.text;
+                EXPECT_NE(message.textId, TextId::None) << message.text;
             EXPECT_THAT(t.logged("ABC0300"), HasSubstr("Comment: R3"));
         }
     }
@@ -359,7 +359,7 @@ TEST_F(ReleaseInstallerTest, APrerequisiteCycleIsAnErrorNotALoop)
     setMode(Mode::unattended);
     EXPECT_FALSE(installer.newReleaseCmd());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, replace(LoadStringA(10422), "%s", dir / "cd/new/release.chg"));
+    EXPECT_EQ(ui.messages[0].text, replace(libraxis::text(TextId::ReleasePrerequisiteCycle), "%s", dir / "cd/new/release.chg"));
     EXPECT_EQ(logged("ABC0200"), "(no log)");
     EXPECT_EQ(readFile(dir / "data/Libraxis.vid"), installedR1);
 }
@@ -401,13 +401,13 @@ TEST_F(ReleaseInstallerTest, TheReleaseWindowsSayWhatIsMissing)
     test::FakeLauncher launcher;
     std::filesystem::remove_all(dir / "cd");
     installer.viewReleaseNotes();
-    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{10423});
+    ASSERT_EQ(ui.messageIds(), std::vector<TextId>{TextId::NoReleaseMedium});
     EXPECT_THAT(ui.messages[0].text, HasSubstr("Insert or mount the release medium"));
     EXPECT_THAT(ui.messages[0].text, HasSubstr(dir / "cd"));
 
     std::filesystem::remove(dir / "data/Libraxis.vid");
     EXPECT_TRUE(installer.installedReleases().empty());
-    ASSERT_EQ(ui.messageIds().back(), 10424ul);
+    ASSERT_EQ(ui.messageIds().back(), TextId::NoReleaseInstalledYet);
     EXPECT_THAT(ui.messages.back().text, HasSubstr("no release installed yet"));
     EXPECT_TRUE(launcher.requests.empty());
 }
@@ -417,7 +417,7 @@ TEST_F(ReleaseInstallerTest, ReleaseNotesAndTheUpdateLogOpenInTheirViewers)
     test::FakeLauncher launcher;
     test::ScopedRegistry emptyRegistry; // no viewer overrides: the desktop's or xdg-open
     installer.viewReleaseNotes();
-    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{10299});
+    ASSERT_EQ(ui.messageIds(), std::vector<TextId>{TextId::FileNotFound});
     EXPECT_TRUE(launcher.requests.empty());
 
     writeFile(dir / "cd/new/release.pdf", "notes");

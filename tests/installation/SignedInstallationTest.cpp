@@ -4,6 +4,7 @@
 // it always did; under "warn" it installs and the warning is shown and
 // logged; under "require" it is refused before anything changes.
 
+#include "common/TextId.h"
 #include "app/Application.h"
 #include "security/MediaSignature.h"
 #include "installation/PackageInstaller.h"
@@ -30,8 +31,6 @@ using test::writeFile;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr unsigned long refusedText = 12600;
-constexpr unsigned long warnedText = 12601;
 
 const std::string installedR1 =
     "lxsviewvidfile\t5\nOK\nABC0100\n[DLS]\nABC0100|01/02/03|$+ABC.||||\n\n[Packages]\n\n[CHANGE_IDS]\n";
@@ -161,7 +160,7 @@ TEST_F(SignedInstallationTest, TheSignedMediumInstallsUnderEveryPolicyAndTheWind
         setup.ui.releaseConfirmationAnswers.push_back(std::string("OK"));
         EXPECT_TRUE(setup.installer.newReleaseCmd());
         EXPECT_TRUE(setup.ui.messageIds().empty() ||
-                    setup.ui.messageIds() == std::vector<unsigned long>{10108}); // "restart the program"
+                    setup.ui.messageIds() == std::vector<TextId>{TextId::InstallationFinishedRestart}); // "restart the program"
         ASSERT_EQ(setup.ui.releaseConfirmations.size(), 1u);
         EXPECT_EQ(setup.ui.releaseConfirmations[0].signature, policy == Policy::off ? "" : "Signed by Acme Docs");
         EXPECT_THAT(readFile(setup.dir / "data/ABC0300.log"), Not(HasSubstr("Signature")));
@@ -192,7 +191,7 @@ TEST_F(SignedInstallationTest, EachChangeToASignedMediumIsHandledByThePolicy)
                 break;
             case Policy::warn:
                 EXPECT_TRUE(installed);
-                ASSERT_EQ(setup.ui.messageIds(), std::vector<unsigned long>{warnedText});
+                ASSERT_EQ(setup.ui.messageIds(), std::vector<TextId>{TextId::SignatureWarned});
                 EXPECT_THAT(setup.ui.messages[0].text, HasSubstr(named));
                 EXPECT_THAT(setup.ui.messages[0].text, HasSubstr(setup.dir / "cd"));
                 for (const char* log : {"data/ABC0200.log", "data/ABC0300.log"})
@@ -200,7 +199,7 @@ TEST_F(SignedInstallationTest, EachChangeToASignedMediumIsHandledByThePolicy)
                 break;
             case Policy::require:
                 EXPECT_FALSE(installed);
-                ASSERT_EQ(setup.ui.messageIds(), std::vector<unsigned long>{refusedText});
+                ASSERT_EQ(setup.ui.messageIds(), std::vector<TextId>{TextId::SignatureRefused});
                 EXPECT_THAT(setup.ui.messages[0].text, HasSubstr(named));
                 EXPECT_THAT(setup.ui.messages[0].text, HasSubstr("nothing was changed"));
                 EXPECT_EQ(vid, installedR1);
@@ -221,7 +220,7 @@ TEST_F(SignedInstallationTest, AMissingIdentityFileIsNotTakenFromARefusedMedium)
     writeFile(setup.dir / "cd/new/DOZ0011o.VID", installedR1); // added after signing
     ASSERT_EQ(setup.app.access().setMode(Mode::unattended, setup.ui, setup.app.notifier()), 1);
     EXPECT_FALSE(setup.installer.newReleaseCmd());
-    EXPECT_EQ(setup.ui.messageIds(), std::vector<unsigned long>{refusedText});
+    EXPECT_EQ(setup.ui.messageIds(), std::vector<TextId>{TextId::SignatureRefused});
     EXPECT_FALSE(std::filesystem::exists(setup.dir / "data/Libraxis.vid"));
 }
 
@@ -286,12 +285,12 @@ TEST_F(SignedInstallationTest, EachChangeToASignedPackageIsHandledByThePolicy)
                 EXPECT_THAT(readFile(setup.dir / "data/PKG1.log"), Not(HasSubstr("Signature")));
             } else if (policy == Policy::warn) {
                 EXPECT_TRUE(applied);
-                ASSERT_EQ(setup.ui.messageIds(), std::vector<unsigned long>{warnedText}); // once per archive
+                ASSERT_EQ(setup.ui.messageIds(), std::vector<TextId>{TextId::SignatureWarned}); // once per archive
                 EXPECT_THAT(setup.ui.messages[0].text, HasSubstr(c.named));
                 EXPECT_THAT(readFile(setup.dir / "data/PKG1.log"), HasSubstr("\tSignature\t"));
             } else {
                 EXPECT_FALSE(applied);
-                ASSERT_EQ(setup.ui.messageIds(), std::vector<unsigned long>{refusedText});
+                ASSERT_EQ(setup.ui.messageIds(), std::vector<TextId>{TextId::SignatureRefused});
                 EXPECT_THAT(setup.ui.messages[0].text, HasSubstr(c.named));
                 EXPECT_FALSE(std::filesystem::exists(setup.dir / "data/PKG1.lif"));
                 EXPECT_FALSE(std::filesystem::exists(setup.dir / "data/manual.txt"));
@@ -320,7 +319,7 @@ TEST_F(SignedInstallationTest, UnderRequireAChangeFileWithoutItsArchiveNeedsASig
     EXPECT_THAT(rows[1], ::testing::EndsWith("\tUnsigned"));
     EXPECT_THAT(readFile(setup.dir / "data/PKG1.log"), HasSubstr("applied PKG1"));
     EXPECT_FALSE(std::filesystem::exists(setup.dir / "data/PKG7.log"));
-    EXPECT_THAT(setup.ui.messageIds(), ::testing::Contains(refusedText));
+    EXPECT_THAT(setup.ui.messageIds(), ::testing::Contains(TextId::SignatureRefused));
 
     // Signed beside it, it is applied.
     PackageSetup signedSetup(*this, Policy::require, vendor);
@@ -332,7 +331,7 @@ TEST_F(SignedInstallationTest, UnderRequireAChangeFileWithoutItsArchiveNeedsASig
     signedSetup.ui.listAnswers.push_back(ListAnswer{{0, 1}, false});
     signedSetup.installer.newPackageCmd();
     EXPECT_THAT(readFile(signedSetup.dir / "data/PKG7.log"), HasSubstr("applied PKG7"));
-    EXPECT_THAT(signedSetup.ui.messageIds(), Not(::testing::Contains(refusedText)));
+    EXPECT_THAT(signedSetup.ui.messageIds(), Not(::testing::Contains(TextId::SignatureRefused)));
 }
 
 // A signature shows who made a change file, not that it is new: a change

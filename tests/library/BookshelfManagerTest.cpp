@@ -1,3 +1,5 @@
+#include "common/TextId.h"
+
 #include <gtest/gtest.h>
 
 #include "library/BookshelfManager.h"
@@ -153,15 +155,15 @@ TEST_F(LibrarySection, WhereTheReadingStoppedIsTheDamage)
     const struct {
         std::string text;
         std::size_t line; // 0: read to the end
-        unsigned long what;
+        TextId what;
         unsigned shelves;
     } cases[] = {
-        {section9, 0, 0, 2},
-        {"1\t16\tGood|d|1 2 3|\n2\tx\tBad|\n" + shelfB, 2, damagedCategoryLine, 0},
-        {"[A:]\na.lbs\n\n1\tactive\nD\t5\tok\\\nD\tx\tbad\n\n" + shelfB, 6, damagedContainerLine, 1},
+        {section9, 0, TextId::None, 2},
+        {"1\t16\tGood|d|1 2 3|\n2\tx\tBad|\n" + shelfB, 2, TextId::DamagedCategoryLine, 0},
+        {"[A:]\na.lbs\n\n1\tactive\nD\t5\tok\\\nD\tx\tbad\n\n" + shelfB, 6, TextId::DamagedContainerLine, 1},
         // Blanks where the tabs belong.
-        {"[A:]\na.lbs\n\n1\tactive\nD 0 $+CD.\\books\\\n\n" + shelfB + shelfB, 5, damagedContainerLine, 1},
-        {"[A:]\na.lbs\n\nnumber\tactive\n\n" + shelfB, 4, damagedBookshelfLines, 1},
+        {"[A:]\na.lbs\n\n1\tactive\nD 0 $+CD.\\books\\\n\n" + shelfB + shelfB, 5, TextId::DamagedContainerLine, 1},
+        {"[A:]\na.lbs\n\nnumber\tactive\n\n" + shelfB, 4, TextId::DamagedBookshelfLines, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

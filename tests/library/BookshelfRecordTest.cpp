@@ -114,24 +114,24 @@ TEST(BookshelfFile, HeaderAndTagErrors)
         ErrorCodes result;
         unsigned entries;
         std::size_t damagedLine; // 0: read to the end
-        unsigned long what;
+        TextId what;
     } cases[] = {
-        {"lxbooksdatafile 9\n", NoError, 0, 0, 0},
-        {"LXBooksDataFile 9\n", NoError, 0, 0, 0},
-        {"lxbooksdatafile 10\n", LbsVersionError, 0, 0, 0},
-        {"otherfile 10\n", LbsVersionError, 0, 0, 0}, // the version error replaces the signature error
-        {"otherfile 9\n", LbsSignatureError, 0, 0, 0},
-        {"lxbooksdatafile\n", LbsSignatureError, 0, 0, 0},
-        {"", LbsSignatureError, 0, 0, 0},
-        {"lxbooksdatafile 9\n\n\n" + bookA + "\n", NoError, 1, 0, 0},
-        {"lxbooksdatafile 9\n" + bookA + "7\tjunk\n" + bookB, LbsTagError, 1, 3, damagedUnknownLine},
+        {"lxbooksdatafile 9\n", NoError, 0, 0, TextId::None},
+        {"LXBooksDataFile 9\n", NoError, 0, 0, TextId::None},
+        {"lxbooksdatafile 10\n", LbsVersionError, 0, 0, TextId::None},
+        {"otherfile 10\n", LbsVersionError, 0, 0, TextId::None}, // the version error replaces the signature error
+        {"otherfile 9\n", LbsSignatureError, 0, 0, TextId::None},
+        {"lxbooksdatafile\n", LbsSignatureError, 0, 0, TextId::None},
+        {"", LbsSignatureError, 0, 0, TextId::None},
+        {"lxbooksdatafile 9\n\n\n" + bookA + "\n", NoError, 1, 0, TextId::None},
+        {"lxbooksdatafile 9\n" + bookA + "7\tjunk\n" + bookB, LbsTagError, 1, 3, TextId::DamagedUnknownLine},
         // An unreadable entry line ends the reading with what came before.
-        {"lxbooksdatafile 9\n" + bookA + "\nB\tx\n" + bookB, NoError, 1, 4, damagedEntryLine},
+        {"lxbooksdatafile 9\n" + bookA + "\nB\tx\n" + bookB, NoError, 1, 4, TextId::DamagedEntryLine},
         // A file cut off in the middle of its last line.
-        {"lxbooksdatafile 9\n" + bookA + "B\t2\t0\t0\tb|b|b||", NoError, 1, 3, damagedEntryLine},
+        {"lxbooksdatafile 9\n" + bookA + "B\t2\t0\t0\tb|b|b||", NoError, 1, 3, TextId::DamagedEntryLine},
         // A link line cut off before its number.
-        {"lxbooksdatafile 9\n" + linkBook + "L\t", NoError, 1, 3, damagedLinkLine},
-        {"lxbooksdatafile 9\r\n" + linkBook + "L\tx\r\n" + bookB, NoError, 1, 3, damagedLinkLine},
+        {"lxbooksdatafile 9\n" + linkBook + "L\t", NoError, 1, 3, TextId::DamagedLinkLine},
+        {"lxbooksdatafile 9\r\n" + linkBook + "L\tx\r\n" + bookB, NoError, 1, 3, TextId::DamagedLinkLine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -211,7 +211,7 @@ TEST(BookshelfFile, ADamagedShelfIsNeverSavedUntilReadWhole)
     const std::string text = shelf.errorText(LbsTagError);
     EXPECT_NE(text.find(tmp / "shelf.lbs"), std::string::npos) << text;
     EXPECT_NE(text.find("line 3"), std::string::npos) << text;
-    EXPECT_NE(text.find(LoadStringA(damagedEntryLine)), std::string::npos) << text;
+    EXPECT_NE(text.find(libraxis::text(TextId::DamagedEntryLine)), std::string::npos) << text;
 
     // Repaired and read again, the shelf saves as any other.
     const std::string repaired = "lxbooksdatafile 9\n"

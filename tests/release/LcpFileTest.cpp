@@ -913,7 +913,7 @@ TEST(LcpFile, OperationsWithoutAnOpenArchive)
     EXPECT_EQ(archive.ExtractFile("a", "/tmp", 0), LcpReadError);
     EXPECT_EQ(archive.ExtractAllFiles("/tmp"), LcpReadError);
     EXPECT_EQ(archive.ExtractAllFilesExcept("/tmp", "a"), LcpReadError);
-    EXPECT_EQ(archive.DeleteFileA("a"), LcpNotFoundError);
+    EXPECT_EQ(archive.DeleteFile("a"), LcpNotFoundError);
     EXPECT_EQ(archive.AddFile("/etc/hostname", 0), LcpNotFoundError);
     EXPECT_EQ(archive.Open(nullptr, 1), LcpNotFoundError);
     EXPECT_EQ(archive.Create(nullptr), LcpNotFoundError);
@@ -953,11 +953,11 @@ TEST(LcpFile, DeletingMovesTheRemainingMembersUp)
     const std::uint32_t second = archive.members()[1].compressedSize;
     const std::uint32_t third = archive.members()[2].compressedSize;
 
-    ASSERT_EQ(archive.DeleteFileA("FIRST.TXT"), NoError);
+    ASSERT_EQ(archive.DeleteFile("FIRST.TXT"), NoError);
     EXPECT_EQ(archive.header().fileInfoOffset, 22 + second + third);
     EXPECT_EQ(archive.members()[0].offset, 22u);
     EXPECT_EQ(archive.members()[1].offset, 22 + second);
-    EXPECT_EQ(archive.DeleteFileA("first.txt"), LcpNotFoundError);
+    EXPECT_EQ(archive.DeleteFile("first.txt"), LcpNotFoundError);
     archive.Close();
 
     EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"first.txt", "pkg.lcp", "second.bin", "third.txt"}));
@@ -987,7 +987,7 @@ TEST(LcpFile, AFailedDeleteLeavesTheArchiveAsItWas)
     ASSERT_EQ(archive.Open((dir / "x.lcp").c_str(), 0), NoError);
     fs::resize_file(dir / "x.lcp", 22 + 8 + 4);
     const std::string damaged = readFile(dir / "x.lcp");
-    EXPECT_EQ(archive.DeleteFileA("a.txt"), LcpReadError);
+    EXPECT_EQ(archive.DeleteFile("a.txt"), LcpReadError);
     EXPECT_EQ(archive.members().size(), 3u);
     EXPECT_EQ(readFile(dir / "x.lcp"), damaged);
     EXPECT_EQ(tree(dir.path()), std::vector<std::string>{"x.lcp"}); // no rebuild left behind
@@ -995,7 +995,7 @@ TEST(LcpFile, AFailedDeleteLeavesTheArchiveAsItWas)
     // Read-only archives are not rebuilt.
     writeFile(dir / "x.lcp", intact);
     ASSERT_EQ(archive.Open((dir / "x.lcp").c_str(), 1), NoError);
-    EXPECT_EQ(archive.DeleteFileA("broken.txt"), LcpWriteError);
+    EXPECT_EQ(archive.DeleteFile("broken.txt"), LcpWriteError);
     EXPECT_EQ(archive.AddFile((dir / "x.lcp").c_str(), 0), LcpWriteError);
     EXPECT_EQ(readFile(dir / "x.lcp"), intact);
 }
@@ -1007,7 +1007,7 @@ TEST(LcpFile, DeletingThroughALinkRebuildsTheLinkedArchive)
     fs::create_symlink(dir / "store/x.lcp", dir / "link.lcp");
     LXSCompressedFile archive;
     ASSERT_EQ(archive.Open((dir / "link.lcp").c_str(), 0), NoError);
-    ASSERT_EQ(archive.DeleteFileA("a.txt"), NoError);
+    ASSERT_EQ(archive.DeleteFile("a.txt"), NoError);
     EXPECT_TRUE(fs::is_symlink(dir / "link.lcp"));
     LXSCompressedFile reader;
     ASSERT_EQ(reader.Open((dir / "store/x.lcp").c_str(), 1), NoError);
@@ -1035,7 +1035,7 @@ TEST(LcpFile, ExtractionsAndRebuildsRemoveWhatKilledWritersLeft)
     ASSERT_EQ(archive.Open((dir / "store/x.lcp").c_str(), 0), NoError);
     ASSERT_EQ(archive.ExtractFile("a.txt", (dir / "out").c_str(), 0), NoError);
     EXPECT_EQ(tree(dir / "out"), (std::vector<std::string>{running, "a.txt"}));
-    ASSERT_EQ(archive.DeleteFileA("a.txt"), NoError);
+    ASSERT_EQ(archive.DeleteFile("a.txt"), NoError);
     EXPECT_EQ(tree(dir / "store"), std::vector<std::string>{"x.lcp"});
 }
 

@@ -1,5 +1,7 @@
 #include "support/ScriptedUserInterface.h"
 
+#include "common/TextId.h"
+
 namespace libraxis {
 namespace {
 
@@ -115,9 +117,9 @@ std::optional<PackageLocations> ScriptedUserInterface::askPackageLocations(const
     return take(packageLocationAnswers, std::optional<PackageLocations>());
 }
 
-std::vector<unsigned long> ScriptedUserInterface::messageIds() const
+std::vector<TextId> ScriptedUserInterface::messageIds() const
 {
-    std::vector<unsigned long> ids;
+    std::vector<TextId> ids;
     for (const MessageRequest& message : messages)
         ids.push_back(message.textId);
     return ids;

@@ -3,6 +3,7 @@
 // every request is recorded. A request without a queued answer takes its safe
 // default (as a run without a window does), so a test sees what was asked.
 
+#include "common/TextId.h"
 #include "port/UserInterface.h"
 
 #include <deque>
@@ -149,7 +150,7 @@ public:
     std::vector<CopyBookRequest> copyBookRequests;
 
     // The ids of the numbered texts shown in message boxes, in order.
-    std::vector<unsigned long> messageIds() const;
+    std::vector<TextId> messageIds() const;
 };
 
 } // namespace libraxis

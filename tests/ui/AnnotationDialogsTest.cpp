@@ -73,7 +73,7 @@ TEST_F(FavoritesWindowTest, ListTheFavoritesUnderTheirHeadings)
     std::vector<std::string> headings;
     for (int column = 0; column < list->model()->columnCount(); ++column)
         headings.push_back(list->model()->headerData(column, Qt::Horizontal).toString().toStdString());
-    EXPECT_EQ(headings, (std::vector<std::string>{LoadStringA(10355), "Bookshelf", "Book", "Page"}));
+    EXPECT_EQ(headings, (std::vector<std::string>{libraxis::text(TextId::ColumnName), "Bookshelf", "Book", "Page"}));
     EXPECT_EQ(shownRows(list), (std::vector<std::vector<std::string>>{
                                    {"Install guide", "Manuals", "Installation Guide", ""},
                                    {"Chapter", "Manuals", "Reference", "5"}}));

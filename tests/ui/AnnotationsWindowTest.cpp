@@ -91,7 +91,7 @@ TEST_F(AnnotationsWindow, FavoritesAreReadAtStartAndAnAddedOneJoinsThem)
         favoritesText({"2|1|0|Tool|Tool shelf|Tool book|", "1|2|0|My zebra|Manuals|Zebra guide|"});
     EXPECT_EQ(readFile(favoritesFile()), both);
     // The book shows that it is a favorite.
-    EXPECT_EQ(marksShown("Zebra guide").toStdString(), LoadStringA(12125));
+    EXPECT_EQ(marksShown("Zebra guide").toStdString(), libraxis::text(TextId::FavoritesIsFavorite));
 
     // Cancelling the name adds nothing.
     frame->menuAction(CommandId::addFavorite)->trigger();
@@ -102,7 +102,7 @@ TEST_F(AnnotationsWindow, FavoritesAreReadAtStartAndAnAddedOneJoinsThem)
     begin();
     EXPECT_EQ(frame->application().favorites().count(), 2u);
     ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
-    EXPECT_EQ(marksShown("Zebra guide").toStdString(), LoadStringA(12125));
+    EXPECT_EQ(marksShown("Zebra guide").toStdString(), libraxis::text(TextId::FavoritesIsFavorite));
 }
 
 TEST_F(AnnotationsWindow, InModeLiteTheFavoritesOfTheFileAreListedMarkedAndKept)
@@ -112,7 +112,7 @@ TEST_F(AnnotationsWindow, InModeLiteTheFavoritesOfTheFileAreListedMarkedAndKept)
     ASSERT_EQ(listedFavorites().size(), 1u);
     EXPECT_EQ(listedFavorites()[0]->text().toStdString(), "&1 Alpha");
     ASSERT_TRUE(frame->selectInTree(entry("Start")));
-    EXPECT_EQ(marksShown("alpha notes").toStdString(), LoadStringA(12125));
+    EXPECT_EQ(marksShown("alpha notes").toStdString(), libraxis::text(TextId::FavoritesIsFavorite));
     ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
     ui.lineAnswers = {std::string("Zebra")};
     EXPECT_TRUE(frame->command(commandNumber(CommandId::addFavorite)));
@@ -125,13 +125,13 @@ TEST_F(AnnotationsWindow, AFavoritesFileThatCannotBeReadIsNotWrittenOver)
     const std::string newer = "favoritesfile\t7\n[Favorites]\n1|2|0|From a newer program|Manuals|Zebra guide|\n";
     writeFile(favoritesFile(), newer);
     start();
-    const std::vector<unsigned long> shownAtStart = ui.messageIds();
+    const std::vector<TextId> shownAtStart = ui.messageIds();
     EXPECT_NE(std::find(shownAtStart.begin(), shownAtStart.end(), ErrorTextId(FavVersionError)), shownAtStart.end());
     ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
     ui.lineAnswers = {std::string("Mine")};
     EXPECT_TRUE(frame->command(commandNumber(CommandId::addFavorite)));
     EXPECT_TRUE(ui.lines.empty()) << "no name is asked for a favorite that cannot be kept";
-    EXPECT_EQ(ui.messageIds().back(), 12104u);
+    EXPECT_EQ(ui.messageIds().back(), TextId::FavoritesFileNotReadNotAdded);
     EXPECT_EQ(readFile(favoritesFile()), newer);
     frame.reset(); // closing does not write it either
     EXPECT_EQ(readFile(favoritesFile()), newer);
@@ -159,7 +159,7 @@ TEST_F(AnnotationsWindow, TheFavoritesMenuListsTheFirstTwentyAndOpensOneWithACli
 
     // A favorite whose book has gone says so.
     listedFavorites()[1]->trigger();
-    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{12127});
+    EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::FavoriteBookGone});
     EXPECT_NE(ui.messages[0].text.find("\"Gone\""), std::string::npos);
 }
 
@@ -170,7 +170,7 @@ TEST_F(AnnotationsWindow, WithoutFavoritesTheMenuSaysSo)
     QMenu* menu = frame->menu(MenuPlace::favorites);
     ASSERT_TRUE(menu);
     const QAction* last = menu->actions().back();
-    EXPECT_EQ(last->text().toStdString(), LoadStringA(12103));
+    EXPECT_EQ(last->text().toStdString(), libraxis::text(TextId::FavoritesNone));
     EXPECT_FALSE(last->isEnabled());
 }
 
@@ -295,13 +295,13 @@ TEST_F(AnnotationsWindow, ACommentIsKeptShownAgainMarkedAndExported)
     EXPECT_TRUE(frame->command(commandNumber(CommandId::popUpEditComment)));
     EXPECT_EQ(readFile(commentFile), "1\nZebra guide\nZ-1\n\nzebra.zzt\nyes\t\nyes\t\nno\tno index\nyes\t\nyes\t\n"
                                      "yes\t\nGood for a start\n[End]\n");
-    EXPECT_EQ(marksShown("Zebra guide").toStdString(), LoadStringA(12124));
+    EXPECT_EQ(marksShown("Zebra guide").toStdString(), libraxis::text(TextId::FavoritesHasComment));
 
     // Shown again when the window opens again, and after a restart.
     frame.reset();
     begin();
     ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
-    EXPECT_EQ(marksShown("Zebra guide").toStdString(), LoadStringA(12124));
+    EXPECT_EQ(marksShown("Zebra guide").toStdString(), libraxis::text(TextId::FavoritesHasComment));
     EXPECT_TRUE(frame->command(commandNumber(CommandId::editComment)));
     EXPECT_EQ(ui.comments.back(), edited);
 
@@ -318,7 +318,7 @@ TEST_F(AnnotationsWindow, ACommentIsKeptShownAgainMarkedAndExported)
     ui.saveFileAnswers = {notesPath() + "COMMENTS.TXT"};
     EXPECT_TRUE(frame->command(commandNumber(CommandId::exportComments)));
     EXPECT_EQ(readFile(notesPath() + "COMMENTS.TXT"), readFile(commentFile));
-    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10100});
+    EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::CommentsExported});
     EXPECT_NE(ui.messages[0].text.find(notesPath() + "COMMENTS.TXT"), std::string::npos);
 }
 

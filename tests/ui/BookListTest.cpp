@@ -2,6 +2,7 @@
 // over every active bookshelf; the options kept for the run; a cancelled
 // filling; opening an entry from a list; and the windows driven with keys.
 
+#include "common/TextId.h"
 #include "ui/BookList.h"
 #include "ui/BookListDialogs.h"
 #include "ui/MainWindowFixture.h"
@@ -92,7 +93,7 @@ TEST_F(MainWindow, BookIndexListsTheVisibleBooksOfEveryBookshelfAndOpensThem)
     frame->menuAction(CommandId::bookIndex)->trigger();
     ASSERT_EQ(ui.bookLists.size(), 1u);
     const BookListRequest& list = ui.bookLists.front();
-    EXPECT_EQ(list.title, LoadStringA(10000));
+    EXPECT_EQ(list.title, libraxis::text(TextId::BookIndexTitle));
     EXPECT_EQ(column(list, 1),
               (std::vector<std::string>{"Zebra guide", "alpha notes", "Deep book", "Packed book", "Tool book"}));
     EXPECT_EQ(column(list, 0).back(), "Tool shelf");
@@ -123,7 +124,7 @@ TEST_F(MainWindow, BookIndexTakesTheWindowsSortAndACancelledFillingShowsWhatWasC
     // Cancelled after the first bookshelf: its books, unsorted.
     EXPECT_EQ(column(ui.bookLists[1], 1),
               (std::vector<std::string>{"Zebra guide", "alpha notes", "Deep book", "Packed book"}));
-    EXPECT_EQ(ui.bookLists[1].note, LoadStringA(12212));
+    EXPECT_EQ(ui.bookLists[1].note, libraxis::text(TextId::FindBookCancelled));
 }
 
 TEST_F(MainWindow, FindBookKeepsItsOptionsForTheRunAndListsWhatMatches)
@@ -132,7 +133,7 @@ TEST_F(MainWindow, FindBookKeepsItsOptionsForTheRunAndListsWhatMatches)
     ui.findBookAnswers.push_back(FindBookFields{"BOOK", true});
     frame->menuAction(CommandId::findBook)->trigger();
     ASSERT_EQ(ui.bookLists.size(), 1u);
-    EXPECT_EQ(ui.bookLists[0].title, LoadStringA(10106));
+    EXPECT_EQ(ui.bookLists[0].title, libraxis::text(TextId::BooksFoundTitle));
     EXPECT_EQ(column(ui.bookLists[0], 1), (std::vector<std::string>{"Deep book", "Packed book", "Tool book"}));
     // The next find starts from the last one's options; Cancel lists nothing.
     frame->command(commandNumber(CommandId::findBookAgain));
@@ -150,7 +151,7 @@ TEST_F(MainWindow, MaintainListIsOfModeMaintAndOpensNothing)
     ui.bookListOpens.push_back({0});
     frame->menuAction(CommandId::maintainList)->trigger();
     ASSERT_EQ(ui.bookLists.size(), 1u);
-    EXPECT_EQ(ui.bookLists[0].title, LoadStringA(10001));
+    EXPECT_EQ(ui.bookLists[0].title, libraxis::text(TextId::MaintainListTitle));
     EXPECT_FALSE(ui.bookLists[0].open);
     // Groups too, deleted entries not; whatever the level.
     const std::vector<std::string> titles = column(ui.bookLists[0], 1);

@@ -3,6 +3,7 @@
 // from the contents, the category tab keys, and what the window says about
 // the mode and about an empty view.
 
+#include "common/TextId.h"
 #include "ui/MainWindowFixture.h"
 
 #include <QHeaderView>
@@ -51,7 +52,7 @@ TEST_F(MainWindow, ARestartShowsTheWindowAsItWasLeft)
     ASSERT_EQ(ui.lists.size(), 2u);
     EXPECT_EQ(ui.lists[0].preselected, std::vector<std::size_t>{}) << "nothing was shown before the first run";
     EXPECT_EQ(ui.lists[1].preselected, std::vector<std::size_t>{0}) << "the bookshelf shown last";
-    EXPECT_EQ(ui.lists[1].prompt, LoadStringA(10259));
+    EXPECT_EQ(ui.lists[1].prompt, libraxis::text(TextId::ChooseBookshelfToShow));
     frame->QMainWindow::show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     EXPECT_EQ(frame->size(), QSize(900, 640));
@@ -109,11 +110,11 @@ TEST_F(MainWindow, AClickOnAColumnHeadingSortsByThatColumn)
         std::string indicatorHeading; // the column that shows the sort
     };
     const Case cases[] = {
-        {LoadStringA(10211), CommandId::sortByDescription, LoadStringA(10211)},
-        {LoadStringA(10208), CommandId::sortByTitle, LoadStringA(10208)},
-        {LoadStringA(10292), CommandId::sortByDocumentNumber, LoadStringA(10292)},
+        {libraxis::text(TextId::ColumnDescription), CommandId::sortByDescription, libraxis::text(TextId::ColumnDescription)},
+        {libraxis::text(TextId::ColumnTitle), CommandId::sortByTitle, libraxis::text(TextId::ColumnTitle)},
+        {libraxis::text(TextId::ColumnPubNumber), CommandId::sortByDocumentNumber, libraxis::text(TextId::ColumnPubNumber)},
         // The revision has no order of its own: nothing changes.
-        {LoadStringA(10293), CommandId::sortByDocumentNumber, LoadStringA(10292)},
+        {libraxis::text(TextId::ColumnRevision), CommandId::sortByDocumentNumber, libraxis::text(TextId::ColumnPubNumber)},
     };
     for (const Case& c : cases) {
         int section = -1;
@@ -222,7 +223,7 @@ TEST_F(MainWindow, WithNoBookshelfShownTheWindowSaysHowToChooseOne)
     auto* stack = frame->libraryView().findChild<QStackedWidget*>();
     ASSERT_TRUE(stack);
     EXPECT_EQ(stack->currentWidget(), frame->libraryView().emptyHint());
-    EXPECT_EQ(frame->libraryView().emptyHint()->text().toStdString(), LoadStringA(12062));
+    EXPECT_EQ(frame->libraryView().emptyHint()->text().toStdString(), libraxis::text(TextId::NoBookshelfShownHint));
     toolBarButtons().at(1)->trigger();
     EXPECT_NE(stack->currentWidget(), frame->libraryView().emptyHint());
 }
@@ -235,7 +236,7 @@ TEST_F(MainWindow, ATextCutShortShowsInFullAsAToolTip)
     QTreeView* details = frame->detailsTreeView();
     int column = -1;
     for (int section = 0; section < details->header()->count(); ++section)
-        if (frame->contentsModel()->headerData(section, Qt::Horizontal).toString().toStdString() == LoadStringA(10211))
+        if (frame->contentsModel()->headerData(section, Qt::Horizontal).toString().toStdString() == libraxis::text(TextId::ColumnDescription))
             column = section;
     ASSERT_GE(column, 0);
     const auto toolTipAt = [&](int width) {

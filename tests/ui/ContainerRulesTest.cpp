@@ -13,17 +13,17 @@ TEST(SecurityFilter, MatchesOnlyItsOwnLevelExceptAllDocuments)
 {
     struct Case {
         std::uint8_t level;
-        int filter;
+        AccessType filter;
         bool matches;
     };
     const Case cases[] = {
         {16, customerDocuments, true},    {128, customerDocuments, false}, {128, serviceDocuments, true},
         {32, distributorDocuments, true}, {64, internalDocuments, true},   {16 | 128, customerDocuments, false},
-        {16 | 128, allDocuments, true},   {16, 0, false},                  {16, 6, false},
+        {16 | 128, allDocuments, true},   {16, choiceFromNumber<AccessType>(0), false},                  {16, choiceFromNumber<AccessType>(6), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(levelMatchesFilter(SecurityLevel(c.level), c.filter), c.matches)
-            << int(c.level) << " under filter " << c.filter;
+            << int(c.level) << " under filter " << numberOf(c.filter);
 }
 
 // Each mode sees its own level and those below it; "all documents" means all
@@ -35,7 +35,7 @@ TEST(SecurityFilter, AModeSeesItsOwnLevelAndThoseBelow)
     struct Case {
         Mode mode;
         std::vector<SecurityLevel> seen; // under "all documents"
-        std::vector<int> offered;        // single-level filters of the mode
+        std::vector<AccessType> offered; // single-level filters of the mode
     };
     const Case cases[] = {
         {Mode::user, {ga}, {customerDocuments}},
@@ -54,9 +54,9 @@ TEST(SecurityFilter, AModeSeesItsOwnLevelAndThoseBelow)
             EXPECT_EQ(LevelFilter(allDocuments, c.mode).matches(level), seen)
                 << "level " << int(level) << " in mode " << int(c.mode);
         }
-        for (int filter : {customerDocuments, serviceDocuments, distributorDocuments, internalDocuments}) {
+        for (AccessType filter : {customerDocuments, serviceDocuments, distributorDocuments, internalDocuments}) {
             const bool offered = std::find(c.offered.begin(), c.offered.end(), filter) != c.offered.end();
-            EXPECT_EQ(isFilterOffered(filter, c.mode), offered) << "filter " << filter << " in mode " << int(c.mode);
+            EXPECT_EQ(isFilterOffered(filter, c.mode), offered) << "filter " << numberOf(filter) << " in mode " << int(c.mode);
         }
         EXPECT_TRUE(isFilterOffered(allDocuments, c.mode));
     }
@@ -87,7 +87,7 @@ protected:
         shelf->addRecord(entry);
         return entry;
     }
-    std::vector<std::string> sortedBy(int type)
+    std::vector<std::string> sortedBy(CompareType type)
     {
         std::vector<DBRecord*> entries(shelf->allRecords.begin(), shelf->allRecords.end());
         std::stable_sort(entries.begin(), entries.end(), EntryComparator(type, shelf, library, nullptr));

@@ -51,9 +51,9 @@ TEST(QtMessageBoxes, CarryTheStandardTitleAndAnswerWithTheButtonPressed)
             text = box->text();
             box->button(c.press)->click();
         });
-        EXPECT_EQ(messageBox(ui, 10250, c.style), c.expected);
+        EXPECT_EQ(messageBox(ui, TextId::FunctionNotAvailable, c.style), c.expected);
         EXPECT_EQ(title.toStdString(), messageBoxTitle());
-        EXPECT_EQ(text.toStdString(), LoadStringA(10250));
+        EXPECT_EQ(text.toStdString(), libraxis::text(TextId::FunctionNotAvailable));
     }
 }
 
@@ -112,9 +112,9 @@ TEST(QtDialogs, OneLineEntryStartsWithItsPresetAndGivesNothingWhenCancelled)
         entry->setText("/mnt/disc");
         static_cast<QDialog*>(modal)->accept();
     });
-    EXPECT_EQ(ui.askLine({"Location", "Where is the CD?", "/media/cdrom", 0}), "/mnt/disc");
+    EXPECT_EQ(ui.askLine({"Location", "Where is the CD?", "/media/cdrom", TextId::None}), "/mnt/disc");
     whenModalShows([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
-    EXPECT_EQ(ui.askLine({"Location", "Where is the CD?", "", 0}), std::nullopt);
+    EXPECT_EQ(ui.askLine({"Location", "Where is the CD?", "", TextId::None}), std::nullopt);
 }
 
 TEST(QtDialogs, TheLocationWindowIsTitledWithTheProgramAndBrowsesForAFolder)

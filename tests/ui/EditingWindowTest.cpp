@@ -1,6 +1,7 @@
 // The editing commands of the main window in mode maint: their rows of the
 // command table, what they change in the views and in the data file, Undo.
 
+#include "common/TextId.h"
 #include "MainWindowFixture.h"
 
 #include <chrono>
@@ -195,7 +196,7 @@ TEST_F(EditingWindow, AnEditIsRefusedWhenAnotherWriterChangedTheSettingsFile)
     EXPECT_EQ(readFile(dir / "install/data/manuals.lbs"), shelfBefore);
     EXPECT_EQ(readFile(settingsFile), changedSettings);
     ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.back().text, formatMessage(10408, settingsFile));
+    EXPECT_EQ(ui.messages.back().text, formatMessage(TextId::SettingsFileChangedMeanwhile, settingsFile));
 }
 
 // A change-file run (or a bookshelf read again) ends with many changes at
@@ -254,7 +255,7 @@ TEST_F(EditingWindow, DeletingAGroupAsksFirst)
     EXPECT_TRUE(frame->command(31006));
     settle();
     EXPECT_TRUE(entry("Start"));
-    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10283});
+    EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::DeleteGroupQuestion});
 }
 
 } // namespace

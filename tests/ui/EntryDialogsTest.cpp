@@ -81,8 +81,8 @@ TEST(EntryDialogs, TheBookWindowStartsWithItsPresetsAndGivesWhatWasEntered)
 TEST(EntryDialogs, OkIsRefusedWithTheMessageOfTheFirstEmptyFieldWhichGetsTheFocus)
 {
     const EntryFormRequest request = bookRequest();
-    std::vector<unsigned long> refusals;
-    EditInfoDialog dialog(nullptr, request, [&](unsigned long id) { refusals.push_back(id); });
+    std::vector<TextId> refusals;
+    EditInfoDialog dialog(nullptr, request, [&](TextId id) { refusals.push_back(id); });
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -90,12 +90,12 @@ TEST(EntryDialogs, OkIsRefusedWithTheMessageOfTheFirstEmptyFieldWhichGetsTheFocu
     // Emptied one after another from the last one checked: each refusal names the first still empty.
     struct Case {
         QLineEdit* emptied;
-        unsigned long message;
+        TextId message;
     };
-    const Case cases[] = {{dialog.categoryField(), 10330},
-                          {dialog.descriptionField(), 10229},
-                          {dialog.titleField(), 10228},
-                          {dialog.fileNameField(), 10226}};
+    const Case cases[] = {{dialog.categoryField(), TextId::EnterCategoryNumber},
+                          {dialog.descriptionField(), TextId::EnterDescription},
+                          {dialog.titleField(), TextId::EnterTitle},
+                          {dialog.fileNameField(), TextId::EnterFileName}};
     for (const Case& c : cases) {
         c.emptied->clear();
         dialog.titleField()->setFocus(); // somewhere else than the field when it is not the title
@@ -104,7 +104,7 @@ TEST(EntryDialogs, OkIsRefusedWithTheMessageOfTheFirstEmptyFieldWhichGetsTheFocu
         refusals.clear();
         dialog.accept();
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(refusals, std::vector<unsigned long>{c.message});
+        EXPECT_EQ(refusals, std::vector<TextId>{c.message});
         EXPECT_EQ(QApplication::focusWidget(), c.emptied);
     }
     fill(dialog);
@@ -120,8 +120,8 @@ TEST(EntryDialogs, TheGroupWindowAsksForTitleAndDescriptionOnly)
     request.kind = EntryKind::group;
     request.groups = {{"Start", 1}};
     request.securityLevels = {{"ga", 16}};
-    std::vector<unsigned long> refusals;
-    EditGroupDialog dialog(nullptr, request, [&](unsigned long id) { refusals.push_back(id); });
+    std::vector<TextId> refusals;
+    EditGroupDialog dialog(nullptr, request, [&](TextId id) { refusals.push_back(id); });
     EXPECT_FALSE(dialog.fileNameField());
     EXPECT_FALSE(dialog.categoryField());
     EXPECT_FALSE(dialog.browseButton());
@@ -131,7 +131,7 @@ TEST(EntryDialogs, TheGroupWindowAsksForTitleAndDescriptionOnly)
     dialog.descriptionField()->setText("A group");
     dialog.groupBox()->setCurrentIndex(1);
     dialog.accept();
-    EXPECT_EQ(refusals, (std::vector<unsigned long>{10228, 10229}));
+    EXPECT_EQ(refusals, (std::vector<TextId>{TextId::EnterTitle, TextId::EnterDescription}));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.values().group, 1);
 }
@@ -211,7 +211,7 @@ TEST(EntryDialogs, ThroughThePortOkGivesTheValuesAndCancelNothing)
         modal->findChild<QPushButton*>("ok")->click();
     });
     EXPECT_FALSE(ui.editEntry(request));
-    EXPECT_EQ(shown.toStdString(), LoadStringA(10226));
+    EXPECT_EQ(shown.toStdString(), libraxis::text(TextId::EnterFileName));
 }
 
 TEST(EntryDialogs, TheNewContainerWindowGivesArchiveOrDirectoryAndPath)
@@ -273,8 +273,8 @@ protected:
             row.fileName = QString(title).toLower().toStdString() + ".zzt";
             request.rows.push_back(row);
         }
-        request.passesFilter = [this](std::size_t row, int filter) {
-            return filter == 5 || (filter == 1) == (levels[row] == 1);
+        request.passesFilter = [this](std::size_t row, AccessType filter) {
+            return filter == allDocuments || (filter == customerDocuments) == (levels[row] == 1);
         };
         request.act = [this](std::size_t row) {
             acted.push_back(row);
@@ -291,7 +291,7 @@ TEST_F(BookSelection, ListsWhatItsFilterPassesInItsSortOrder)
 {
     BookSelectDlg dialog(nullptr, request);
     EXPECT_EQ(dialog.listedRows(), (std::vector<std::size_t>{0, 1, 3})); // customer documents first
-    dialog.setFilter(5);
+    dialog.setFilter(allDocuments);
     EXPECT_EQ(dialog.listedRows(), (std::vector<std::size_t>{0, 1, 2, 3}));
     dialog.setSort(BookRowModel::title);
     EXPECT_EQ(dialog.listedRows(), (std::vector<std::size_t>{1, 3, 2, 0}));

@@ -74,7 +74,7 @@ protected:
         return entry;
     }
 
-    void fill(int filter, const EntryComparator* order = nullptr)
+    void fill(AccessType filter, const EntryComparator* order = nullptr)
     {
         model.fill(
             shelf->records,
@@ -105,8 +105,8 @@ protected:
 
 TEST_F(EntryTree, ShowsExactlyTheEntriesTheContainerRulesAllowUnderEveryFilter)
 {
-    for (const int filter :
-         {int(customerDocuments), int(serviceDocuments), int(internalDocuments), int(allDocuments), 0}) {
+    for (const AccessType filter : {customerDocuments, serviceDocuments, internalDocuments, allDocuments,
+                                    choiceFromNumber<AccessType>(0)}) {
         fill(filter);
         // Shown: valid, and every group above it valid too.
         std::set<const DBRecord*> expected;
@@ -124,7 +124,7 @@ TEST_F(EntryTree, ShowsExactlyTheEntriesTheContainerRulesAllowUnderEveryFilter)
                 EXPECT_EQ(entryAt(index), entry);
                 EXPECT_EQ(entryAt(index.parent()), entry->parentGroup) << entry->title;
             }
-        EXPECT_EQ(shown, expected) << "filter " << filter;
+        EXPECT_EQ(shown, expected) << "filter " << numberOf(filter);
     }
 }
 

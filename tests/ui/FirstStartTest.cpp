@@ -97,7 +97,7 @@ TEST(ChangePasswordWindow, OkWaitsForBothFieldsAndAMismatchKeepsTheWindowAndItsF
         QTest::mouseClick(ok, Qt::LeftButton);
     });
     EXPECT_EQ(ui.askNewPassword(), "secret");
-    EXPECT_EQ(steps, (std::vector<std::string>{"message: " + LoadStringA(10219), "still open"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"message: " + libraxis::text(TextId::PasswordsDiffer), "still open"}));
 }
 
 TEST(ChangePasswordWindow, CancelGivesNoPassword)
@@ -241,7 +241,7 @@ TEST_F(Splash, TheFirstWindowAfterItWaitsUntilItHasClosed)
         order.push_back(SplashWindow::current() ? "message over the splash" : "message after the splash");
         static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
     });
-    messageBox(ui, 10250, MessageStyle::information());
+    messageBox(ui, TextId::FunctionNotAvailable, MessageStyle::information());
     EXPECT_EQ(order, (std::vector<std::string>{"splash clicked", "message after the splash"}));
 }
 
@@ -338,7 +338,7 @@ TEST_F(SampleFirstStart, EachProtectedModeOpensWithItsDocumentedPasswordWithoutA
         ui.passwordAnswers = {std::string("wrong"), std::string(c.password)};
         EXPECT_EQ(start(ui, {c.argument}), StartupOutcome::Interactive);
         EXPECT_EQ(frame->application().access().mode(), c.mode);
-        EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10220}) << "only the wrong password is said";
+        EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::WrongPassword}) << "only the wrong password is said";
         frame.reset();
     }
 }
@@ -351,7 +351,7 @@ TEST_F(SampleFirstStart, TheSplashNamesTheModeAndTheInstalledRelease)
     SplashWindow* splash = SplashWindow::current();
     ASSERT_TRUE(splash);
     EXPECT_EQ(splash->parentWidget(), frame.get());
-    EXPECT_EQ(splash->firstLine().toStdString(), replaceCompanyMacro(LoadStringA(10239)));
+    EXPECT_EQ(splash->firstLine().toStdString(), replaceCompanyMacro(libraxis::text(TextId::SplashUser)));
     EXPECT_EQ(splash->secondLine().toStdString(), splashSecondLine(frame->application()));
     EXPECT_EQ(splash->secondLine().toStdString().rfind("LXS0100   ", 0), 0u) << "the sample's installed release";
 }

@@ -228,7 +228,7 @@ TEST(InstallationDialogs, ReleaseNotesWithoutAViewerGiveAWarning)
         }
     });
     dialog.releaseNotesButton()->click();
-    EXPECT_EQ(warning, replace(LoadStringA(10269), "%s", notes));
+    EXPECT_EQ(warning, replace(libraxis::text(TextId::NoViewer), "%s", notes));
 }
 
 TEST(InstallationDialogs, SummaryShowsTheCountsAndItsDetailsListTheUpdateLog)
@@ -345,7 +345,7 @@ TEST(InstallationDialogs, DetailsAreOfferedOnlyWithAnUpdateLogAndSayWhenItIsMiss
     DetailsDlg details(nullptr, missing);
     EXPECT_FALSE(details.logRead());
     EXPECT_EQ(details.table()->rowCount(), 0);
-    EXPECT_EQ(details.message(), replace(LoadStringA(10299), "%s", missing));
+    EXPECT_EQ(details.message(), replace(libraxis::text(TextId::FileNotFound), "%s", missing));
 }
 
 TEST(InstallationDialogs, PackageLocationsComeBackAsEdited)
@@ -398,7 +398,7 @@ TEST(InstallationDialogs, InstalledReleasesShowOneRowPerReleaseUnderTheirHeading
         static_cast<QDialog*>(modal)->reject();
     });
     ui.showInstalledReleases({{"ABC0100", "Release one", "20260101"}, {"XYZ0200", "Unknown", "20260301"}});
-    EXPECT_EQ(headings, (std::vector<std::string>{LoadStringA(10354), LoadStringA(10355), LoadStringA(10356)}));
+    EXPECT_EQ(headings, (std::vector<std::string>{libraxis::text(TextId::ColumnReleaseId), libraxis::text(TextId::ColumnName), libraxis::text(TextId::ColumnInstalledOn)}));
     EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"ABC0100", "Release one", "20260101"},
                                                             {"XYZ0200", "Unknown", "20260301"}}));
 }

@@ -45,7 +45,7 @@ TEST_F(MainWindow, ShowsTheCategoriesTreeAndContentsOfTheChosenBookshelf)
     EXPECT_EQ(texts(frame->treeModel(), treeRow("Start")),
               (std::vector<std::string>{"Zebra guide", "alpha notes", "Nested"}));
     EXPECT_EQ(texts(frame->treeModel(), treeRow("Nested")), std::vector<std::string>{"Deep book"});
-    EXPECT_EQ(treeTitle(), "Manuals " + LoadStringA(10227));
+    EXPECT_EQ(treeTitle(), "Manuals " + libraxis::text(TextId::FilterTitleCustomer));
 
     const auto buttons = toolBarButtons();
     ASSERT_EQ(buttons.size(), 3u);
@@ -71,12 +71,12 @@ TEST_F(MainWindow, SelectingInTheTreeFillsTheContents)
     EXPECT_EQ(contentsTitle(), "Contents of Getting started");
     ASSERT_TRUE(frame->selectInTree(entry("Zebra guide")));
     EXPECT_EQ(texts(frame->contentsModel()), std::vector<std::string>{"Zebra guide"});
-    EXPECT_EQ(contentsTitle(), LoadStringA(10295));
+    EXPECT_EQ(contentsTitle(), libraxis::text(TextId::ContentsTitle));
     EXPECT_EQ(frame->selectedContentsEntry(), entry("Zebra guide"));
     // The details columns of mode user, and the book's texts in them.
     auto* contents = frame->contentsModel();
     ASSERT_EQ(contents->columnCount(), 5);
-    EXPECT_EQ(contents->headerData(1, Qt::Horizontal).toString().toStdString(), LoadStringA(10208));
+    EXPECT_EQ(contents->headerData(1, Qt::Horizontal).toString().toStdString(), libraxis::text(TextId::ColumnTitle));
     EXPECT_EQ(contents->index(0, 2).data().toString().toStdString(), "about Zebra guide");
     EXPECT_EQ(contents->index(0, 3).data().toString().toStdString(), "Z-1");
 }
@@ -106,7 +106,7 @@ TEST_F(MainWindow, FilterSortAndViewCommandsChangeWhatIsShown)
     ASSERT_TRUE(test::enterMode(frame->application(), ui, Mode::service));
     EXPECT_TRUE(frame->command(31021)); // all documents
     EXPECT_EQ(tabs(), (std::vector<std::string>{"Guides", "Service", "Old"}));
-    EXPECT_EQ(treeTitle(), "Manuals " + LoadStringA(10235));
+    EXPECT_EQ(treeTitle(), "Manuals " + libraxis::text(TextId::FilterTitleAll));
     EXPECT_EQ(texts(frame->treeModel(), treeRow("Start")),
               (std::vector<std::string>{"Zebra guide", "alpha notes", "Service manual", "Nested"}));
 
@@ -132,7 +132,7 @@ TEST_F(MainWindow, FilterSortAndViewCommandsChangeWhatIsShown)
     EXPECT_TRUE(frame->command(31025));
     EXPECT_EQ(frame->iconListView()->viewMode(), QListView::ListMode);
     EXPECT_TRUE(frame->menuAction(31025)->isChecked());
-    EXPECT_EQ(frame->currentView(), 2);
+    EXPECT_EQ(frame->currentView(), nameView);
     EXPECT_FALSE(frame->command(31044)); // passed on
 }
 
@@ -203,7 +203,7 @@ TEST_F(MainWindow, ClosingWaitsForTheViewerOfAnExtractedCopyAndThenDeletesIt)
 
     EXPECT_FALSE(frame->close());
     ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.back().text, replaceProgramMacro(LoadStringA(10361)));
+    EXPECT_EQ(ui.messages.back().text, replaceProgramMacro(libraxis::text(TextId::CannotCloseWhileDocumentOpen)));
     EXPECT_EQ(ui.messages.back().title, messageBoxTitle());
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(std::filesystem::exists(copy));
@@ -223,15 +223,15 @@ TEST_F(MainWindow, AViewerThatFailsInItsOwnThreadIsToldByTheWindow)
     const std::string reader = dir / "viewers/reader";
     struct Case {
         std::int64_t result; // the status of the viewer of the copy; -1: it could not be started
-        unsigned long message;
+        TextId message;
         std::string text;
     };
     const Case cases[] = {
-        {4, 10421,
+        {4, TextId::ViewerEnded,
          copy + " could not be shown: the command " + reader + " " + copy
              + " ended at once with status 4. Most likely no application is set up for this kind of file; choose "
                "one as the desktop's default (for example with xdg-mime default), then open the entry again."},
-        {-1, 10420,
+        {-1, TextId::ViewerNotStarted,
          copy + " could not be shown: the program " + reader + " " + copy
              + " could not be started. Install it, or choose another application for this kind of file as the "
                "desktop's default, then open the entry again."},
@@ -244,7 +244,7 @@ TEST_F(MainWindow, AViewerThatFailsInItsOwnThreadIsToldByTheWindow)
         ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
         // The viewer's thread has ended; the window tells the user from its own thread.
         QCoreApplication::sendPostedEvents();
-        ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{c.message});
+        ASSERT_EQ(ui.messageIds(), std::vector<TextId>{c.message});
         EXPECT_EQ(ui.messages[0].text, c.text);
         EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Error);
         EXPECT_TRUE(frame->application().viewers().takeFailures().empty());
@@ -256,7 +256,7 @@ TEST_F(MainWindow, AViewerThatFailsInItsOwnThreadIsToldByTheWindow)
     launcher.earlyExit = 4;
     frame->openEntry(entry("Zebra guide"));
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10421});
+    EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::ViewerEnded});
 }
 
 TEST_F(MainWindow, BookshelvesSwitchByToolBarAndFallBackWhenAFileIsMissing)
@@ -315,7 +315,7 @@ TEST_F(MainWindow, TheToolBarFollowsTheBookshelvesTheCommandsChange)
     bitmap.bookshelf = "Tools";
     bitmap.fieldName = "Bitmap";
     bitmap.newValue = "$+HOME.\\red.bmp";
-    ASSERT_EQ(processor.processACmd(&bitmap, message), 1) << message;
+    ASSERT_EQ(processor.processCommand(&bitmap, message), 1) << message;
     EXPECT_EQ(app.library().findBookshelf("Tools")->bitmapName, "$+HOME.\\red.bmp");
     ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manual shelf", "Tool shelf", "Broken shelf"}));
     EXPECT_EQ(toolBarButtons()[1]->icon().pixmap(8, 8).toImage().pixelColor(0, 0), QColor(Qt::red));
@@ -324,13 +324,13 @@ TEST_F(MainWindow, TheToolBarFollowsTheBookshelvesTheCommandsChange)
     // in the list; the shown bookshelf's button stays latched.
     DeleteBookshelfCmd removal;
     removal.bookshelf = "Tools";
-    ASSERT_EQ(processor.processACmd(&removal, message), 1) << message;
+    ASSERT_EQ(processor.processCommand(&removal, message), 1) << message;
     EXPECT_EQ(buttonTexts(), (std::vector<std::string>{"Manual shelf", "Broken shelf"}));
     AddBookshelfCmd addition;
     addition.bookshelf = "Samples";
     addition.dataFileName = "$+HOME.\\data\\samples.lbs";
     addition.description = "Sample shelf";
-    ASSERT_EQ(processor.processACmd(&addition, message), 1) << message;
+    ASSERT_EQ(processor.processCommand(&addition, message), 1) << message;
     ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manual shelf", "Broken shelf", "Sample shelf"}));
     EXPECT_EQ(toolBarButtons()[2]->toolTip().toStdString(), "Sample shelf");
     EXPECT_TRUE(toolBarButtons()[0]->isChecked());
@@ -348,13 +348,13 @@ TEST_F(MainWindow, TheToolBarFollowsTheBookshelvesTheCommandsChange)
     early.dataFileName = "$+HOME.\\data\\early.lbs";
     early.bookshelfNumber = 9;
     early.addBeforeEntryNumber = "3";
-    ASSERT_EQ(processor.processACmd(&early, message), 1) << message;
+    ASSERT_EQ(processor.processCommand(&early, message), 1) << message;
     ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manual shelf", "Early", "Broken shelf", "Sample shelf"}));
     EditIniHeaderCmd earlyBitmap;
     earlyBitmap.bookshelf = "Early";
     earlyBitmap.fieldName = "Bitmap";
     earlyBitmap.newValue = "$+HOME.\\red.bmp";
-    ASSERT_EQ(processor.processACmd(&earlyBitmap, message), 1) << message;
+    ASSERT_EQ(processor.processCommand(&earlyBitmap, message), 1) << message;
     ASSERT_EQ(buttonTexts(), (std::vector<std::string>{"Manual shelf", "Early", "Broken shelf", "Sample shelf"}));
     EXPECT_EQ(toolBarButtons()[1]->icon().pixmap(8, 8).toImage().pixelColor(0, 0), QColor(Qt::red));
     toolBarButtons()[1]->trigger();
@@ -371,7 +371,7 @@ TEST_F(MainWindow, ADamagedBookshelfIsShownReadOnlyWithHowToRepairIt)
     toolBarButtons()[1]->trigger();
     EXPECT_EQ(frame->application().library().getSystem(), "Tools") << "what was read is shown";
     EXPECT_EQ(texts(frame->treeModel()), std::vector<std::string>{"Tool book"});
-    ASSERT_EQ(ui.messageIds(), std::vector<unsigned long>{11046});
+    ASSERT_EQ(ui.messageIds(), std::vector<TextId>{TextId::DamagedBookshelf});
     const std::string& told = ui.messages[0].text;
     EXPECT_NE(told.find(dir / "install/data/tools.lbs"), std::string::npos) << told;
     EXPECT_NE(told.find("line 3"), std::string::npos) << told;
@@ -414,10 +414,10 @@ TEST_F(MainWindow, DetailColumnsKeepTheHeadingTheyWereMadeWith)
     };
     frame->libraryView().createAllColumnsFor(Mode::service);
     EXPECT_EQ(headings().size(), 9u);
-    EXPECT_EQ(headings()[6], LoadStringA(10214));
+    EXPECT_EQ(headings()[6], libraxis::text(TextId::ColumnSecurityLevel));
     frame->libraryView().createAllColumnsFor(Mode::maint);
-    EXPECT_EQ(headings()[6], LoadStringA(10214));
-    EXPECT_EQ(headings().back(), LoadStringA(10216));
+    EXPECT_EQ(headings()[6], libraxis::text(TextId::ColumnSecurityLevel));
+    EXPECT_EQ(headings().back(), libraxis::text(TextId::ColumnChangeId));
     frame->libraryView().createAllColumnsFor(Mode::lite);
     EXPECT_EQ(headings().size(), 5u);
 }

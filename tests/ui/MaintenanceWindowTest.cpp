@@ -2,6 +2,7 @@
 // help: the commands of the main window with scripted answers, and the Qt
 // windows themselves driven as a user would.
 
+#include "common/TextId.h"
 #include "ui/MainWindowFixture.h"
 
 #include "common/FileUtil.h"
@@ -68,7 +69,7 @@ TEST_F(MainWindow, ADeletedBookshelfLosesItsButtonAndGetsItBackAtItsPlace)
     // The shown bookshelf is refused.
     ui.listAnswers.push_back(ListAnswer{{0}, false});
     frame->command(commandNumber(CommandId::deleteBookshelf));
-    EXPECT_EQ(ui.messages.back().text, LoadStringA(10267));
+    EXPECT_EQ(ui.messages.back().text, libraxis::text(TextId::ShownBookshelfCannotBeDeleted));
     EXPECT_EQ(toolBarButtons().size(), 3u);
 
     ui.listAnswers.push_back(ListAnswer{{1}, false});
@@ -92,7 +93,7 @@ TEST_F(MainWindow, ChangeContainerMovesTheShownBooksWhichStillOpen)
     ui.locationAnswers.push_back(dir / "moved/");
     frame->command(commandNumber(CommandId::copyBookshelf));
     EXPECT_EQ(ui.locations.back().entry, dir / "install/data/");
-    EXPECT_EQ(ui.messages.back().text, LoadStringA(12524));
+    EXPECT_EQ(ui.messages.back().text, libraxis::text(TextId::BookshelfCopyFinished));
     EXPECT_TRUE(exists(dir / "moved/books/zebra.zzt"));
     EXPECT_FALSE(exists(dir / "install/books/zebra.zzt"));
     auto* zebra = static_cast<BookRecord*>(entry("Zebra guide"));
@@ -113,7 +114,7 @@ TEST_F(MainWindow, ACancelledChangeContainerSaysSoAndKeepsTheRestWhereItWas)
     ui.locationAnswers.push_back(dir / "moved");
     ui.cancelProgressAfterSteps = 1;
     frame->command(commandNumber(CommandId::copyBookshelf));
-    EXPECT_EQ(ui.messages.back().text, LoadStringA(12525));
+    EXPECT_EQ(ui.messages.back().text, libraxis::text(TextId::BookshelfCopyNotCompleted));
     EXPECT_TRUE(exists(dir / "install/books/zebra.zzt"));
     EXPECT_EQ(static_cast<BookRecord*>(entry("Zebra guide"))->containerIndex, 0);
 }
@@ -127,21 +128,21 @@ TEST_F(MainWindow, PreferencesAreStoredAppliedAndUsedAtTheNextStart)
     ASSERT_EQ(ui.preferencesRequests.size(), 1u);
     EXPECT_FALSE(ui.preferencesRequests[0].offerFilter); // mode user
     EXPECT_EQ(ui.preferencesRequests[0].values, app.registry().initialPreferences());
-    EXPECT_EQ(frame->currentView(), int(detailsView));
+    EXPECT_EQ(frame->currentView(), detailsView);
 
-    ui.preferencesAnswers.push_back(ViewPreferences{1, nameView, 1, compareTitles, false});
+    ui.preferencesAnswers.push_back(ViewPreferences{1, nameView, customerDocuments, compareTitles, false});
     frame->command(commandNumber(CommandId::preferences));
-    EXPECT_EQ(frame->currentView(), int(nameView));
-    EXPECT_EQ(frame->libraryView().sort(), int(compareTitles));
+    EXPECT_EQ(frame->currentView(), nameView);
+    EXPECT_EQ(frame->libraryView().sort(), compareTitles);
     EXPECT_FALSE(frame->bookshelfToolBar()->isVisibleTo(frame.get()));
     EXPECT_EQ(app.registry().iconTitleSetting, 1);
 
     settings = readFile(dir / "install/bin/libraxis.ini");
     frame.reset();
     start();
-    EXPECT_EQ(frame->currentView(), int(nameView));
-    EXPECT_EQ(frame->libraryView().sort(), int(compareTitles));
-    EXPECT_EQ(frame->application().registry().initialPreferences(), (ViewPreferences{1, nameView, 1, compareTitles, false}));
+    EXPECT_EQ(frame->currentView(), nameView);
+    EXPECT_EQ(frame->libraryView().sort(), compareTitles);
+    EXPECT_EQ(frame->application().registry().initialPreferences(), (ViewPreferences{1, nameView, customerDocuments, compareTitles, false}));
 
     // Mode lite has no preferences.
     ASSERT_EQ(frame->application().access().setMode(Mode::lite, ui, frame->notifier()), 1);
@@ -162,7 +163,7 @@ TEST_F(MainWindow, SettingsAndDirectoriesChangeWhatTheyShow)
     EXPECT_EQ(app.registry().notesExtension, "md");
     frame->command(commandNumber(CommandId::settings)); // an empty extension is refused
     EXPECT_EQ(app.registry().notesExtension, "md");
-    EXPECT_EQ(ui.messages.back().text, LoadStringA(12568));
+    EXPECT_EQ(ui.messages.back().text, libraxis::text(TextId::PreferencesNotesExtensionHint));
 
     const std::string base = app.paths().getAppBasePath();
     ui.directoriesAnswers = {std::nullopt, DirectoryChoices{dir / "cd", base, dir / "local"}};
@@ -190,7 +191,7 @@ TEST_F(MainWindow, HelpShowsTheGuideAndSaysWhenItIsMissing)
     setUserGuidePathForTesting(toQString(dir / "nothing/user-guide.md"));
     ui.messages.clear();
     frame->command(commandNumber(CommandId::generalHelp));
-    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10246});
+    EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::HelpNotAvailable});
     setUserGuidePathForTesting({});
 }
 
@@ -221,7 +222,7 @@ TEST_F(MainWindow, OrderPrintedDocumentsWritesTheChosenBooksAfterTheOrderForm)
     frame->command(commandNumber(CommandId::orderPrintedDocuments));
     // Only the books with a document number below the group are ordered.
     EXPECT_EQ(readFile(dir / "order.txt"),
-              "Send to: Documentation orders, Box 1\n\n" + LoadStringA(12563) + "\nZ-1\t\tZebra guide\n");
+              "Send to: Documentation orders, Box 1\n\n" + libraxis::text(TextId::OrderListHeading) + "\nZ-1\t\tZebra guide\n");
     EXPECT_NE(ui.messages.back().text.find(dir / "order.txt"), std::string::npos);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), readFile(dir / "order.txt"));
 
@@ -231,7 +232,7 @@ TEST_F(MainWindow, OrderPrintedDocumentsWritesTheChosenBooksAfterTheOrderForm)
     EXPECT_FALSE(exists(dir / "order.txt"));
     ASSERT_TRUE(frame->selectInTree(entry("alpha notes")));
     frame->command(commandNumber(CommandId::orderPrintedDocuments));
-    EXPECT_EQ(ui.messages.back().text, LoadStringA(12567));
+    EXPECT_EQ(ui.messages.back().text, libraxis::text(TextId::OrderNothingToOrder));
 }
 
 TEST(PreferencesWindows, TheBoxesOfferTheChoicesAndGiveTheirValues)
@@ -250,7 +251,7 @@ TEST(PreferencesWindows, TheBoxesOfferTheChoicesAndGiveTheirValues)
     PreferencesDlg user(nullptr, ViewPreferences{0, detailsView, serviceDocuments, compareNone, true});
     EXPECT_EQ(user.filterBox(), nullptr);
     EXPECT_EQ(user.viewBox()->currentText().toStdString(), "List");
-    EXPECT_EQ(user.values().filter, int(serviceDocuments));
+    EXPECT_EQ(user.values().filter, serviceDocuments);
 }
 
 TEST(PreferencesWindows, DirectoriesAndBookshelfFilesAreChosenWithBrowse)

@@ -136,7 +136,7 @@ TEST_F(SampleInstallation, TheAllDocumentsFilterShowsWhatTheModeMaySee)
     // A filter of a level above the mode shows what the mode may see instead.
     ASSERT_TRUE(test::enterMode(frame->application(), ui, Mode::distributor));
     frame->command(31002); // service documents
-    EXPECT_EQ(frame->libraryView().filter(), 5);
+    EXPECT_EQ(frame->libraryView().filter(), allDocuments);
     EXPECT_EQ(tabs(), (std::vector<std::string>{"Guides", "Tutorials", "Distributor"}));
 }
 
@@ -154,7 +154,7 @@ TEST_F(SampleInstallation, ItsFavoritesAreListedAndMarkedFromTheStart)
             listed.push_back(action->text().toStdString());
     EXPECT_EQ(listed, std::vector<std::string>{"&1 Quick start"});
     const QModelIndex quickStart = frame->treeModel()->index(1, 0, frame->treeModel()->index(0, 0));
-    EXPECT_EQ(quickStart.data(Qt::AccessibleDescriptionRole).toString().toStdString(), LoadStringA(12125));
+    EXPECT_EQ(quickStart.data(Qt::AccessibleDescriptionRole).toString().toStdString(), libraxis::text(TextId::FavoritesIsFavorite));
     EXPECT_TRUE(std::filesystem::exists(dir / "sample/bin/ipf.ini"));
 }
 

@@ -3,6 +3,7 @@
 // sortable, Enter opening a place, errors of the database shown with what to
 // check; and the component itself loaded as the search command loads it.
 
+#include "common/TextId.h"
 #include "search/SearchHandOver.h"
 #include "searchcomponent/SearchWindow.h"
 
@@ -47,7 +48,7 @@ public:
         opened.push_back(place.bookTitle + "@" + std::to_string(place.page));
         return true;
     }
-    std::string text(unsigned long id) override { return "T" + std::to_string(id) + " %s %s %d %d"; }
+    std::string text(TextId id) override { return "T" + std::to_string(static_cast<unsigned long>(id)) + " %s %s %d %d"; }
 
     std::vector<SearchPlace> places{
         {"pump", 1, 1, 4, 0, 4, "Manual shelf", "Pump guide"},

@@ -1,3 +1,4 @@
+#include "common/TextId.h"
 #include "viewing/AnnotationCommands.h"
 #include "viewing/Annotations.h"
 
@@ -212,7 +213,7 @@ TEST_F(AnnotationCommandsTest, NotesAreShownInTheirViewer)
     GroupRecord group;
     group.title = "Tools";
     EXPECT_EQ(commands.viewNotes(&group), 1); // no viewer for "txt"
-    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10269});
+    EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::NoViewer});
     EXPECT_EQ(ui.messages[0].text, "No viewer is available to show " + dir.path() + "/local/notes/Tools.txt.");
     EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Error);
 
@@ -238,7 +239,7 @@ TEST_F(AnnotationCommandsTest, ExportWritesTheCommentWhereTheUserChoosesAndRefus
     ui.saveFileAnswers = {target};
     EXPECT_EQ(commands.fileExport(&book), 1);
     EXPECT_EQ(readFile(target), stored);
-    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10100});
+    EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::CommentsExported});
 
     // A comment that cannot be read is not exported as if it were one; a group has none.
     writeFile(dir / "local/notes/guide.crf", "2\nFrom a newer program\n");
@@ -247,7 +248,7 @@ TEST_F(AnnotationCommandsTest, ExportWritesTheCommentWhereTheUserChoosesAndRefus
     ui.saveFileAnswers = {target};
     EXPECT_EQ(commands.fileExport(&book), 0);
     EXPECT_EQ(commands.fileExport(&group), 0);
-    EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{10101, 10101}));
+    EXPECT_EQ(ui.messageIds(), (std::vector<TextId>{TextId::CommentsNotExported, TextId::CommentsNotExported}));
     EXPECT_EQ(ui.saveFileRequests.size(), 2u);
     EXPECT_EQ(readFile(target), stored);
 
@@ -256,7 +257,7 @@ TEST_F(AnnotationCommandsTest, ExportWritesTheCommentWhereTheUserChoosesAndRefus
     ui.messages.clear();
     ui.saveFileAnswers = {dir / "missing/dir/COMMENTS.TXT"};
     EXPECT_EQ(commands.fileExport(&book), 0);
-    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{12117});
+    EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::CommentsNotWritten});
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "common/TextId.h"
 #include "viewing/DocumentColors.h"
 
 #include "support/ScriptedUserInterface.h"
@@ -75,7 +76,7 @@ TEST(DocumentColors, TheColoursWindowWritesOnlyOnOk)
     FakeColorsWindow window;
 
     EXPECT_EQ(showDocColorsDlg(paths, ui, window), 0); // no ipf.ini
-    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{10103});
+    EXPECT_EQ(ui.messageIds(), std::vector<TextId>{TextId::ColourSettingsFileMissing});
 
     const std::string original = "[window]\nsize=3\n[ipfcolors]\nHyperText=255 0 0\nWindowText=bad\n";
     writeFile(dir / "bin/ipf.ini", original);

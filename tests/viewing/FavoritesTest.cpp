@@ -1,3 +1,4 @@
+#include "common/TextId.h"
 #include "viewing/Favorites.h"
 #include "viewing/FavoritesCommands.h"
 
@@ -155,7 +156,7 @@ TEST_F(FavoritesCommandsTest, AddsTheSelectedBook)
     ui.lineAnswers = {std::string("My | guide"), std::nullopt};
     EXPECT_EQ(commands.addFavoriteCmd(book), 1);
     EXPECT_EQ(ui.lines[0].title, "Add Favorite");
-    EXPECT_EQ(ui.lines[0].titleId, 0u); // the window shows the title above, not a numbered text
+    EXPECT_EQ(ui.lines[0].titleId, TextId::None); // the window shows the title above, not a numbered text
     EXPECT_EQ(ui.lines[0].prompt, "Name");
     EXPECT_EQ(ui.lines[0].entry, "Guide");
     EXPECT_EQ(readFile(dir / "app/data/lxs.fav"), "favoritesfile\t1\n[Favorites]\n3|17|0|My   guide|Manuals|Guide|\n\n");
@@ -170,7 +171,7 @@ TEST_F(FavoritesCommandsTest, LoadingShowsAnErrorAndKeepsWhatWasRead)
     EXPECT_TRUE(ui.messages.empty());
     writeFile(context.favoritesFileName, "favoritesfile\t7\n");
     commands.LoadFavoritesFile();
-    EXPECT_EQ(ui.messageIds(), std::vector<unsigned long>{ErrorTextId(FavVersionError)});
+    EXPECT_EQ(ui.messageIds(), std::vector<TextId>{ErrorTextId(FavVersionError)});
     EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Warning);
 }
 
@@ -240,7 +241,7 @@ TEST_F(FavoritesCommandsTest, TheWindowsWorkOnTheFileReadFirst)
     }),
               0);
     EXPECT_EQ(ui.lines.back().title, "Edit Favorite");
-    EXPECT_EQ(ui.lines.back().titleId, 0u);
+    EXPECT_EQ(ui.lines.back().titleId, TextId::None);
     EXPECT_EQ(ui.lines.back().entry, "Guide");
     EXPECT_EQ(readFile(context.favoritesFileName),
               "favoritesfile\t1\n[Favorites]\n3|17|0|Better name|Manuals|Guide|\n\n");
@@ -266,14 +267,14 @@ TEST_F(FavoritesCommandsTest, AddingBeforeTheFileWasReadKeepsItsFavoritesOrRefus
         const char* name;
         std::string file;
         std::string expected; // the file afterwards
-        std::vector<unsigned long> messages;
+        std::vector<TextId> messages;
     };
     const std::string kept = "favoritesfile\t1\n[Favorites]\n3|1|0|Kept|Manuals|Kept|\n\n";
     const std::string newer = "favoritesfile\t2\n[Favorites]\n3|1|0|Newer|Manuals|Newer|\n";
     const Case cases[] = {
         {"readable", kept, "favoritesfile\t1\n[Favorites]\n3|1|0|Kept|Manuals|Kept|\n3|17|0|Mine|Manuals|Guide|\n\n",
          {}},
-        {"newer version", newer, newer, {ErrorTextId(FavVersionError), 12104}},
+        {"newer version", newer, newer, {ErrorTextId(FavVersionError), TextId::FavoritesFileNotReadNotAdded}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,7 +298,7 @@ TEST_F(FavoritesCommandsTest, AFavoriteWhoseBookIsGoneSaysSoWhenOpened)
     FavoriteBookRecord noShelf{8, 1, 0, "Elsewhere", "Old", "Old"};
     EXPECT_EQ(commands.openFavorite(&gone, opener), 0);
     EXPECT_EQ(commands.openFavorite(&noShelf, opener), 0);
-    EXPECT_EQ(ui.messageIds(), (std::vector<unsigned long>{12127, 12127}));
+    EXPECT_EQ(ui.messageIds(), (std::vector<TextId>{TextId::FavoriteBookGone, TextId::FavoriteBookGone}));
     EXPECT_NE(ui.messages[0].text.find("\"Old guide\""), std::string::npos);
 }
 

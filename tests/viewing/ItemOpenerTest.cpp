@@ -1,3 +1,4 @@
+#include "common/TextId.h"
 #include "viewing/ItemOpener.h"
 
 #include "library/BookshelfRecord.h"
@@ -79,7 +80,7 @@ protected:
         shelf->addRecord(record);
         return record;
     }
-    std::vector<unsigned long> messageIds() const { return ui.script.messageIds(); }
+    std::vector<TextId> messageIds() const { return ui.script.messageIds(); }
     std::string temp() const { return desktop.temporaryDirectory() + "/"; }
     std::string home() const { return dir / "home"; }
     static std::string lastLocationKey() { return "Software\\Tests\\Libraxis\\Extraction"; }
@@ -131,7 +132,7 @@ TEST_F(Opening, NothingOpensWithoutAFileAViewerOrAContainer)
     EXPECT_EQ(opener.openItem(group), 0);
     EXPECT_EQ(opener.openItem(nullptr), 0);
     EXPECT_EQ(opener.openItemCmd(nullptr), 0);
-    EXPECT_EQ(messageIds(), (std::vector<unsigned long>{10299, 10269}));
+    EXPECT_EQ(messageIds(), (std::vector<TextId>{TextId::FileNotFound, TextId::NoViewer}));
     EXPECT_EQ(ui.script.messages[0].style.icon, MessageIcon::Warning);
     EXPECT_TRUE(recorder.records().empty());
 }
@@ -158,7 +159,7 @@ TEST_F(Opening, AnArchiveErrorIsShownAndTheViewerStillStarts)
 {
     auto* book = entry<BookRecord>(1, "absent.pdf", archive(5, dir / "pack.lcp", {{"other.pdf", "x"}}), 1);
     EXPECT_EQ(opener.openItem(book), 1);
-    EXPECT_EQ(messageIds(), std::vector<unsigned long>{ErrorTextId(LcpNotFoundError)});
+    EXPECT_EQ(messageIds(), std::vector<TextId>{ErrorTextId(LcpNotFoundError)});
 }
 
 TEST_F(Opening, AStoredNameLeadingOutOfTheTemporaryDirectoryIsRefused)
@@ -166,7 +167,7 @@ TEST_F(Opening, AStoredNameLeadingOutOfTheTemporaryDirectoryIsRefused)
     writeFile(dir / "outside.pdf", "not from the archive");
     auto* book = entry<BookRecord>(1, "..\\outside.pdf", archive(5, dir / "pack.lcp", {{"x.pdf", "x"}}), 1);
     EXPECT_EQ(opener.openItem(book), 0);
-    EXPECT_EQ(messageIds(), std::vector<unsigned long>{ErrorTextId(LcpCreateError)});
+    EXPECT_EQ(messageIds(), std::vector<TextId>{ErrorTextId(LcpCreateError)});
     EXPECT_TRUE(temporaryFiles.extractedCopies().empty());
 }
 
@@ -289,7 +290,7 @@ TEST_F(Opening, AViewerThatCannotShowTheFileIsReported)
 
     launcher.earlyExit = 4; // xdg-open finding no application ends at once with status 4
     EXPECT_EQ(opener.openItem(book), 0);
-    ASSERT_EQ(messageIds(), std::vector<unsigned long>{10421});
+    ASSERT_EQ(messageIds(), std::vector<TextId>{TextId::ViewerEnded});
     EXPECT_EQ(ui.script.messages.back().text,
               file + " could not be shown: the command " + reader + " " + file
                   + " ended at once with status 4. Most likely no application is set up for this kind of file; "
@@ -299,7 +300,7 @@ TEST_F(Opening, AViewerThatCannotShowTheFileIsReported)
     launcher.earlyExit.reset();
     launcher.result = -1; // not started at all
     EXPECT_EQ(opener.openItem(book), 0);
-    EXPECT_EQ(messageIds(), (std::vector<unsigned long>{10421, 10420}));
+    EXPECT_EQ(messageIds(), (std::vector<TextId>{TextId::ViewerEnded, TextId::ViewerNotStarted}));
     EXPECT_THAT(ui.script.messages.back().text, ::testing::StartsWith(file + " could not be shown: the program "
                                                                        + reader + " " + file + " could not be started"));
 
@@ -307,7 +308,7 @@ TEST_F(Opening, AViewerThatCannotShowTheFileIsReported)
     auto* program = entry<ProgramRecord>(2, "Guide.pdf", 0);
     ::chmod(file.c_str(), 0755);
     EXPECT_EQ(opener.openItem(program), 0);
-    EXPECT_EQ(messageIds().back(), 10420u);
+    EXPECT_EQ(messageIds().back(), TextId::ViewerNotStarted);
 
     launcher.result = 4242;
     launcher.earlyExit = 0; // ended well at once: a viewer handing the file to a running one
@@ -343,14 +344,14 @@ TEST_F(OpeningFromCd, TheRightCdIsAskedForUntilItIsInserted)
     book->cdromLabel = "DOCS2:DOCS1"; // either volume will do
     ui.script.messageAnswers = {MessageResult::Ok};
     ui.onMessage = [&](const MessageRequest& request) {
-        if (request.textId == 10301) { // the user inserts the CD, then answers OK
+        if (request.textId == TextId::InsertCd) { // the user inserts the CD, then answers OK
             volumeLabel.reset();
             insert("docs1");
             writeFile(dir / "cd/books/guide.pdf", "cd");
         }
     };
     EXPECT_EQ(opener.openItem(book), 1);
-    EXPECT_EQ(messageIds(), std::vector<unsigned long>{10301});
+    EXPECT_EQ(messageIds(), std::vector<TextId>{TextId::InsertCd});
     EXPECT_EQ(ui.script.messages[0].text, "Please insert the CD labelled DOCS2 into drive " + dir.path()
                                               + "/cd and choose OK, or choose Cancel to stop.");
     EXPECT_EQ(ui.script.messages[0].style.buttons, MessageButtons::OkCancel);
@@ -363,11 +364,11 @@ TEST_F(OpeningFromCd, AWrongCdOrAMissingFileEndsTheOpening)
 {
     struct Case {
         const char* volume;
-        std::vector<unsigned long> messages;
+        std::vector<TextId> messages;
     };
     const Case cases[] = {
-        {"WRONG", {10301}},   // the prompt is cancelled (the safe default)
-        {"DOCS1", {10299}},   // the right CD without the file
+        {"WRONG", {TextId::InsertCd}},   // the prompt is cancelled (the safe default)
+        {"DOCS1", {TextId::FileNotFound}},   // the right CD without the file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);
@@ -394,7 +395,7 @@ TEST_F(OpeningFromCd, ACdMacroIsResolvedThroughTheIdentityFile)
     test::makeDirectories(dir / "app/data");
     ASSERT_EQ(written.write(context.vidFileName), NoError);
     EXPECT_EQ(opener.LoadProperCD(dir / "cd/guide.pdf", "$+R2X."), 0);
-    EXPECT_EQ(ui.script.messages.back().textId, 11037u);
+    EXPECT_EQ(ui.script.messages.back().textId, TextId::UnknownCd);
 
     VidFile withMacro;
     withMacro.addDistribution("R2X0100", "", "today", "$+R2X.", "REL2CD", "", "", "ok");
@@ -421,7 +422,7 @@ TEST_F(Opening, ExtractSingleCopiesToTheChosenLocationSaysWhereAndShowsTheCopy)
     EXPECT_EQ(ui.script.locations[0].prompt, "Location unless modified by user");
     EXPECT_EQ(ui.script.locations[0].entry, home()); // no documents folder: the home directory
     EXPECT_EQ(readFile(dir / "dest/tools/copied.txt"), "T");
-    ASSERT_EQ(messageIds(), std::vector<unsigned long>{10440});
+    ASSERT_EQ(messageIds(), std::vector<TextId>{TextId::FileExtracted});
     EXPECT_EQ(ui.script.messages[0].text, "tool.txt was extracted to " + dir.path() + "/dest/tools/copied.txt.");
     EXPECT_EQ(ui.script.messages[0].style.icon, MessageIcon::Information);
 
@@ -493,7 +494,7 @@ TEST_F(Opening, ExtractSingleReportsACopyThatFailsOrLeavesTheLocation)
         EXPECT_EQ(opener.openItem(single), 1);
         ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
     }
-    EXPECT_EQ(messageIds(), std::vector<unsigned long>{10281});
+    EXPECT_EQ(messageIds(), std::vector<TextId>{TextId::FileNotCopied});
     EXPECT_EQ(ui.script.messages[0].text,
               "The file " + temp() + "tool.txt could not be copied to " + dir.path() + "/dest/copied.txt.");
     EXPECT_EQ(ui.script.messages[0].style.icon, MessageIcon::Error);
@@ -501,7 +502,7 @@ TEST_F(Opening, ExtractSingleReportsACopyThatFailsOrLeavesTheLocation)
     single->targetName = "..\\outside.txt";
     ui.script.locationAnswers = {dir / "dest"};
     EXPECT_EQ(opener.openItem(single), 1);
-    EXPECT_EQ(messageIds(), (std::vector<unsigned long>{10281, 10395})); // and no word of an extraction
+    EXPECT_EQ(messageIds(), (std::vector<TextId>{TextId::FileNotCopied, TextId::ExtractDestinationOutside})); // and no word of an extraction
     EXPECT_FALSE(exists(dir / "outside.txt"));
     EXPECT_EQ(recorder.waitFor(2).size(), 2u); // the copy is shown both times
     // A location where nothing went is not kept.
@@ -530,7 +531,7 @@ TEST_F(Opening, ExtractGroupExtractsTheListBelowTheLocationAndSaysWhere)
     EXPECT_EQ(readFile(dir / "out/sub/a.txt"), "A");
     EXPECT_EQ(readFile(dir / "out/b.txt"), "kept"); // an existing target is left alone
     EXPECT_FALSE(exists(dir / "escaped.txt"));
-    EXPECT_EQ(messageIds(), (std::vector<unsigned long>{10395, 10395, ErrorTextId(LcpNotFoundError), 10441}));
+    EXPECT_EQ(messageIds(), (std::vector<TextId>{TextId::ExtractDestinationOutside, TextId::ExtractDestinationOutside, ErrorTextId(LcpNotFoundError), TextId::ExtractListDone}));
     EXPECT_EQ(ui.script.messages.back().text, "The files of the extract list are in " + dir.path()
                                                   + "/out: 1 extracted now, 1 already there and left as they were.");
     ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
@@ -547,16 +548,16 @@ TEST_F(Opening, ExtractGroupRefusesABadListAndShowsNoList)
         std::string list;
         std::optional<std::string> location;
         int result;
-        std::vector<unsigned long> messages;
+        std::vector<TextId> messages;
     };
     std::string tooMany = "Libraxis_Extract_List 1\n";
     for (int i = 0; i <= 2000; ++i)
         tooMany += "a.txt|n" + std::to_string(i) + "\n";
     const Case cases[] = {
-        {"Libraxis_Extract_List 1", dir / "out", 0, {0}},         // no line break after the signature
-        {"Libraxis_Extract_List 2\na.txt|a.txt\n", dir / "out", 0, {0}},
-        {tooMany, dir / "out", 0, {0}},
-        {"", dir / "out", 1, {10442}},                             // an empty list extracts nothing
+        {"Libraxis_Extract_List 1", dir / "out", 0, {TextId::None}},         // no line break after the signature
+        {"Libraxis_Extract_List 2\na.txt|a.txt\n", dir / "out", 0, {TextId::None}},
+        {tooMany, dir / "out", 0, {TextId::None}},
+        {"", dir / "out", 1, {TextId::ExtractListEmpty}},                             // an empty list extracts nothing
         {"Libraxis_Extract_List 1\na.txt|a.txt\n", std::nullopt, 1, {}}, // cancelled
     };
     int number = 1;
@@ -573,10 +574,10 @@ TEST_F(Opening, ExtractGroupRefusesABadListAndShowsNoList)
         EXPECT_EQ(opener.openItem(group), c.result);
         ASSERT_TRUE(ThreadedViewer::waitForViewers(std::chrono::minutes(1)));
         EXPECT_EQ(messageIds(), c.messages);
-        if (c.messages == std::vector<unsigned long>{0}) {
+        if (c.messages == std::vector<TextId>{TextId::None}) {
             EXPECT_EQ(ui.script.messages[0].text, "Incorrect Extract List");
         }
-        if (c.messages == std::vector<unsigned long>{10442}) {
+        if (c.messages == std::vector<TextId>{TextId::ExtractListEmpty}) {
             EXPECT_EQ(ui.script.messages[0].text,
                       "The extract list names no files, so nothing was extracted to " + dir.path() + "/out.");
         }

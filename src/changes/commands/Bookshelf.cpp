@@ -54,7 +54,7 @@ CommandResult CommandProcessor::apply(const AddBookshelfCmd& cmd)
     context_.notifier.bookshelvesChanged();
     settingsChanged();
     if (IsError(shelf->create(cmd.dataFileName)))
-        return failed(LoadStringA(10242));
+        return failed(text(TextId::BookshelfDataFileNotSaved));
     shelf->loaded = 1; // the new data file holds what memory holds: nothing
     return succeeded(cmd.display());
 }
@@ -65,9 +65,9 @@ CommandResult CommandProcessor::deleteBookshelf(const LIFCommands& cmd, bool for
 {
     BookshelfRecord* shelf = context_.library.findBookshelf(cmd.bookshelf);
     if (shelf && isShown(shelf))
-        return failed(LoadStringA(10267));
+        return failed(text(TextId::ShownBookshelfCannotBeDeleted));
     if (!shelf)
-        return failed(formatMessage(10266, cmd.bookshelf));
+        return failed(formatMessage(TextId::BookshelfNotFound, cmd.bookshelf));
     shelf->active = 0;
     shelf->setChanged();
     if (!forever) {
@@ -157,7 +157,7 @@ CommandResult CommandProcessor::apply(const EditIniHeaderCmd& cmd)
         return failed(message);
     const std::string& value = cmd.newValue;
     if (value.empty())
-        return failed(LoadStringA(10318));
+        return failed(text(TextId::NewValueEmpty));
     // Only the keyword's length of the field name counts: "TitleX" is "Title".
     if (istartsWith(cmd.fieldName, "File")) {
         if (containedPath(context_.paths.replaceMacros(value), message).empty())
@@ -207,16 +207,16 @@ CommandResult CommandProcessor::apply(const EditIniIndexCmd& cmd)
 {
     BookshelfRecord* shelf = context_.library.findBookshelf(cmd.bookshelf);
     if (!shelf)
-        return failed(formatMessage(10266, cmd.bookshelf));
+        return failed(formatMessage(TextId::BookshelfNotFound, cmd.bookshelf));
     if (cmd.newPath.empty())
-        return failed(LoadStringA(10318));
+        return failed(text(TextId::NewValueEmpty));
     const int index = cmd.getEntryNumber();
     if (index < 0 || !shelf->isIdInUse(static_cast<unsigned>(index)))
-        return failed(formatMessage(10368, cmd.bookshelf));
+        return failed(formatMessage(TextId::DirectoryIndexNotInUse, cmd.bookshelf));
     FileContainerRecord* record = shelf->getContainerRecord(static_cast<unsigned>(index));
     const auto wanted = cmd.archive ? FileContainerRecord::archive : FileContainerRecord::directory;
     if (!record || record->recordType != wanted)
-        return failed(LoadStringA(10320));
+        return failed(text(TextId::ContainerNotFound));
     if (wanted == FileContainerRecord::archive)
         static_cast<ArchiveRecord*>(record)->path = cmd.newPath;
     else

@@ -171,8 +171,8 @@ int addEntryOfKind(CommandProcessor& processor, const AddExtractGroupCmd& cmd, s
     return processor.addExtractGroupToBookshelf(cmd.bookshelf, message, index, values, parent,
                                                 cmd.getEntryNumber(), cmd.getAddBeforeEntryNumber());
 }
-unsigned long missingContainerText(const LIFCommands&) { return 10322; }
-unsigned long missingContainerText(const AddProgramCmd&) { return 10311; }
+TextId missingContainerText(const LIFCommands&) { return TextId::DirectoryNotAdded; }
+TextId missingContainerText(const AddProgramCmd&) { return TextId::ProgramDirectoryNotAdded; }
 
 // The entry each replace command replaces: its kind, the message when the
 // bookshelf has no such entry, whether its file must lie in a directory (not
@@ -182,28 +182,28 @@ struct Replacing;
 template <>
 struct Replacing<ReplaceBookCmd> {
     static constexpr DBRecord::RecordType kind = DBRecord::book;
-    static constexpr unsigned long missingText = 10298;
+    static constexpr TextId missingText = TextId::BookNotFound;
     static constexpr bool inDirectoryOnly = true;
     static constexpr bool localCopy = true;
 };
 template <>
 struct Replacing<ReplaceProgramCmd> {
     static constexpr DBRecord::RecordType kind = DBRecord::program;
-    static constexpr unsigned long missingText = 10315;
+    static constexpr TextId missingText = TextId::ProgramNotFound;
     static constexpr bool inDirectoryOnly = false;
     static constexpr bool localCopy = false;
 };
 template <>
 struct Replacing<ReplaceExtractSingleCmd> {
     static constexpr DBRecord::RecordType kind = DBRecord::extractSingle;
-    static constexpr unsigned long missingText = 10313;
+    static constexpr TextId missingText = TextId::EntryNotFoundOrWrongKind;
     static constexpr bool inDirectoryOnly = false;
     static constexpr bool localCopy = true;
 };
 template <>
 struct Replacing<ReplaceExtractGroupCmd> {
     static constexpr DBRecord::RecordType kind = DBRecord::extractGroup;
-    static constexpr unsigned long missingText = 10313;
+    static constexpr TextId missingText = TextId::EntryNotFoundOrWrongKind;
     static constexpr bool inDirectoryOnly = false;
     static constexpr bool localCopy = true;
 };
@@ -256,11 +256,11 @@ CommandResult CommandProcessor::replaceContainedEntry(const Command& cmd)
     ContainedFile* file = containedFile(entry);
     const int index = resolveDirectory(shelf, cmd.directory, cmd.compressed);
     if (index == -1)
-        return failed(formatMessage(10322, cmd.directory, cmd.bookshelf));
+        return failed(formatMessage(TextId::DirectoryNotAdded, cmd.directory, cmd.bookshelf));
     if constexpr (Kind::inDirectoryOnly) {
         const FileContainerRecord* old = context_.library.getContainer(shelf, file->containerIndex);
         if (!old || old->recordType != FileContainerRecord::directory)
-            return failed(replace(ReplaceInternalMacros(LoadStringA(11039), REPLACE_VENDOR_MACRO), "%d", "9"));
+            return failed(replace(ReplaceInternalMacros(libraxis::text(TextId::InternalError), REPLACE_VENDOR_MACRO), "%d", "9"));
     }
     bool moves = true;
     if constexpr (Kind::localCopy)
@@ -269,7 +269,7 @@ CommandResult CommandProcessor::replaceContainedEntry(const Command& cmd)
     if (!cmd.parentGroup.empty()) {
         parent = shelf->findGroup(cmd.parentGroup);
         if (!parent)
-            return failed(formatMessage(10314, cmd.parentGroup, cmd.bookshelf));
+            return failed(formatMessage(TextId::GroupNotFound, cmd.parentGroup, cmd.bookshelf));
     }
     const EntryLineFields& line = cmd;
     forgetEntry(shelf, *entry);
@@ -330,7 +330,7 @@ bool CommandProcessor::handleLocalCopy(BookshelfRecord* shelf, DBRecord* entry, 
     }
     TwoButtonRequest question;
     question.title = "Local copy of file detected";
-    question.message = formatMessage(10369, cmd.title, oldDirectory);
+    question.message = formatMessage(TextId::LocalCopyFound, cmd.title, oldDirectory);
     question.button1 = "Replace";
     question.button2 = "CD";
     question.safeDefault = 2;
@@ -357,7 +357,7 @@ CommandResult CommandProcessor::deleteContainedEntry(const LIFCommands& cmd, con
         return failed(message);
     DBRecord* entry = program ? shelf->findProgram(line.fileName) : shelf->findBook(line.fileName);
     if (!entry)
-        return failed(formatMessage(program ? 10315 : 10298, line.fileName, cmd.bookshelf));
+        return failed(formatMessage(program ? TextId::ProgramNotFound : TextId::BookNotFound, line.fileName, cmd.bookshelf));
     const FileContainerRecord* container = context_.library.getContainer(shelf, containedFile(entry)->containerIndex);
     if (!container || container->recordType != FileContainerRecord::directory)
         return failed(message); // a file inside an archive is not this command's to delete
@@ -552,12 +552,12 @@ CommandResult CommandProcessor::apply(const ReplaceGroupCmd& cmd)
         return failed(message);
     DBRecord* entry = shelf->findRecord(cmd.getEntryNumberToReplace());
     if (!entry || !entry->isGroup())
-        return failed(formatMessage(10314, cmd.entryToReplace, cmd.bookshelf));
+        return failed(formatMessage(TextId::GroupNotFound, cmd.entryToReplace, cmd.bookshelf));
     GroupRecord* parent = nullptr;
     if (!cmd.parentGroup.empty()) {
         parent = shelf->findGroup(cmd.parentGroup);
         if (!parent)
-            return failed(formatMessage(10314, cmd.parentGroup, cmd.bookshelf));
+            return failed(formatMessage(TextId::GroupNotFound, cmd.parentGroup, cmd.bookshelf));
     }
     entry->fileName = cmd.title; // the group's name follows its title
     entry->title = cmd.title;
@@ -661,7 +661,7 @@ CommandResult CommandProcessor::apply(const DeleteGroupCmd& cmd)
         return failed(message);
     GroupRecord* group = shelf->findGroup(cmd.title);
     if (!group)
-        return failed(formatMessage(10314, cmd.title, cmd.bookshelf));
+        return failed(formatMessage(TextId::GroupNotFound, cmd.title, cmd.bookshelf));
     group->status = DBRecord::deleted;
     context_.notifier.entryChanged(*shelf, *group);
     if (!saveShelf(shelf, message))
@@ -692,7 +692,7 @@ CommandResult CommandProcessor::apply(const DeleteEntryCmd& cmd)
         return failed(message);
     DBRecord* entry = shelf->findRecord(cmd.getEntryNumber());
     if (!entry)
-        return failed(formatMessage(10105, cmd.entryNumber, cmd.bookshelf));
+        return failed(formatMessage(TextId::EntryNotFound, cmd.entryNumber, cmd.bookshelf));
     if (isContained(*entry)) {
         const FileContainerRecord* container =
             context_.library.getContainer(shelf, containedFile(entry)->containerIndex);
@@ -741,7 +741,7 @@ CommandResult CommandProcessor::apply(const EditLBSEntryCmd& cmd)
         return failed(message);
     DBRecord* entry = shelf->findRecord(cmd.getEntryNumber());
     if (!entry)
-        return failed(formatMessage(10313, cmd.entryNumber, cmd.bookshelf));
+        return failed(formatMessage(TextId::EntryNotFoundOrWrongKind, cmd.entryNumber, cmd.bookshelf));
     if (!editField(shelf, entry, cmd, message))
         return failed(message);
     return finishEntryChange(shelf, *entry, cmd, message);
@@ -760,11 +760,11 @@ int CommandProcessor::editField(BookshelfRecord* shelf, DBRecord* entry, const E
     // accepted, that the value is not empty.
     auto check = [&](bool applies, bool emptyAccepted) {
         if (!applies) {
-            message = LoadStringA(10319);
+            message = libraxis::text(TextId::FieldCannotBeChanged);
             return false;
         }
         if (!emptyAccepted && value.empty()) {
-            message = LoadStringA(10318);
+            message = libraxis::text(TextId::NewValueEmpty);
             return false;
         }
         return true;
@@ -781,7 +781,7 @@ int CommandProcessor::editField(BookshelfRecord* shelf, DBRecord* entry, const E
             return 0;
         const int index = resolveDirectory(shelf, value, file->compressed);
         if (index == -1) {
-            message = formatMessage(10322, value, shelfName);
+            message = formatMessage(TextId::DirectoryNotAdded, value, shelfName);
             return 0;
         }
         file->containerIndex = index;
@@ -790,7 +790,7 @@ int CommandProcessor::editField(BookshelfRecord* shelf, DBRecord* entry, const E
         if (!value.empty()) {
             parent = shelf->findGroup(value);
             if (!parent) {
-                message = formatMessage(10314, value, shelfName);
+                message = formatMessage(TextId::GroupNotFound, value, shelfName);
                 return 0;
             }
         }
@@ -838,7 +838,7 @@ int CommandProcessor::editField(BookshelfRecord* shelf, DBRecord* entry, const E
             return 0;
         file->compressed = value == "1" ? 1 : 0;
     } else {
-        message = LoadStringA(10319);
+        message = libraxis::text(TextId::FieldCannotBeChanged);
         return 0;
     }
     return 1;
@@ -879,7 +879,7 @@ CommandResult CommandProcessor::apply(const CopyLBSEntryCmd& cmd)
         return failed(message);
     DBRecord* entry = source->findRecord(cmd.getEntryNumber());
     if (!entry)
-        return failed(formatMessage(10313, cmd.entryNumber, cmd.bookshelf));
+        return failed(formatMessage(TextId::EntryNotFoundOrWrongKind, cmd.entryNumber, cmd.bookshelf));
     int targetShown = 0;
     BookshelfRecord* target = findAndLoadBookshelf(cmd.targetBookshelf, targetShown, message);
     if (!target)
@@ -897,7 +897,7 @@ CommandResult CommandProcessor::apply(const CopyLBSEntryCmd& cmd)
             return failed(message);
         const int index = resolveDirectory(target, container->containerPath(), file->compressed);
         if (index == -1)
-            return failed(formatMessage(10322, container->containerPath(),
+            return failed(formatMessage(TextId::DirectoryNotAdded, container->containerPath(),
                                         context_.paths.replaceMacros(cmd.targetBookshelf)));
         const NewEntryValues values = valuesOf(*entry, *file);
         const int number = cmd.getTargetEntryNumber();
@@ -906,7 +906,7 @@ CommandResult CommandProcessor::apply(const CopyLBSEntryCmd& cmd)
                                            number, -1)
                       : addProgramToBookshelf(cmd.targetBookshelf, message, index, values, nullptr, number, -1);
         if (!result)
-            return failed(formatMessage(book ? 10323 : 10324, entry->fileName, cmd.targetBookshelf));
+            return failed(formatMessage(book ? TextId::BookNotCopied : TextId::ProgramNotCopied, entry->fileName, cmd.targetBookshelf));
     } else if (entry->isGroup()) {
         GroupValues values;
         values.title = entry->title;
@@ -920,7 +920,7 @@ CommandResult CommandProcessor::apply(const CopyLBSEntryCmd& cmd)
         if (!result)
             return failed(message);
     } else {
-        return failed(LoadStringA(10319));
+        return failed(libraxis::text(TextId::FieldCannotBeChanged));
     }
     return outcome(result, cmd.display());
 }

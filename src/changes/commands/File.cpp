@@ -5,6 +5,8 @@
 
 #include "changes/commands/File.h"
 
+#include "common/TextId.h"
+
 #include "changes/CommandFields.h"
 #include "changes/CommandProcessor.h"
 #include "common/FileUtil.h"
@@ -56,7 +58,7 @@ CommandResult CommandProcessor::apply(const DeleteFileCmd& cmd)
         return failed(message);
     const bool alreadyGone = resuming() && !exists(location);
     if (!alreadyGone && !deleteFileIfLocal(path))
-        return failed(formatMessage(10316, path));
+        return failed(formatMessage(TextId::FileNotDeleted, path));
     return succeeded(cmd.display());
 }
 
@@ -88,7 +90,7 @@ CommandResult CommandProcessor::apply(const FileCopyCmd& cmd)
     const bool alreadyCopied = resuming() && sameContents(source, target);
     const bool refused = cmd.overwrite == 0 && exists(target) && !alreadyCopied;
     if (refused || fileName.empty() || !exists(source) || (!alreadyCopied && copyFile(source, target) != 0))
-        return failed(formatMessage(10281, source, target));
+        return failed(formatMessage(TextId::FileNotCopied, source, target));
     return succeeded(cmd.display());
 }
 
@@ -127,7 +129,7 @@ CommandResult CommandProcessor::apply(const FileRenameCmd& cmd)
         }
     }
     if (!renamed)
-        return failed(formatMessage(10321, oldPath, newPath));
+        return failed(formatMessage(TextId::FileNotRenamed, oldPath, newPath));
     return succeeded(cmd.display());
 }
 

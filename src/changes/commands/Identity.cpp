@@ -5,6 +5,8 @@
 
 #include "changes/commands/Identity.h"
 
+#include "common/TextId.h"
+
 #include "changes/CommandFields.h"
 #include "changes/CommandProcessor.h"
 #include "common/FileUtil.h"
@@ -59,7 +61,7 @@ CommandResult CommandProcessor::apply(const SetFileServerSiteIDCmd& cmd)
     int updated = 0;
     const std::string releasePath = context_.paths.getDataPath() + "release.chg";
     if (!exists(releasePath)) {
-        message = formatMessage(11040, releasePath);
+        message = formatMessage(TextId::FileNotFoundError, releasePath);
     } else {
         ReleaseFile releases;
         if (const ErrorCodes result = releases.read(releasePath); IsError(result)) {
@@ -74,7 +76,7 @@ CommandResult CommandProcessor::apply(const SetFileServerSiteIDCmd& cmd)
     }
     const std::string vidPath = context_.identityFilePath();
     if (!exists(vidPath)) {
-        message = formatMessage(11040, vidPath);
+        message = formatMessage(TextId::FileNotFoundError, vidPath);
     } else if (const ErrorCodes result = context_.vid.read(vidPath); IsError(result)) {
         message = ErrorAsString(result);
     } else if (DistributionID* release = context_.vid.findReleaseID(cmd.releaseID)) {

@@ -3,6 +3,8 @@
 
 #include "changes/commands/Link.h"
 
+#include "common/TextId.h"
+
 #include "changes/CommandFields.h"
 #include "changes/CommandProcessor.h"
 #include "library/BookshelfRecord.h"
@@ -41,7 +43,7 @@ CommandResult CommandProcessor::setLink(const LIFCommands& cmd, int linkNumber)
         return failed(message);
     DBRecord* entry = shelf->findRecord(cmd.getEntryNumber());
     if (!entry || entry->recordType != DBRecord::book)
-        return failed(formatMessage(10313, cmd.entryNumber, cmd.bookshelf));
+        return failed(formatMessage(TextId::EntryNotFoundOrWrongKind, cmd.entryNumber, cmd.bookshelf));
     auto* book = static_cast<BookRecord*>(entry);
     book->setLink(linkNumber);
     if (!saveShelf(shelf, message))

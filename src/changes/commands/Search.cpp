@@ -6,6 +6,8 @@
 
 #include "changes/commands/Search.h"
 
+#include "common/TextId.h"
+
 #include "changes/CommandFields.h"
 #include "changes/CommandProcessor.h"
 #include "changes/ProcessorSupport.h"
@@ -228,7 +230,7 @@ CommandResult CommandProcessor::applySearchData(const Command& cmd)
         return failed(message);
     std::string text;
     if (!exists(native) || platform::readWholeFile(native, text, fileSizeLimit::searchData) != 0)
-        return failed(formatMessage(11040, path));
+        return failed(formatMessage(TextId::FileNotFoundError, path));
     const BookshelfRecord* shelf = nullptr;
     if (addEntry) {
         shelf = context_.library.findBookshelf(cmd.bookshelf);
