@@ -124,7 +124,7 @@ SearchContext Application::searchContext(int accessType) const
     context.accessType = accessType;
     context.systemName = library_.getSystem();
     context.categoryId = library_.getActiveCategoryID();
-    context.pdfSearchIndexes = settings_.searchIndexes.count() > 0;
+    context.pdfSearchIndexes = !settings_.searchIndexes.empty();
     return context;
 }
 
@@ -180,7 +180,7 @@ ErrorCodes Application::loadIniFile(Mode& mode)
     if (!path.empty() && platform::readWholeFile(path, text, fileSizeLimit::settings) == 0)
         result = settings_.read(text, mode, library_);
     settings_.damage.path = path;
-    if (!settings_.searchIndexes.isEmpty())
+    if (!settings_.searchIndexes.empty())
         CheckSearchIndexList();
     if (settings_.damage.isDamaged()) {
         // The library holds only the part before the damaged line.

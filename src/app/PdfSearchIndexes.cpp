@@ -29,7 +29,7 @@ std::optional<std::string> firstVersionSubkey(platform::RegistryStore& store, co
 
 } // namespace
 
-int synchronizePdfSearchIndexes(const PtrList<SearchIndexFileRecord>& indexes, const InstallationPaths& paths)
+int synchronizePdfSearchIndexes(const OwnedList<SearchIndexFileRecord>& indexes, const InstallationPaths& paths)
 {
     platform::RegistryStore& store = platform::defaultRegistryStore();
     const std::string acrobat = "Software\\Adobe\\Acrobat";

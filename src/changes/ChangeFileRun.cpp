@@ -202,7 +202,7 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
     checkpointedVid_ = vid.toText();
     writeHeader(log, vid);
 
-    const unsigned count = changes.commands.count();
+    const auto count = static_cast<unsigned>(changes.commands().size());
     std::unique_ptr<ProgressWindow> progress = context.ui.openProgress(formatMessage(11044, changeFile));
     progress->setRange(0, static_cast<unsigned short>(std::min(count, 65535u)));
     progress->setStep(1);
@@ -215,7 +215,8 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
     // (the end of the session, a service manager) ends the run after the
     // command carried out, at a checkpoint.
     const auto stopAsked = [&progress] { return progress->cancelled() || platform::stopRequested(); };
-    for (LIFCommands* cmd : changes.commands) {
+    for (LIFCommands& command : changes.commands()) {
+        LIFCommands* cmd = &command;
         if (stopAsked()) {
             stopped = true;
             break;

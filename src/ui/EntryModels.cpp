@@ -56,11 +56,11 @@ void AnnotationMarks::readCommentFiles(const std::string& notesPath, const std::
     }
 }
 
-void AnnotationMarks::setFavorites(const PtrList<FavoriteBookRecord>& favorites)
+void AnnotationMarks::setFavorites(const FavoritesFileManager& favorites)
 {
     favorites_.clear();
-    for (const FavoriteBookRecord* favorite : favorites)
-        favorites_.insert(keyOf(favorite->bookshelfNumber, favorite->entryNumber));
+    for (const FavoriteBookRecord& favorite : favorites.all())
+        favorites_.insert(keyOf(favorite.bookshelfNumber, favorite.entryNumber));
 }
 
 unsigned AnnotationMarks::marksOf(const DBRecord& entry) const

@@ -43,7 +43,7 @@ public:
 
     // The names of the comment files (`extension`) found in `notesPath`.
     void readCommentFiles(const std::string& notesPath, const std::string& extension);
-    void setFavorites(const PtrList<FavoriteBookRecord>& favorites);
+    void setFavorites(const FavoritesFileManager& favorites);
     unsigned marksOf(const DBRecord& entry) const;
 
 private:

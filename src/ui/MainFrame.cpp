@@ -610,7 +610,7 @@ void MainFrame::deleteFavoriteCmd()
 void MainFrame::openFavorite(FavoriteBookRecord* favorite)
 {
     // The menu was made from the list as it was then: a favorite deleted since is not opened.
-    if (std::find(app_->favorites().begin(), app_->favorites().end(), favorite) == app_->favorites().end())
+    if (!app_->favorites().contains(favorite))
         return;
     ViewingContext context = app_->viewingContext();
     ItemOpener opener(context);

@@ -784,7 +784,7 @@ TEST(LibraryCommands, CategoriesAndSearchIndexes)
     auto drop = make<DeleteSearchIndexCmd>();
     drop->indexPath = "$+home.\\INDEX\\all.pdx";
     EXPECT_EQ(lib.processor.processACmd(drop.get(), message), 1);
-    EXPECT_TRUE(lib.app.settings().searchIndexes.isEmpty());
+    EXPECT_TRUE(lib.app.settings().searchIndexes.empty());
     EXPECT_EQ(lib.processor.processACmd(drop.get(), message), 0);
     EXPECT_EQ(message, "SearchIndex \"$+home.\\INDEX\\all.pdx\" not found");
 }

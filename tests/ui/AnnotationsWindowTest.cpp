@@ -325,7 +325,7 @@ TEST_F(AnnotationsWindow, ACommentIsKeptShownAgainMarkedAndExported)
 TEST_F(AnnotationsWindow, NotesOpenInTheNotesViewer)
 {
     begin();
-    frame->application().viewers().add(new Viewer("txt", recorder.program("editor")));
+    frame->application().viewers().add(std::make_unique<Viewer>("txt", recorder.program("editor")));
     ASSERT_TRUE(frame->selectInTree(entry("Nested")));
     EXPECT_TRUE(frame->command(commandNumber(CommandId::popUpViewNotes)));
     const auto records = recorder.waitFor(1);

@@ -71,7 +71,7 @@ TEST(PageMarks, ReadWriteAndFind)
     EXPECT_EQ(marks.FindPageMark(4, "CHAPTER")->flag, true);
     EXPECT_EQ(marks.FindPageMark(5, "Chapter")->page, 5u);
     EXPECT_EQ(marks.FindPageMark(6, "Chapter"), nullptr);
-    EXPECT_LT(marks.getAt(0)->serial, marks.getAt(1)->serial);
+    EXPECT_LT(marks.marks()[0].serial, marks.marks()[1].serial);
     EXPECT_EQ(marks.Read(""), PageMarkReadError);
     EXPECT_EQ(marks.Write(""), PageMarkWriteError);
 }

@@ -34,11 +34,11 @@ protected:
         shelf->loaded = 1;
         library.addBookshelf(shelf);
         InfHlpViewer::setBaseHelpPath("");
-        viewers.add(new Viewer("pdf", recorder.program("reader")));
-        viewers.add(new Viewer("txt", recorder.program("editor")));
-        viewers.add(new Launcher("exe"));
-        viewers.add(new InfHlpViewer("inf", recorder.program("iview")));
-        viewers.add(new Viewer("hlp", recorder.program("winhelp")));
+        viewers.add(std::make_unique<Viewer>("pdf", recorder.program("reader")));
+        viewers.add(std::make_unique<Viewer>("txt", recorder.program("editor")));
+        viewers.add(std::make_unique<Launcher>("exe"));
+        viewers.add(std::make_unique<InfHlpViewer>("inf", recorder.program("iview")));
+        viewers.add(std::make_unique<Viewer>("hlp", recorder.program("winhelp")));
         context.vidFileName = dir / "app/data/lxs.vid";
         context.registryKey = "Software\\Tests\\Libraxis";
         test::makeDirectories(home());
