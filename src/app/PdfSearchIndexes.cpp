@@ -60,9 +60,9 @@ int synchronizePdfSearchIndexes(const OwnedList<SearchIndexFileRecord>& indexes,
         if (!store.getString(user, indexesKey + "\\" + name, "", title) || title.empty())
             continue;
         const SearchIndexFileRecord* match = nullptr;
-        for (const SearchIndexFileRecord* index : indexes)
+        for (const auto& index : indexes)
             if (iequals(index->name, title)) {
-                match = index;
+                match = index.get();
                 break;
             }
         if (!match)

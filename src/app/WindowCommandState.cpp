@@ -41,8 +41,8 @@ bool WindowCommandState::canViewNotes() const
 
 bool WindowCommandState::hasDeletedBookshelf() const
 {
-    return std::any_of(library_.shelves.begin(), library_.shelves.end(),
-                       [](const BookshelfRecord* shelf) { return !shelf->active && !shelf->systemName.empty(); });
+    return std::ranges::any_of(library_.shelves(),
+                               [](const BookshelfRecord& shelf) { return !shelf.active && !shelf.systemName.empty(); });
 }
 
 bool WindowCommandState::activeShelfIsDamaged() const

@@ -125,7 +125,8 @@ BookshelfRecord* BookshelfMaintenance::addBookshelf(const NewBookshelf& request)
         tell(LoadStringA(12515), MessageStyle::warning());
         return nullptr;
     }
-    auto* shelf = new BookshelfRecord;
+    auto newShelf = std::make_unique<BookshelfRecord>();
+    BookshelfRecord* shelf = newShelf.get();
     shelf->setSystemName(request.name);
     shelf->setDataFileName(dataFileNameFor(request.dataFile));
     shelf->active = 1;
@@ -134,11 +135,11 @@ BookshelfRecord* BookshelfMaintenance::addBookshelf(const NewBookshelf& request)
     shelf->highestUserIndex = USER_INDEX_OFFSET;
     // The button after the last one the library numbered.
     unsigned long commandId = BASE_TOOL_BAR_CMD_ID;
-    for (const BookshelfRecord* other : ctx_.library.shelves)
-        commandId = std::max(commandId, other->cmdId + 1);
+    for (const BookshelfRecord& other : ctx_.library.shelves())
+        commandId = std::max(commandId, other.cmdId + 1);
     shelf->setCmdId(commandId);
     shelf->setChanged();
-    ctx_.library.addBookshelf(shelf);
+    ctx_.library.addBookshelf(std::move(newShelf));
 
     // A data file that exists already is the bookshelf's: it is left as it is.
     const std::string path = shelf->dataFilePath();
@@ -150,7 +151,7 @@ BookshelfRecord* BookshelfMaintenance::addBookshelf(const NewBookshelf& request)
         BookshelfRecord scratch;
         scratch.setMacroPaths(&ctx_.paths.macroPaths());
         if (IsError(scratch.create(shelf->dataFileName))) {
-            ctx_.library.shelves.deleteItem(shelf);
+            ctx_.library.deleteBookshelf(shelf);
             tell(LoadStringA(10242) + "\n" + path);
             return nullptr;
         }
@@ -165,9 +166,9 @@ BookshelfRecord* BookshelfMaintenance::addBookshelf(const NewBookshelf& request)
 BookshelfRecord* BookshelfMaintenance::chooseBookshelf(unsigned long promptId, bool active)
 {
     std::vector<BookshelfRecord*> rows;
-    for (BookshelfRecord* shelf : ctx_.library.shelves)
-        if ((shelf->active != 0) == active && !shelf->systemName.empty())
-            rows.push_back(shelf);
+    for (BookshelfRecord& shelf : ctx_.library.shelves())
+        if ((shelf.active != 0) == active && !shelf.systemName.empty())
+            rows.push_back(&shelf);
     if (rows.empty()) {
         if (!active)
             tell(LoadStringA(12528), MessageStyle::information());
@@ -239,8 +240,8 @@ BookshelfRecord* BookshelfMaintenance::copyBookshelfCmd()
 
 bool BookshelfMaintenance::refuseSecondChange(const BookshelfRecord& shelf)
 {
-    for (const FileContainerRecord* container : shelf.containers)
-        if (container->index >= COPY_INDEX_OFFSET) {
+    for (const FileContainerRecord& container : shelf.containers())
+        if (container.index >= COPY_INDEX_OFFSET) {
             tell(LoadStringA(12519), MessageStyle::information());
             return true;
         }
@@ -253,16 +254,16 @@ BookshelfMaintenance::mapContainers(BookshelfRecord& shelf, const std::string& t
     // Every installation container is checked before one is added, so a
     // refusal leaves the library as it was.
     std::vector<const FileContainerRecord*> installed;
-    for (const FileContainerRecord* container : shelf.containers) {
-        if (container->index >= USER_INDEX_OFFSET || container->index < 0)
+    for (const FileContainerRecord& container : shelf.containers()) {
+        if (container.index >= USER_INDEX_OFFSET || container.index < 0)
             continue;
-        if ((container->recordType != FileContainerRecord::directory &&
-             container->recordType != FileContainerRecord::archive) ||
-            container->containerPath().find('\\') == std::string::npos) {
+        if ((container.recordType != FileContainerRecord::directory &&
+             container.recordType != FileContainerRecord::archive) ||
+            container.containerPath().find('\\') == std::string::npos) {
             internalError(6);
             return std::nullopt;
         }
-        installed.push_back(container);
+        installed.push_back(&container);
     }
     ContainerMapping mapping;
     bool added = false;
@@ -280,11 +281,13 @@ BookshelfMaintenance::mapContainers(BookshelfRecord& shelf, const std::string& t
                 internalError(7);
                 return std::nullopt;
             }
-            FileContainerRecord* record = isDirectory ? static_cast<FileContainerRecord*>(new DirectoryRecord(index, newPath))
-                                                      : new ArchiveRecord(index, newPath);
-            if (!isDirectory)
-                static_cast<ArchiveRecord*>(record)->archiveKind = static_cast<const ArchiveRecord*>(container)->archiveKind;
-            shelf.containers.add(record);
+            if (isDirectory) {
+                shelf.addContainer(std::make_unique<DirectoryRecord>(index, newPath));
+            } else {
+                auto archive = std::make_unique<ArchiveRecord>(index, newPath);
+                archive->archiveKind = static_cast<const ArchiveRecord*>(container)->archiveKind;
+                shelf.addContainer(std::move(archive));
+            }
             if (index > shelf.highestCopyIndex)
                 shelf.setHighestCopyIndex(static_cast<unsigned>(index));
             shelf.setChanged();
@@ -324,7 +327,10 @@ BookshelfMaintenance::changeContainers(BookshelfRecord& shelf, std::string targe
         return std::nullopt;
 
     progress.setStatusLine(withText(12522, shelf.systemName));
-    const std::vector<DBRecord*> entries(shelf.allRecords.begin(), shelf.allRecords.end());
+    std::vector<DBRecord*> entries;
+    entries.reserve(shelf.entryCount());
+    for (DBRecord& entry : shelf.allRecords())
+        entries.push_back(&entry);
     progress.setRange(0, static_cast<unsigned short>(std::min<std::size_t>(entries.size(), 0xffff)));
     progress.setStep(1);
     ContainerChange result;
@@ -366,7 +372,7 @@ BookshelfMaintenance::changeContainers(BookshelfRecord& shelf, std::string targe
 
 bool BookshelfMaintenance::saveAfterMove(BookshelfRecord& shelf, BookRecord& book)
 {
-    shelf.records.setChanged(true);
+    shelf.markEntriesChanged();
     if (const ErrorCodes saved = shelf.save(); IsError(saved)) {
         tell(shelf.errorText(saved));
         return false;
@@ -400,9 +406,9 @@ BookshelfMaintenance::BookMove BookshelfMaintenance::moveFile(BookshelfRecord& s
     }
     // A file of the release medium is never deleted, even when the medium is a local directory;
     // nor is a file that another book of the bookshelf still finds there.
-    const auto stillUsed = std::any_of(shelf.allRecords.begin(), shelf.allRecords.end(), [&](const DBRecord* other) {
-        return other != &book && other->recordType == DBRecord::book &&
-               static_cast<const BookRecord*>(other)->containerIndex == oldIndex && iequals(other->fileName, book.fileName);
+    const auto stillUsed = std::ranges::any_of(shelf.allRecords(), [&](const DBRecord& other) {
+        return &other != &book && other.recordType == DBRecord::book &&
+               static_cast<const BookRecord&>(other).containerIndex == oldIndex && iequals(other.fileName, book.fileName);
     });
     if (copied && !stillUsed && !isCdRomFile(oldDirectory) && isLocalFile(source)) {
         platform::fileSystem().setReadOnly(source, false);

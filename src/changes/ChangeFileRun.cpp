@@ -178,10 +178,12 @@ void ChangeFileRun::finalizeBook(LIFCommands& cmd, VidFile& vid)
         return;
     int index = context.library.findDirectoryId(shelf, line->directory);
     if (index == -1) {
-        FileContainerRecord* record = cmd.compressed
-            ? static_cast<FileContainerRecord*>(new ArchiveRecord(-1, line->directory))
-            : new DirectoryRecord(-1, line->directory);
-        index = context.library.addContainerRecord(shelf, record, context.internalProcessing() ? 1 : 0);
+        std::unique_ptr<FileContainerRecord> record;
+        if (cmd.compressed)
+            record = std::make_unique<ArchiveRecord>(-1, line->directory);
+        else
+            record = std::make_unique<DirectoryRecord>(-1, line->directory);
+        index = context.library.addContainerRecord(shelf, std::move(record), context.internalProcessing() ? 1 : 0);
     }
     book->containerIndex = index;
     if (const DistributionID* release = vid.getCurrentRelease())

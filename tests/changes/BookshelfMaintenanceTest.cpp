@@ -59,10 +59,10 @@ protected:
         BookshelfRecord* shelf = disk.app.library().findBookshelf(name);
         ASSERT_NE(shelf, nullptr);
         ASSERT_EQ(shelf->load(), NoError);
-        for (const DBRecord* entry : shelf->allRecords) {
-            if (entry->recordType != DBRecord::book)
+        for (const DBRecord& entry : shelf->allRecords()) {
+            if (entry.recordType != DBRecord::book)
                 continue;
-            const auto& book = static_cast<const BookRecord&>(*entry);
+            const auto& book = static_cast<const BookRecord&>(entry);
             const FileContainerRecord* container = shelf->getContainerRecord(book.containerIndex);
             ASSERT_NE(container, nullptr) << book.fileName << " points at container " << book.containerIndex;
             if (book.compressed) {

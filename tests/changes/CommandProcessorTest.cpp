@@ -700,8 +700,8 @@ TEST(LibraryCommands, AnExplicitEntryNumberRaisesTheHighestNumber)
     ASSERT_NE(shelf->findRecord(8), nullptr);
     EXPECT_EQ(shelf->findRecord(8)->fileName, "next.pdf");
     std::set<int> numbers;
-    for (const DBRecord* entry : shelf->allRecords)
-        EXPECT_TRUE(numbers.insert(entry->entryNumber).second) << "number " << entry->entryNumber << " twice";
+    for (const DBRecord& entry : shelf->allRecords())
+        EXPECT_TRUE(numbers.insert(entry.entryNumber).second) << "number " << entry.entryNumber << " twice";
 }
 
 TEST(LibraryCommands, EditHeaderComparesOnlyTheKeywordsLength)

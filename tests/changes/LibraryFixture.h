@@ -80,10 +80,10 @@ public:
         tools->containers.add(new DirectoryRecord(1, "$+HOME.\\books\\"));
         tools->highestEntryNumber = 0;
 
-        for (BookshelfRecord* shelf : app.library().shelves) {
-            EXPECT_EQ(shelf->save(), NoError);
-            shelf->unload(); // the processor loads what it needs
-            shelf->containers.setChanged(false);
+        for (BookshelfRecord& shelf : app.library().shelves()) {
+            EXPECT_EQ(shelf.save(), NoError);
+            shelf.unload(); // the processor loads what it needs
+            shelf.containers.setChanged(false);
         }
         EXPECT_EQ(app.saveIniFile(), NoError);
         app.notifier().subscribe(observer);

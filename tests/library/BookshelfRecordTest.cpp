@@ -326,9 +326,9 @@ TEST(BookshelfTree, FindingByNumberFollowsAddsRemovalsAndRenumbering)
 {
     BookshelfRecord shelf;
     auto walk = [&shelf](int number) -> DBRecord* {
-        for (DBRecord* entry : shelf.allRecords)
-            if (entry->entryNumber == number)
-                return entry;
+        for (DBRecord& entry : shelf.allRecords())
+            if (entry.entryNumber == number)
+                return &entry;
         return nullptr;
     };
     auto book = [&shelf](int number, GroupRecord* parent = nullptr) {

@@ -75,8 +75,8 @@ TEST(EntryText, EntriesAndTextsOfALoadOutliveTheBookshelf)
         ASSERT_EQ(shelf.allRecords.count(), 2000u);
         EXPECT_TRUE(shelf.allRecords.getAt(0)->title.isInBlock());
         copied = shelf.allRecords.getAt(1999)->description;
-        for (DBRecord* entry : shelf.allRecords)
-            kept.emplace_back(entry);
+        for (DBRecord& entry : shelf.allRecords())
+            kept.emplace_back(&entry);
         shelf.removeAll();
     }
     for (std::size_t i = 0; i < kept.size(); i += 2)

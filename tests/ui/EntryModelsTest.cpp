@@ -91,9 +91,9 @@ protected:
     }
     QModelIndex find(const std::string& title) const
     {
-        for (const DBRecord* entry : shelf->allRecords)
-            if (entry->title == title)
-                return model.indexOf(entry);
+        for (const DBRecord& entry : shelf->allRecords())
+            if (entry.title == title)
+                return model.indexOf(&entry);
         return {};
     }
 
@@ -110,19 +110,19 @@ TEST_F(EntryTree, ShowsExactlyTheEntriesTheContainerRulesAllowUnderEveryFilter)
         fill(filter);
         // Shown: valid, and every group above it valid too.
         std::set<const DBRecord*> expected;
-        for (const DBRecord* entry : shelf->allRecords) {
-            bool shown = isValidForContainer(entry, library, filter);
-            for (const DBRecord* above = entry->parentGroup; above && shown; above = above->parentGroup)
+        for (const DBRecord& entry : shelf->allRecords()) {
+            bool shown = isValidForContainer(&entry, library, filter);
+            for (const DBRecord* above = entry.parentGroup; above && shown; above = above->parentGroup)
                 shown = isValidForContainer(above, library, filter);
             if (shown)
-                expected.insert(entry);
+                expected.insert(&entry);
         }
         std::set<const DBRecord*> shown;
-        for (const DBRecord* entry : shelf->allRecords)
-            if (const QModelIndex index = model.indexOf(entry); index.isValid()) {
-                shown.insert(entry);
-                EXPECT_EQ(entryAt(index), entry);
-                EXPECT_EQ(entryAt(index.parent()), entry->parentGroup) << entry->title;
+        for (const DBRecord& entry : shelf->allRecords())
+            if (const QModelIndex index = model.indexOf(&entry); index.isValid()) {
+                shown.insert(&entry);
+                EXPECT_EQ(entryAt(index), &entry);
+                EXPECT_EQ(entryAt(index.parent()), entry.parentGroup) << entry.title;
             }
         EXPECT_EQ(shown, expected) << "filter " << filter;
     }
