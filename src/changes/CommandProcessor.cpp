@@ -340,7 +340,7 @@ int CommandProcessor::addEntryToBookshelf(const std::string& shelfName, std::str
     Entry* added = entry.get();
     shelf->addRecord(std::move(entry), before);
     if (!saveShelf(shelf, message)) {
-        shelf->removeRecord(added); // and destroyed
+        shelf->deleteRecord(added);
         return 0;
     }
     rememberEntry(shelf, *added);
@@ -431,7 +431,7 @@ int CommandProcessor::addGroupToBookshelf(const std::string& shelfName, std::str
     group->parentGroup = parent;
     shelf->addRecord(std::move(newGroup), addBefore >= 0 ? shelf->findRecord(addBefore) : nullptr);
     if (!saveShelf(shelf, message)) {
-        shelf->removeRecord(group); // and destroyed
+        shelf->deleteRecord(group);
         messageBox(context_.ui, message, MessageStyle::error());
         return 0;
     }

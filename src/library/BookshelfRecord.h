@@ -97,7 +97,7 @@ public:
     DBRecord* addRecord(std::unique_ptr<DBRecord> entry, DBRecord* before);
     // Takes the entry out of the tree and hands it to the caller; null when
     // the bookshelf does not hold it.
-    std::unique_ptr<DBRecord> removeRecord(DBRecord* entry);
+    [[nodiscard]] std::unique_ptr<DBRecord> removeRecord(DBRecord* entry);
     // Takes the entry, and a group's members below it, out and destroys them.
     void deleteRecord(DBRecord* entry);
     // The entries must be saved although none was added or removed.

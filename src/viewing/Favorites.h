@@ -83,14 +83,14 @@ public:
     // favorite the list does not hold), cleared by a successful Write.
     bool isChanged() const { return changed_; }
     void setChanged(bool changed) { changed_ = changed; }
+    // Destroys every favorite; a change.
+    void deleteAll();
 
     // Read and Write on text in memory.
     ErrorCodes readText(std::string_view text);
     std::string toText() const;
 
 private:
-    void deleteAll();
-
     OwnedList<FavoriteBookRecord> favorites_;
     bool changed_ = false;
     std::string fileName_;

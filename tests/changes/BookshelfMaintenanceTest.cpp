@@ -31,7 +31,7 @@ protected:
         BookshelfRecord* manuals = lib.shelf("Manuals");
         EXPECT_EQ(manuals->load(), NoError);
         static_cast<BookRecord*>(manuals->findBook("ref.pdf"))->compressed = 1;
-        manuals->records.setChanged(true);
+        manuals->markEntriesChanged();
         EXPECT_EQ(manuals->save(), NoError);
         manuals->unload();
         manuals->loaded = 0;
@@ -262,8 +262,8 @@ TEST_F(Maintenance, AFileTwoBooksShareStaysWhereTheBookNotYetMovedFindsIt)
     again->fileName = "guide.inf";
     again->title = "Guide again";
     again->containerIndex = 1;
-    manuals->addRecord(again);
-    manuals->records.setChanged(true);
+    manuals->addRecord(std::unique_ptr<DBRecord>(again));
+    manuals->markEntriesChanged();
     ASSERT_EQ(manuals->save(), NoError);
     manuals->unload();
     lib.ui.cancelProgressAfterSteps = 2; // the group, then the first book of guide.inf

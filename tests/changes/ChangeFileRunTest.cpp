@@ -192,7 +192,7 @@ TEST(ChangeFileRun, APackageRunIsFinalizedByTheReleaseRun)
     EXPECT_EQ(saved.findChangeID("P1")->finalized(), 1);
     auto shelf = f.onDisk("manuals.lbs");
     auto* book = static_cast<BookRecord*>(shelf->findRecord(10));
-    EXPECT_EQ(shelf->allRecords.count(), 7u) << "not added twice";
+    EXPECT_EQ(shelf->entryCount(), 7u) << "not added twice";
     EXPECT_EQ(f.app.library().getContainer(f.shelf("Manuals"), book->containerIndex)->containerPath(), "$+ABC.\\books\\");
     EXPECT_EQ(book->cdromLabel, "$+ABC.");
 }
@@ -264,7 +264,7 @@ TEST(ChangeFileRun, SixtyCommandsCheckpointAfter25And50AndAtTheEnd)
     EXPECT_EQ(f.run(changes, 1), 1);
     EXPECT_EQ(f.checkpoints, (std::vector<int>{25, 50, 60}));
     EXPECT_EQ(fs.shelfSaves, 3);
-    EXPECT_EQ(f.onDisk("manuals.lbs")->allRecords.count(), 6u + 48u);
+    EXPECT_EQ(f.onDisk("manuals.lbs")->entryCount(), 6u + 48u);
 }
 
 // Starts the program again on the installation an interrupted run left in
@@ -330,7 +330,7 @@ TEST(ChangeFileRun, AnInterruptedRunResumesToTheSameLibrary)
     VidFile afterCrash;
     ASSERT_EQ(afterCrash.read(broken.app.getVidFileName()), NoError);
     EXPECT_EQ(afterCrash.changeIDs().size(), 25u);
-    EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 20u) << "what the identity file records";
+    EXPECT_EQ(broken.onDisk("manuals.lbs")->entryCount(), 6u + 20u) << "what the identity file records";
 
     EXPECT_EQ(resumeToTheSameLibrary(broken, whole, changes).skippedCount, 25);
 }
@@ -357,7 +357,7 @@ TEST(ChangeFileRun, ADiskThatFillsUpRecordsNoChangeWhoseBookshelfWasNotSaved)
     VidFile afterFull;
     ASSERT_EQ(afterFull.read(broken.app.getVidFileName()), NoError);
     EXPECT_EQ(afterFull.changeIDs().size(), 25u);
-    EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 20u) << "what the identity file records";
+    EXPECT_EQ(broken.onDisk("manuals.lbs")->entryCount(), 6u + 20u) << "what the identity file records";
     EXPECT_EQ(broken.app.vid().changeIDs().size(), 25u) << "the identity file in memory is the one on disk";
     EXPECT_TRUE(broken.shelf("Manuals")->isChanged()) << "the changes the checkpoint held are still to be saved";
     EXPECT_FALSE(exists(broken.app.checkpointJournalPath()));
@@ -396,7 +396,7 @@ std::size_t growManuals(RunFixture& f, int count)
         book->title = "A book of a large bookshelf, number " + std::to_string(i);
         book->description = std::string(200, 'd');
         book->containerIndex = 1;
-        shelf->addRecord(book);
+        shelf->addRecord(std::unique_ptr<DBRecord>(book));
     }
     shelf->highestEntryNumber = 10000 + count;
     EXPECT_EQ(shelf->save(), NoError);
@@ -426,7 +426,7 @@ TEST(ChangeFileRun, ALargeBookshelfIsCheckpointedLessOftenAndKeepsEveryChange)
     }
     EXPECT_LT(f.checkpoints.size(), 200u / 25u);
     EXPECT_EQ(fs.shelfSaves, static_cast<int>(f.checkpoints.size()));
-    EXPECT_EQ(f.onDisk("manuals.lbs")->allRecords.count(), 6u + 12000u + 160u);
+    EXPECT_EQ(f.onDisk("manuals.lbs")->entryCount(), 6u + 12000u + 160u);
     VidFile saved;
     ASSERT_EQ(saved.read(f.app.getVidFileName()), NoError);
     EXPECT_EQ(saved.changeIDs().size(), 200u);
@@ -477,7 +477,7 @@ TEST(ChangeFileRun, AnInterruptedRunOnALargeBookshelfResumesToTheSameLibrary)
         VidFile afterCrash;
         ASSERT_EQ(afterCrash.read(broken.app.getVidFileName()), NoError);
         EXPECT_EQ(afterCrash.changeIDs().size(), 25u) << "what the first checkpoint recorded";
-        EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 12000u + 20u) << "what the identity file records";
+        EXPECT_EQ(broken.onDisk("manuals.lbs")->entryCount(), 6u + 12000u + 20u) << "what the identity file records";
 
         const ChangeRunCounters counters = resumeToTheSameLibrary(broken, whole, changes);
         EXPECT_EQ(counters.skippedCount, 25);
@@ -540,7 +540,7 @@ TEST(ChangeFileRun, AStopRequestOfTheProcessEndsTheRunAtACheckpoint)
     ASSERT_EQ(saved.read(f.app.getVidFileName()), NoError);
     EXPECT_EQ(saved.getCurrentStatus(), "Aborted");
     EXPECT_EQ(saved.changeIDs().size(), 3u);
-    EXPECT_EQ(f.onDisk("manuals.lbs")->allRecords.count(), 6u + 3u);
+    EXPECT_EQ(f.onDisk("manuals.lbs")->entryCount(), 6u + 3u);
 }
 
 TEST(UpdateLog, TheDetailsComeFromTheLogLines)
@@ -608,13 +608,13 @@ TEST(ChangeFileRun, DuplicatesAreFoundAfterRenamesMovesAndRemovalsOfTheSameRun)
     };
     changes.addCommand(addBook(10, "S1"));
     changes.addCommand(again(11, "b10.inf", "S2"));   // duplicate
-    changes.addCommand(rename);
+    changes.addCommand(std::move(rename));
     changes.addCommand(again(11, "b10.inf", "S4"));   // free again
     changes.addCommand(again(12, "b10-2.inf", "S5")); // duplicate of the renamed one
     changes.addCommand(again(12, "b12.inf", "S5b"));
-    changes.addCommand(moveToGuides);
+    changes.addCommand(std::move(moveToGuides));
     changes.addCommand(again(13, "b12.inf", "S7"));   // free at the top now
-    changes.addCommand(remove);
+    changes.addCommand(std::move(remove));
     changes.addCommand(again(14, "b12.inf", "S9"));   // still taken by #13
     EXPECT_EQ(f.run(changes, 1), 0);
     std::vector<std::string> results;

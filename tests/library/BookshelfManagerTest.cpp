@@ -77,12 +77,12 @@ TEST_F(LibrarySection, OldVersionsHaveUntaggedDirectoriesAndShortCategories)
         "D\t3\tnot read as a container in a version 7 file\n"
         "\n";
     ASSERT_EQ(read(version5, 5), NoError);
-    ASSERT_EQ(library.categories.count(), 1u);
+    ASSERT_EQ(library.categories().size(), 1u);
     EXPECT_EQ(library.findCategory(1)->securityLevel, SecurityLevel::service);
     BookshelfRecord* shelf = library.findBookshelf("shelf");
     ASSERT_NE(shelf, nullptr);
     EXPECT_EQ(shelf->description, "");
-    EXPECT_EQ(shelf->containers.count(), 2u);
+    EXPECT_EQ(shelf->containers().size(), 2u);
     EXPECT_EQ(written(9),
               "1\t128\tService||0 0 0|\n[Shelf:]\nshelf.lbs\n\n1\tactive\nD\t0\tc:\\lib\\books\\\n"
               "D\t102\tc:\\lib\\user\\\n\n");
@@ -122,7 +122,7 @@ TEST_F(LibrarySection, ContainerLinesDroppedOrRejected)
                    9),
               NoError);
     BookshelfRecord* shelf = library.findBookshelf("S");
-    ASSERT_EQ(shelf->containers.count(), 4u);
+    ASSERT_EQ(shelf->containers().size(), 4u);
     EXPECT_EQ(shelf->getDirectory(101), "first\\");
     EXPECT_TRUE(library.needToSave()) << "the duplicate is written away at the end of the run";
     EXPECT_EQ(shelf->highestInternalIndex, 8);
@@ -135,7 +135,7 @@ TEST_F(LibrarySection, UnreadableLinesEndTheReading)
 {
     // A bad category line stops everything after it.
     EXPECT_EQ(read("1\t16\tGood|d|1 2 3|\n2\tx\tBad|\n[S:]\ns.lbs\n\n1\tactive\n\n", 9), OldVersionError);
-    EXPECT_EQ(library.categories.count(), 1u);
+    EXPECT_EQ(library.categories().size(), 1u);
     EXPECT_EQ(library.getTotalBookshelfCount(), 0u);
 
     // A bad container line keeps the shelf with what was read, and no later shelves.
@@ -143,7 +143,7 @@ TEST_F(LibrarySection, UnreadableLinesEndTheReading)
     TextScanner in("[A:]\na.lbs\n\n1\tactive\nD\t5\tok\\\nD\tx\tbad\n\n[B:]\nb.lbs\n\n2\tactive\n\n");
     EXPECT_EQ(other.readConfigFile(in, 9), NoError);
     ASSERT_EQ(other.getTotalBookshelfCount(), 1u);
-    EXPECT_EQ(other.findBookshelf("A")->containers.count(), 1u);
+    EXPECT_EQ(other.findBookshelf("A")->containers().size(), 1u);
     EXPECT_TRUE(other.needToSave());
 }
 
@@ -178,7 +178,7 @@ TEST_F(LibrarySection, ShelvesWithoutANameWriteOnlyTheirEmptyLine)
 {
     auto* shelf = new BookshelfRecord;
     shelf->systemName = "";
-    library.addBookshelf(shelf);
+    library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
     EXPECT_EQ(written(), "\n");
 }
 
@@ -198,10 +198,10 @@ TEST(BookshelfManagerOperations, ContainerIndexes)
 
     auto* shelf = new BookshelfRecord;
     shelf->systemName = "S";
-    library.addBookshelf(shelf);
-    EXPECT_EQ(library.addContainerRecord(shelf, new DirectoryRecord(-1, "user\\"), 0), 101);
-    EXPECT_EQ(library.addContainerRecord(shelf, new DirectoryRecord(-1, "internal\\"), 1), 0);
-    EXPECT_EQ(library.addContainerRecord(shelf, new ArchiveRecord(-1, "Pack.LCP"), 0), 102);
+    library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
+    EXPECT_EQ(library.addContainerRecord(shelf, std::unique_ptr<FileContainerRecord>(new DirectoryRecord(-1, "user\\")), 0), 101);
+    EXPECT_EQ(library.addContainerRecord(shelf, std::unique_ptr<FileContainerRecord>(new DirectoryRecord(-1, "internal\\")), 1), 0);
+    EXPECT_EQ(library.addContainerRecord(shelf, std::unique_ptr<FileContainerRecord>(new ArchiveRecord(-1, "Pack.LCP")), 0), 102);
     EXPECT_TRUE(library.needToSave());
     EXPECT_EQ(library.findDirectoryId(shelf, "USER\\"), 101);
     EXPECT_EQ(library.findArchiveId(shelf, "pack.lcp"), 102);
@@ -233,11 +233,11 @@ TEST(BookshelfManagerOperations, BookshelvesAndCategories)
     auto* second = new BookshelfRecord;
     second->bookshelfNumber = 9;
     auto* inserted = new BookshelfRecord;
-    library.addBookshelf(first);
-    library.addBookshelf(second);
-    library.addBookshelf(inserted, 9);
-    EXPECT_EQ(library.shelves.getAt(1), inserted);
-    library.addBookshelf(new BookshelfRecord, 77);
+    library.addBookshelf(std::unique_ptr<BookshelfRecord>(first));
+    library.addBookshelf(std::unique_ptr<BookshelfRecord>(second));
+    library.addBookshelf(std::unique_ptr<BookshelfRecord>(inserted), 9);
+    EXPECT_EQ(&library.shelves()[1], inserted);
+    library.addBookshelf(std::make_unique<BookshelfRecord>(), 77);
     EXPECT_EQ(library.getTotalBookshelfCount(), 4u);
     EXPECT_EQ(library.setActiveBookshelf(second), 1);
     EXPECT_EQ(library.getActiveSystem(), 9u);
@@ -246,7 +246,7 @@ TEST(BookshelfManagerOperations, BookshelvesAndCategories)
         auto* category = new CategoryRecord;
         category->id = id;
         category->name = "C" + std::to_string(id);
-        library.categories.add(category);
+        library.addCategory(std::unique_ptr<CategoryRecord>(category));
     }
     EXPECT_EQ(library.getActiveCategoryID(), 5u) << "the first category is active until one is chosen";
     EXPECT_EQ(library.setActiveCategoryID(3), 1);
@@ -266,10 +266,10 @@ TEST(BookshelfManagerOperations, SaveAllShelvesSavesLoadedChangedOnesAndStopsAtA
         auto* shelf = new BookshelfRecord;
         shelf->dataFileName = tmp / name;
         ASSERT_EQ(shelf->load(), NoError);
-        library.addBookshelf(shelf);
+        library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
     }
-    library.shelves.getAt(0)->addRecord(new BookRecord);
-    library.shelves.getAt(2)->addRecord(new BookRecord);
+    library.shelves()[0].addRecord(std::make_unique<BookRecord>());
+    library.shelves()[2].addRecord(std::make_unique<BookRecord>());
     test::FaultyFileSystem fs;
     EXPECT_EQ(library.saveAllShelves(), NoError);
     EXPECT_EQ(fs.writes, (std::vector<std::string>{tmp / "a.lbs", tmp / "c.lbs"}));
@@ -277,8 +277,8 @@ TEST(BookshelfManagerOperations, SaveAllShelvesSavesLoadedChangedOnesAndStopsAtA
     EXPECT_EQ(library.saveAllShelves(), NoError);
     EXPECT_TRUE(fs.writes.empty());
 
-    library.shelves.getAt(0)->setChanged();
-    library.shelves.getAt(1)->setChanged();
+    library.shelves()[0].setChanged();
+    library.shelves()[1].setChanged();
     fs.writeError = EIO;
     EXPECT_EQ(library.saveAllShelves(), LbsWriteError);
     EXPECT_EQ(fs.writes.size(), 1u);
@@ -300,7 +300,7 @@ TEST(BookshelfManagerOperations, SaveAllShelvesLeavesADamagedShelfAndSavesTheOth
         shelf->dataFileName = tmp / file.name;
         ASSERT_EQ(shelf->load(), NoError);
         shelf->setChanged();
-        library.addBookshelf(shelf);
+        library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
     }
     test::FaultyFileSystem fs;
     std::string failure;

@@ -230,13 +230,13 @@ TEST_F(AnnotationsWindow, CommandsAreOfferedForTheEntriesTheyServe)
     program->fileName = "run.sh";
     program->title = "Runner";
     program->category = 1;
-    tools.addRecord(program);
+    tools.addRecord(std::unique_ptr<DBRecord>(program));
     auto* extract = new ExtractSingleRecord(&tools);
     extract->entryNumber = 3;
     extract->fileName = "data.txt";
     extract->title = "Data file";
     extract->category = 1;
-    tools.addRecord(extract);
+    tools.addRecord(std::unique_ptr<DBRecord>(extract));
     group(tools, 4, "Kit", "Tool kit", 1, nullptr);
     book(tools, 5, "kit.zzt", "Kit book", 1, SecurityLevel::ga, static_cast<GroupRecord*>(tools.findRecord(4)));
     save(tools, "tools.lbs");

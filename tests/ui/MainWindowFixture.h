@@ -94,7 +94,7 @@ protected:
         entry->description = description;
         entry->category = category;
         entry->parentGroup = parent;
-        shelf.addRecord(entry);
+        shelf.addRecord(std::unique_ptr<DBRecord>(entry));
         return entry;
     }
 
@@ -109,7 +109,7 @@ protected:
         entry->category = category;
         entry->securityLevel = level;
         entry->parentGroup = parent;
-        shelf.addRecord(entry);
+        shelf.addRecord(std::unique_ptr<DBRecord>(entry));
         return entry;
     }
 

@@ -216,7 +216,7 @@ TEST_F(AnnotationCommandsTest, NotesAreShownInTheirViewer)
     EXPECT_EQ(ui.messages[0].text, "No viewer is available to show " + dir.path() + "/local/notes/Tools.txt.");
     EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Error);
 
-    viewers.add(new Viewer("txt", recorder.program("editor")));
+    viewers.add(std::make_unique<Viewer>("txt", recorder.program("editor")));
     EXPECT_EQ(commands.viewNotes(&book), 1); // a missing notes file is still handed over
     const auto records = recorder.waitFor(1);
     ASSERT_EQ(records.size(), 1u);

@@ -119,7 +119,7 @@ protected:
         shelf->bookshelfNumber = 3;
         shelf->systemName = "Manuals";
         shelf->dataFileName = dir / "app/data/shelf.lbs";
-        library.addBookshelf(shelf);
+        library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
         context.favoritesFileName = dir / "app/data/lxs.fav";
     }
 
@@ -130,7 +130,7 @@ protected:
         book->entryNumber = 17;
         book->fileName = "guide.pdf";
         book->title = "Guide";
-        shelf->addRecord(book);
+        shelf->addRecord(std::unique_ptr<DBRecord>(book));
     }
 
     test::TempDir dir;

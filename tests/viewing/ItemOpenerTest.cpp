@@ -32,7 +32,7 @@ protected:
         shelf->bookshelfNumber = 3;
         shelf->systemName = "Manuals";
         shelf->loaded = 1;
-        library.addBookshelf(shelf);
+        library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
         InfHlpViewer::setBaseHelpPath("");
         viewers.add(std::make_unique<Viewer>("pdf", recorder.program("reader")));
         viewers.add(std::make_unique<Viewer>("txt", recorder.program("editor")));
@@ -52,7 +52,7 @@ protected:
 
     int directory(int index, const std::string& path)
     {
-        shelf->containers.add(new DirectoryRecord(index, path));
+        shelf->addContainer(std::unique_ptr<FileContainerRecord>(new DirectoryRecord(index, path)));
         return index;
     }
     int archive(int index, const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
@@ -64,7 +64,7 @@ protected:
             EXPECT_EQ(lcp.AddFile((dir / ("packing/" + name)).c_str(), 0), NoError);
         }
         lcp.Close();
-        shelf->containers.add(new ArchiveRecord(index, path));
+        shelf->addContainer(std::unique_ptr<FileContainerRecord>(new ArchiveRecord(index, path)));
         return index;
     }
     template <typename Record>
@@ -76,7 +76,7 @@ protected:
         record->title = "Title " + fileName;
         record->containerIndex = container;
         record->compressed = compressed;
-        shelf->addRecord(record);
+        shelf->addRecord(std::unique_ptr<DBRecord>(record));
         return record;
     }
     std::vector<unsigned long> messageIds() const { return ui.script.messageIds(); }
@@ -121,7 +121,7 @@ TEST_F(Opening, NothingOpensWithoutAFileAViewerOrAContainer)
     auto* noViewer = entry<BookRecord>(2, "notes.zzz", books);
     auto* noContainer = entry<BookRecord>(3, "x.pdf", 77);
     auto* group = new GroupRecord(shelf);
-    shelf->addRecord(group);
+    shelf->addRecord(std::unique_ptr<DBRecord>(group));
 
     EXPECT_EQ(opener.openItem(missing), 0);
     EXPECT_EQ(ui.script.messages.back().text, "The file " + dir.path() + "/books/missing.pdf was not found.");
