@@ -253,6 +253,19 @@ TEST(BookshelfManagerOperations, BookshelvesAndCategories)
     EXPECT_EQ(library.getActiveCategoryName(), "C3");
     EXPECT_EQ(library.setActiveCategoryID(42), 0);
     EXPECT_EQ(library.getActiveCategoryID(), 3u);
+
+    // Deleting: the active bookshelf stops being active; a stranger is left alone.
+    BookshelfRecord stranger;
+    library.deleteBookshelf(&stranger);
+    library.deleteBookshelf(nullptr);
+    EXPECT_EQ(library.getTotalBookshelfCount(), 4u);
+    library.deleteBookshelf(second);
+    EXPECT_EQ(library.getTotalBookshelfCount(), 3u);
+    EXPECT_EQ(library.getActiveBookshelf(), nullptr);
+    EXPECT_EQ(library.findBookshelf(9u), nullptr);
+    library.deleteCategory(library.findCategory(3));
+    EXPECT_EQ(library.findCategory(3), nullptr);
+    EXPECT_EQ(library.categories().size(), 1u);
 }
 
 TEST(BookshelfManagerOperations, SaveAllShelvesSavesLoadedChangedOnesAndStopsAtAnError)
