@@ -50,8 +50,8 @@ std::string makeInstallation(int entries)
     shelf->systemName = "Manuals";
     shelf->dataFileName = "$+HOME.\\data\\manuals.lbs";
     shelf->bookshelfNumber = 1;
-    shelf->containers.add(new DirectoryRecord(1, "$+HOME.\\books\\"));
-    app.library().addBookshelf(shelf);
+    shelf->addContainer(std::unique_ptr<FileContainerRecord>(new DirectoryRecord(1, "$+HOME.\\books\\")));
+    app.library().addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
     for (int i = 1; i <= entries; ++i) {
         auto* book = new BookRecord(shelf);
         book->entryNumber = i;
@@ -59,7 +59,7 @@ std::string makeInstallation(int entries)
         book->title = "Book number " + std::to_string(i);
         book->description = "A book of the benchmark library";
         book->containerIndex = 1;
-        shelf->addRecord(book);
+        shelf->addRecord(std::unique_ptr<DBRecord>(book));
     }
     shelf->highestEntryNumber = entries;
     shelf->save();
@@ -83,7 +83,7 @@ void makeChanges(ChangeInfoMgr& changes, int entries)
             cmd->fileName = "book" + std::to_string(target) + "-2.inf";
             cmd->title = "Book number " + std::to_string(target) + ", second edition";
             cmd->directory = "$+HOME.\\books\\";
-            changes.commands.add(cmd.release());
+            changes.addCommand(std::move(cmd));
         } else {
             auto cmd = std::make_unique<AddBookCmd>();
             cmd->bookshelf = "Manuals";
@@ -92,7 +92,7 @@ void makeChanges(ChangeInfoMgr& changes, int entries)
             cmd->title = "New book " + std::to_string(i);
             cmd->directory = "$+HOME.\\books\\";
             cmd->entryNumber = "-1";
-            changes.commands.add(cmd.release());
+            changes.addCommand(std::move(cmd));
         }
     }
 }

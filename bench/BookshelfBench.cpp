@@ -127,7 +127,7 @@ void BM_Load(benchmark::State& state)
         shelf.dataFileName = path;
         if (shelf.load() != NoError)
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(shelf.allRecords.count());
+        benchmark::DoNotOptimize(shelf.entryCount());
     }
 }
 

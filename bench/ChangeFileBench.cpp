@@ -152,9 +152,9 @@ using bench::readLines;
 void readChangeFile(const std::string& path, int commands, benchmark::State& state)
 {
     ChangeInfoMgr changes;
-    if (changes.read(path) != NoError || changes.commands.count() != static_cast<unsigned>(commands))
+    if (changes.read(path) != NoError || changes.commands().size() != static_cast<unsigned>(commands))
         state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(changes.commands.count());
+    benchmark::DoNotOptimize(changes.commands().size());
 }
 
 // What `lxstool lif normalize IN OUT` does: read, parse, format, and replace

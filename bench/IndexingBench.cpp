@@ -120,14 +120,14 @@ void BM_IndexingLibrary(benchmark::State& state)
     auto* shelf = new BookshelfRecord;
     shelf->systemName = "Manuals";
     shelf->loaded = 1;
-    library.addBookshelf(shelf, 1);
-    shelf->containers.add(new DirectoryRecord(1, corpus().directory() + "/"));
+    library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf), 1);
+    shelf->addContainer(std::unique_ptr<FileContainerRecord>(new DirectoryRecord(1, corpus().directory() + "/")));
     for (int b = 0; b < books; ++b) {
         auto* book = new BookRecord(shelf);
         book->entryNumber = b + 1;
         book->fileName = "book" + std::to_string(b) + ".pdf";
         book->containerIndex = 1;
-        shelf->addRecord(book);
+        shelf->addRecord(std::unique_ptr<DBRecord>(book));
     }
     QTemporaryDir databases;
     long long places = 0;

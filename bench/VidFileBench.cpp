@@ -43,7 +43,7 @@ void BM_VidFileRead(benchmark::State& state)
         VidFile vid;
         if (vid.read(path) != libraxis::NoError)
             state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(vid.changeIDs().count());
+        benchmark::DoNotOptimize(vid.changeIDs().size());
     }
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -70,7 +70,7 @@ void BM_VidFileApplyChangeIDs(benchmark::State& state)
             else
                 vid->addChangeIDNoCheck(id, 1);
         }
-        benchmark::DoNotOptimize(vid->changeIDs().count());
+        benchmark::DoNotOptimize(vid->changeIDs().size());
         state.PauseTiming(); // destroying the entries is not part of applying
         vid.reset();
         state.ResumeTiming();

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             inPieces.damage().what != shelf.damage().what)
             std::abort(); // reading in pieces gave another shelf
     }
-    if (!shelf.allRecords.isEmpty())
-        shelf.deleteRecord(shelf.allRecords.getAt(0));
+    if (shelf.entryCount() != 0)
+        shelf.deleteRecord(&shelf.allRecords()[0]);
     return 0;
 }

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FavoritesFileManager first;
     const auto result = first.readText(text);
-    for (auto* favorite : first)
-        libraxis::FavoriteBookObj row(favorite);
+    for (auto& favorite : first.all())
+        libraxis::FavoriteBookObj row(&favorite);
     libraxis::favoriteName(text.substr(0, 300));
     if (result != NoError)
         return 0;

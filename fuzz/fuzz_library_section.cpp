@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     library.readConfigFile(in, version);
     std::string out;
     library.writeConfigFile(out, version);
-    library.getNextUserDirIndex(library.shelves.getAt(0));
+    library.getNextUserDirIndex(library.shelves().empty() ? nullptr : &library.shelves()[0]);
     (void)library.needToSave();
     return 0;
 }

@@ -23,16 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     std::ostringstream dump;
     changes.dump(dump);
-    for (const libraxis::LIFCommands* command : changes.commands) {
-        (void)command->GetCmdString();
-        (void)command->getEntryNumber();
+    for (const libraxis::LIFCommands& command : changes.commands()) {
+        (void)command.GetCmdString();
+        (void)command.getEntryNumber();
     }
     if (result != libraxis::NoError)
         return 0;
 
     const std::string first = changes.normalized();
     libraxis::ChangeInfoMgr again;
-    if (again.readFromText(first) != libraxis::NoError || again.commands.count() != changes.commands.count())
+    if (again.readFromText(first) != libraxis::NoError || again.commands().size() != changes.commands().size())
         std::abort();
     const std::string second = again.normalized();
     libraxis::ChangeInfoMgr third;

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PageMarkManager marks;
     marks.readText(text);
     marks.FindPageMark(1, "a");
-    for (const PageMarkInfoStruct* mark : marks)
-        if (mark->name.size() > PageMarkInfoStruct::maxNameLength)
+    for (const PageMarkInfoStruct& mark : marks.marks())
+        if (mark.name.size() > PageMarkInfoStruct::maxNameLength)
             __builtin_trap();
     const std::string written = marks.toText();
     PageMarkManager again;

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap(); // a file in the current layout does not normalize to itself
 
     ReleaseFile installed;
-    for (const auto* record : first.records())
-        installed.addRelease(record, first);
+    for (const auto& record : first.records())
+        installed.addRelease(&record, first);
     return 0;
 }

@@ -23,11 +23,11 @@ bool beginsLikeAHeader(const std::string& id)
 
 bool holdsUnwritableEntry(const libraxis::VidFile& vid)
 {
-    for (const auto* d : vid.distributions())
-        if (beginsLikeAHeader(d->releaseID))
+    for (const auto& d : vid.distributions())
+        if (beginsLikeAHeader(d.releaseID))
             return true;
-    for (const auto* p : vid.packages())
-        if (beginsLikeAHeader(p->packageID))
+    for (const auto& p : vid.packages())
+        if (beginsLikeAHeader(p.packageID))
             return true;
     return false;
 }

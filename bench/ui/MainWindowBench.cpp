@@ -67,7 +67,7 @@ public:
             group->entryNumber = number++;
             group->title = "Group " + std::to_string(g);
             group->category = 1;
-            shelf.addRecord(group);
+            shelf.addRecord(std::unique_ptr<DBRecord>(group));
             for (int b = 0; b < books; ++b) {
                 auto* book = new BookRecord(&shelf);
                 book->entryNumber = number++;
@@ -79,7 +79,7 @@ public:
                 book->category = 1;
                 book->securityLevel = b % 10 == 0 ? SecurityLevel::service : SecurityLevel::ga;
                 book->parentGroup = group;
-                shelf.addRecord(book);
+                shelf.addRecord(std::unique_ptr<DBRecord>(book));
             }
         }
         std::string text;
@@ -162,7 +162,7 @@ void BM_ShowLargeBookshelf(benchmark::State& state)
         timed += secondsSince(start);
         state.PauseTiming();
         state.counters["top level objects"] = lib.frame->treeModel()->rowCount();
-        state.counters["entries"] = double(lib.large->allRecords.count());
+        state.counters["entries"] = double(lib.large->entryCount());
         lib.frame->changeBookshelfTo(lib.small);
         state.ResumeTiming();
     }
@@ -252,7 +252,7 @@ void BM_SelectGroupOfBooks(benchmark::State& state)
     LargeLibrary& lib = library();
     lib.frame->changeBookshelfTo(lib.large);
     lib.frame->command(commandNumber(CommandId::showAllDocuments));
-    DBRecord* groups[2] = {lib.large->allRecords.getAt(0), lib.large->allRecords.getAt(booksPerGroup + 1)};
+    DBRecord* groups[2] = {&lib.large->allRecords()[0], &lib.large->allRecords()[booksPerGroup + 1]};
     int next = 0;
     const Clock::time_point start = Clock::now();
     for (auto _ : state)

@@ -123,7 +123,7 @@ SearchContext Application::searchContext(AccessType accessType) const
     context.accessType = numberOf(accessType);
     context.systemName = library_.getSystem();
     context.categoryId = library_.getActiveCategoryID();
-    context.pdfSearchIndexes = settings_.searchIndexes.count() > 0;
+    context.pdfSearchIndexes = !settings_.searchIndexes.empty();
     return context;
 }
 
@@ -179,7 +179,7 @@ ErrorCodes Application::loadIniFile(Mode& mode)
     if (!path.empty() && platform::readWholeFile(path, text, fileSizeLimit::settings) == 0)
         result = settings_.read(text, mode, library_);
     settings_.damage.path = path;
-    if (!settings_.searchIndexes.isEmpty())
+    if (!settings_.searchIndexes.empty())
         CheckSearchIndexList();
     if (settings_.damage.isDamaged()) {
         // The library holds only the part before the damaged line.

@@ -29,7 +29,7 @@ std::optional<std::string> firstVersionSubkey(platform::RegistryStore& store, co
 
 } // namespace
 
-int synchronizePdfSearchIndexes(const PtrList<SearchIndexFileRecord>& indexes, const InstallationPaths& paths)
+int synchronizePdfSearchIndexes(const OwnedList<SearchIndexFileRecord>& indexes, const InstallationPaths& paths)
 {
     platform::RegistryStore& store = platform::defaultRegistryStore();
     const std::string acrobat = "Software\\Adobe\\Acrobat";
@@ -60,9 +60,9 @@ int synchronizePdfSearchIndexes(const PtrList<SearchIndexFileRecord>& indexes, c
         if (!store.getString(user, indexesKey + "\\" + name, "", title) || title.empty())
             continue;
         const SearchIndexFileRecord* match = nullptr;
-        for (const SearchIndexFileRecord* index : indexes)
+        for (const auto& index : indexes)
             if (iequals(index->name, title)) {
-                match = index;
+                match = index.get();
                 break;
             }
         if (!match)

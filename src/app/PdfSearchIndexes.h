@@ -12,6 +12,6 @@ namespace libraxis {
 // library index, points the viewer's entry at the library index's path and
 // enabled state. 1 when the viewer's index list was walked to its end, 0 when
 // a key of the viewer is missing.
-int synchronizePdfSearchIndexes(const PtrList<SearchIndexFileRecord>& indexes, const InstallationPaths& paths);
+int synchronizePdfSearchIndexes(const OwnedList<SearchIndexFileRecord>& indexes, const InstallationPaths& paths);
 
 } // namespace libraxis

@@ -14,7 +14,7 @@ void collect(const DBRecord& entry, std::vector<const BookRecord*>& books)
         if (!book.pubNumber.empty())
             books.push_back(&book);
     } else if (entry.isGroup()) {
-        for (const DBRecord* member : static_cast<const GroupRecord&>(entry).members)
+        for (const DBRecord* member : static_cast<const GroupRecord&>(entry).members())
             collect(*member, books);
     }
 }
@@ -27,7 +27,7 @@ std::vector<const BookRecord*> booksToOrder(const BookshelfRecord& shelf, const 
     if (chosen) {
         collect(*chosen, books);
     } else {
-        for (const DBRecord* entry : shelf.records)
+        for (const DBRecord* entry : shelf.records())
             collect(*entry, books);
     }
     return books;

@@ -66,7 +66,7 @@ void SettingsFile::readHeaderLine(std::string_view line, Mode& mode)
         const std::string_view enabled = nextField(rest);
         index->enabled = !enabled.empty() && (enabled.front() == 'T' || enabled.front() == 't') ? 1 : 0;
         index->second = 1;
-        searchIndexes.add(index.release());
+        searchIndexes.push_back(std::move(index));
         break;
     }
     case 'T': case 't':
@@ -151,7 +151,7 @@ std::string SettingsFile::write(const BookshelfManager& library, const std::stri
         out += "INIT=" + initText + endOfLine;
     if (modeSet)
         out += "MODE=" + modeText + endOfLine;
-    for (const SearchIndexFileRecord* index : searchIndexes)
+    for (const auto& index : searchIndexes)
         out += "SEARCH=" + index->path + "|" + index->name + "|" + (index->enabled ? "T" : "F") + "|" + endOfLine;
     if (signaturePolicySet)
         out += "VERIFY=" + signaturePolicy + endOfLine;

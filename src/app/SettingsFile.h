@@ -23,7 +23,7 @@
 #include "common/Constants.h"
 #include "common/ErrorCodes.h"
 #include "common/FileDamage.h"
-#include "common/PtrList.h"
+#include "common/OwnedList.h"
 #include "library/BookshelfManager.h"
 #include "library/SearchIndexFileRecord.h"
 
@@ -52,7 +52,7 @@ public:
     int initSet = 0;
     Mode settingsMode = Mode::user;
     int modeSet = 0;
-    PtrList<SearchIndexFileRecord> searchIndexes;
+    OwnedList<SearchIndexFileRecord> searchIndexes;
     // The signature policy as written (empty: not set, which is "off") and
     // the trusted keys as written; app/SignatureSettings gives them meaning.
     struct TrustedKeyLine {

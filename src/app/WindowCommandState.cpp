@@ -41,8 +41,8 @@ bool WindowCommandState::canViewNotes() const
 
 bool WindowCommandState::hasDeletedBookshelf() const
 {
-    return std::any_of(library_.shelves.begin(), library_.shelves.end(),
-                       [](const BookshelfRecord* shelf) { return !shelf->active && !shelf->systemName.empty(); });
+    return std::ranges::any_of(library_.shelves(),
+                               [](const BookshelfRecord& shelf) { return !shelf.active && !shelf.systemName.empty(); });
 }
 
 bool WindowCommandState::activeShelfIsDamaged() const
@@ -64,10 +64,9 @@ bool WindowCommandState::updateProgramAvailable() const
     const std::string program = paths_.nativePath(paths_.getBinPath() + "lum.exe");
     if (!exists(program) && !exists(program.substr(0, program.size() - 4)))
         return false;
-    return std::any_of(vid_.distributions().begin(), vid_.distributions().end(),
-                       [](const DistributionID* distribution) {
-                           return std::strtol(distribution->siteID.c_str(), nullptr, 10) > 0;
-                       });
+    return std::ranges::any_of(vid_.distributions(), [](const DistributionID& distribution) {
+        return std::strtol(distribution.siteID.c_str(), nullptr, 10) > 0;
+    });
 }
 
 } // namespace libraxis

@@ -119,7 +119,8 @@ BookshelfRecord* BookshelfMaintenance::addBookshelf(const NewBookshelf& request)
         tell(libraxis::text(TextId::BookshelfDataFileEmpty), MessageStyle::warning());
         return nullptr;
     }
-    auto* shelf = new BookshelfRecord;
+    auto newShelf = std::make_unique<BookshelfRecord>();
+    BookshelfRecord* shelf = newShelf.get();
     shelf->setSystemName(request.name);
     shelf->setDataFileName(dataFileNameFor(request.dataFile));
     shelf->active = 1;
@@ -128,11 +129,11 @@ BookshelfRecord* BookshelfMaintenance::addBookshelf(const NewBookshelf& request)
     shelf->highestUserIndex = USER_INDEX_OFFSET;
     // The button after the last one the library numbered.
     unsigned long commandId = BASE_TOOL_BAR_CMD_ID;
-    for (const BookshelfRecord* other : ctx_.library.shelves)
-        commandId = std::max(commandId, other->cmdId + 1);
+    for (const BookshelfRecord& other : ctx_.library.shelves())
+        commandId = std::max(commandId, other.cmdId + 1);
     shelf->setCmdId(commandId);
     shelf->setChanged();
-    ctx_.library.addBookshelf(shelf);
+    ctx_.library.addBookshelf(std::move(newShelf));
 
     // A data file that exists already is the bookshelf's: it is left as it is.
     const std::string path = shelf->dataFilePath();
@@ -144,7 +145,7 @@ BookshelfRecord* BookshelfMaintenance::addBookshelf(const NewBookshelf& request)
         BookshelfRecord scratch;
         scratch.setMacroPaths(&ctx_.paths.macroPaths());
         if (IsError(scratch.create(shelf->dataFileName))) {
-            ctx_.library.shelves.deleteItem(shelf);
+            ctx_.library.deleteBookshelf(shelf);
             tell(libraxis::text(TextId::BookshelfDataFileNotSaved) + "\n" + path);
             return nullptr;
         }
@@ -159,9 +160,9 @@ BookshelfRecord* BookshelfMaintenance::addBookshelf(const NewBookshelf& request)
 BookshelfRecord* BookshelfMaintenance::chooseBookshelf(TextId promptId, bool active)
 {
     std::vector<BookshelfRecord*> rows;
-    for (BookshelfRecord* shelf : ctx_.library.shelves)
-        if ((shelf->active != 0) == active && !shelf->systemName.empty())
-            rows.push_back(shelf);
+    for (BookshelfRecord& shelf : ctx_.library.shelves())
+        if ((shelf.active != 0) == active && !shelf.systemName.empty())
+            rows.push_back(&shelf);
     if (rows.empty()) {
         if (!active)
             tell(libraxis::text(TextId::BookshelfNoneDeleted), MessageStyle::information());
@@ -233,8 +234,8 @@ BookshelfRecord* BookshelfMaintenance::copyBookshelfCmd()
 
 bool BookshelfMaintenance::refuseSecondChange(const BookshelfRecord& shelf)
 {
-    for (const FileContainerRecord* container : shelf.containers)
-        if (container->index >= COPY_INDEX_OFFSET) {
+    for (const FileContainerRecord& container : shelf.containers())
+        if (container.index >= COPY_INDEX_OFFSET) {
             tell(libraxis::text(TextId::BookshelfAlreadyCopied), MessageStyle::information());
             return true;
         }
@@ -247,16 +248,16 @@ BookshelfMaintenance::mapContainers(BookshelfRecord& shelf, const std::string& t
     // Every installation container is checked before one is added, so a
     // refusal leaves the library as it was.
     std::vector<const FileContainerRecord*> installed;
-    for (const FileContainerRecord* container : shelf.containers) {
-        if (container->index >= USER_INDEX_OFFSET || container->index < 0)
+    for (const FileContainerRecord& container : shelf.containers()) {
+        if (container.index >= USER_INDEX_OFFSET || container.index < 0)
             continue;
-        if ((container->recordType != FileContainerRecord::directory &&
-             container->recordType != FileContainerRecord::archive) ||
-            container->containerPath().find('\\') == std::string::npos) {
+        if ((container.recordType != FileContainerRecord::directory &&
+             container.recordType != FileContainerRecord::archive) ||
+            container.containerPath().find('\\') == std::string::npos) {
             internalError(6);
             return std::nullopt;
         }
-        installed.push_back(container);
+        installed.push_back(&container);
     }
     ContainerMapping mapping;
     bool added = false;
@@ -274,11 +275,13 @@ BookshelfMaintenance::mapContainers(BookshelfRecord& shelf, const std::string& t
                 internalError(7);
                 return std::nullopt;
             }
-            FileContainerRecord* record = isDirectory ? static_cast<FileContainerRecord*>(new DirectoryRecord(index, newPath))
-                                                      : new ArchiveRecord(index, newPath);
-            if (!isDirectory)
-                static_cast<ArchiveRecord*>(record)->archiveKind = static_cast<const ArchiveRecord*>(container)->archiveKind;
-            shelf.containers.add(record);
+            if (isDirectory) {
+                shelf.addContainer(std::make_unique<DirectoryRecord>(index, newPath));
+            } else {
+                auto archive = std::make_unique<ArchiveRecord>(index, newPath);
+                archive->archiveKind = static_cast<const ArchiveRecord*>(container)->archiveKind;
+                shelf.addContainer(std::move(archive));
+            }
             if (index > shelf.highestCopyIndex)
                 shelf.setHighestCopyIndex(static_cast<unsigned>(index));
             shelf.setChanged();
@@ -318,7 +321,10 @@ BookshelfMaintenance::changeContainers(BookshelfRecord& shelf, std::string targe
         return std::nullopt;
 
     progress.setStatusLine(withText(TextId::BookshelfCopyStatusBookshelf, shelf.systemName));
-    const std::vector<DBRecord*> entries(shelf.allRecords.begin(), shelf.allRecords.end());
+    std::vector<DBRecord*> entries;
+    entries.reserve(shelf.entryCount());
+    for (DBRecord& entry : shelf.allRecords())
+        entries.push_back(&entry);
     progress.setRange(0, static_cast<unsigned short>(std::min<std::size_t>(entries.size(), 0xffff)));
     progress.setStep(1);
     ContainerChange result;
@@ -360,7 +366,7 @@ BookshelfMaintenance::changeContainers(BookshelfRecord& shelf, std::string targe
 
 bool BookshelfMaintenance::saveAfterMove(BookshelfRecord& shelf, BookRecord& book)
 {
-    shelf.records.setChanged(true);
+    shelf.markEntriesChanged();
     if (const ErrorCodes saved = shelf.save(); IsError(saved)) {
         tell(shelf.errorText(saved));
         return false;
@@ -394,9 +400,9 @@ BookshelfMaintenance::BookMove BookshelfMaintenance::moveFile(BookshelfRecord& s
     }
     // A file of the release medium is never deleted, even when the medium is a local directory;
     // nor is a file that another book of the bookshelf still finds there.
-    const auto stillUsed = std::any_of(shelf.allRecords.begin(), shelf.allRecords.end(), [&](const DBRecord* other) {
-        return other != &book && other->recordType == DBRecord::book &&
-               static_cast<const BookRecord*>(other)->containerIndex == oldIndex && iequals(other->fileName, book.fileName);
+    const auto stillUsed = std::ranges::any_of(shelf.allRecords(), [&](const DBRecord& other) {
+        return &other != &book && other.recordType == DBRecord::book &&
+               static_cast<const BookRecord&>(other).containerIndex == oldIndex && iequals(other.fileName, book.fileName);
     });
     if (copied && !stillUsed && !isCdRomFile(oldDirectory) && isLocalFile(source)) {
         platform::fileSystem().setReadOnly(source, false);

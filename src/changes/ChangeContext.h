@@ -10,7 +10,7 @@
 
 #include "changes/InstallationRun.h"
 #include "common/ErrorCodes.h"
-#include "common/PtrList.h"
+#include "common/OwnedList.h"
 #include "library/BookshelfManager.h"
 #include "library/LibraryEvents.h"
 #include "library/SearchIndexFileRecord.h"
@@ -28,7 +28,7 @@ namespace libraxis {
 
 struct ChangeContext {
     ChangeContext(UserInterface& ui, const InstallationPaths& paths, BookshelfManager& library, VidFile& vid,
-                  PtrList<SearchIndexFileRecord>& searchIndexes, LibraryObserver& notifier,
+                  OwnedList<SearchIndexFileRecord>& searchIndexes, LibraryObserver& notifier,
                   const std::optional<InstallationRecord>& interruptedInstallation,
                   const bool& windowShowsActiveBookshelf)
         : ui(ui), paths(paths), library(library), vid(vid), searchIndexes(searchIndexes), notifier(notifier),
@@ -41,7 +41,7 @@ struct ChangeContext {
     BookshelfManager& library;
     VidFile& vid;
     // The PDF search indexes of the settings file.
-    PtrList<SearchIndexFileRecord>& searchIndexes;
+    OwnedList<SearchIndexFileRecord>& searchIndexes;
     // Told every change of the library, whichever bookshelf it is on; the
     // observers decide what they show of it.
     LibraryObserver& notifier;

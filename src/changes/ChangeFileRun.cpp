@@ -178,10 +178,12 @@ void ChangeFileRun::finalizeBook(LIFCommands& cmd, VidFile& vid)
         return;
     int index = context.library.findDirectoryId(shelf, line->directory);
     if (index == -1) {
-        FileContainerRecord* record = cmd.compressed
-            ? static_cast<FileContainerRecord*>(new ArchiveRecord(-1, line->directory))
-            : new DirectoryRecord(-1, line->directory);
-        index = context.library.addContainerRecord(shelf, record, context.internalProcessing() ? 1 : 0);
+        std::unique_ptr<FileContainerRecord> record;
+        if (cmd.compressed)
+            record = std::make_unique<ArchiveRecord>(-1, line->directory);
+        else
+            record = std::make_unique<DirectoryRecord>(-1, line->directory);
+        index = context.library.addContainerRecord(shelf, std::move(record), context.internalProcessing() ? 1 : 0);
     }
     book->containerIndex = index;
     if (const DistributionID* release = vid.getCurrentRelease())
@@ -202,7 +204,7 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
     checkpointedVid_ = vid.toText();
     writeHeader(log, vid);
 
-    const unsigned count = changes.commands.count();
+    const auto count = static_cast<unsigned>(changes.commands().size());
     std::unique_ptr<ProgressWindow> progress = context.ui.openProgress(formatMessage(TextId::ApplyingChangeFile, changeFile));
     progress->setRange(0, static_cast<unsigned short>(std::min(count, 65535u)));
     progress->setStep(1);
@@ -215,7 +217,8 @@ int ChangeFileRun::processPackage(ChangeInfoMgr& changes, const std::string& cha
     // (the end of the session, a service manager) ends the run after the
     // command carried out, at a checkpoint.
     const auto stopAsked = [&progress] { return progress->cancelled() || platform::stopRequested(); };
-    for (LIFCommands* cmd : changes.commands) {
+    for (LIFCommands& command : changes.commands()) {
+        LIFCommands* cmd = &command;
         if (stopAsked()) {
             stopped = true;
             break;

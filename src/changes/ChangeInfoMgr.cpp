@@ -16,7 +16,7 @@ constexpr std::string_view signatureWord = "lifdatafileversion";
 
 ChangeInfoMgr::ChangeInfoMgr()
 {
-    commands.init(5);
+    commands_.reserve(5);
 }
 
 ErrorCodes ChangeInfoMgr::readFile(const std::string& fileName, std::string& content)
@@ -107,7 +107,7 @@ void ChangeInfoMgr::readCommands(TextScanner& in)
         }
         std::unique_ptr<LIFCommands> command = createCommandFromKeyword(in);
         if (command && command->read(in, version))
-            commands.add(command.release());
+            commands_.push_back(std::move(command));
     }
 }
 
@@ -115,14 +115,14 @@ void ChangeInfoMgr::dump(std::ostream& out) const
 {
     // The number of commands, not the object's address: a listing says the same
     // for the same file on every run, and tells nothing of the process's memory.
-    out << "[ChangeInfoMgr] commands=" << commands.count() << '\n';
+    out << "[ChangeInfoMgr] commands=" << commands_.size() << '\n';
     out << "ReleaseID= " << releaseID << '\n';
     out << "ReleaseDate= " << releaseDate << '\n';
     out << "ReleaseDescription= " << releaseDescription << '\n';
     out << "MinVIDLevel= " << minVIDLevel << '\n';
     out << "Version= " << supportedVersion << '\n';
     out << "Commands: " << '\n';
-    for (const LIFCommands* command : commands)
+    for (const auto& command : commands_)
         out << command->display() << '\n';
     out << '\n';
 }
@@ -133,7 +133,7 @@ void ChangeInfoMgr::reset()
     releaseDate.clear();
     minVIDLevel.clear();
     releaseDescription.clear();
-    commands.deleteAll();
+    commands_.clear();
 }
 
 std::string ChangeInfoMgr::normalized() const
@@ -156,7 +156,7 @@ void ChangeInfoMgr::appendNormalized(std::string& out) const
         out += endOfField;
     }
     out += endOfLine;
-    for (const LIFCommands* command : commands)
+    for (const auto& command : commands_)
         command->write(out);
 }
 

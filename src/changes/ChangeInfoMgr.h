@@ -9,13 +9,14 @@
 
 #include "changes/LIFCommands.h"
 #include "common/ErrorCodes.h"
-#include "common/PtrList.h"
+#include "common/OwnedList.h"
 #include "text/TextScanner.h"
 
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace libraxis {
 
@@ -55,7 +56,13 @@ public:
     std::string releaseDescription;
     int supportedVersion = static_cast<int>(LIF_EXTRACT_SINGLE);
     int fileVersion = 0;
-    PtrList<LIFCommands> commands;
+
+    // The commands in file order; the manager owns them.
+    auto commands() const { return refsOf(commands_); }
+    auto commands() { return refsOf(commands_); }
+    void addCommand(std::unique_ptr<LIFCommands> command) { commands_.push_back(std::move(command)); }
+    // Hands every command over to the caller and leaves the manager without any.
+    OwnedList<LIFCommands> takeCommands() { return std::exchange(commands_, {}); }
 
 private:
     static ErrorCodes readFile(const std::string& fileName, std::string& content);
@@ -63,6 +70,7 @@ private:
     void appendNormalized(std::string& out) const;
     ErrorCodes write(const std::string& fileName, std::string_view text) const;
 
+    OwnedList<LIFCommands> commands_;
     std::size_t sourceBytes_ = 0; // of the text last read
 };
 

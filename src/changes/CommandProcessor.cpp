@@ -117,10 +117,10 @@ ErrorCodes CommandProcessor::identityFileChanged()
 
 bool CommandProcessor::saveLibraryChanges(std::string& message)
 {
-    for (BookshelfRecord* shelf : context_.library.shelves) {
-        if (!shelf->loaded || !shelf->isChanged())
+    for (BookshelfRecord& shelf : context_.library.shelves()) {
+        if (!shelf.loaded || !shelf.isChanged())
             continue;
-        if (IsError(shelf->save())) {
+        if (IsError(shelf.save())) {
             message = libraxis::text(TextId::BookshelfDataFileNotSaved);
             return false;
         }
@@ -131,8 +131,8 @@ bool CommandProcessor::saveLibraryChanges(std::string& message)
             return false;
         }
         settingsPending_ = false;
-        for (BookshelfRecord* shelf : context_.library.shelves)
-            shelf->containers.setChanged(false);
+        for (BookshelfRecord& shelf : context_.library.shelves())
+            shelf.setContainersChanged(false);
     }
     return true;
 }
@@ -140,11 +140,11 @@ bool CommandProcessor::saveLibraryChanges(std::string& message)
 CommandProcessor::UnsavedChanges CommandProcessor::unsavedChanges() const
 {
     UnsavedChanges unsaved;
-    for (BookshelfRecord* shelf : context_.library.shelves) {
-        if (shelf->loaded && shelf->isChanged())
-            unsaved.shelves.push_back(shelf);
-        if (shelf->containers.isChanged())
-            unsaved.shelvesWithContainers.push_back(shelf);
+    for (BookshelfRecord& shelf : context_.library.shelves()) {
+        if (shelf.loaded && shelf.isChanged())
+            unsaved.shelves.push_back(&shelf);
+        if (shelf.containersChanged())
+            unsaved.shelvesWithContainers.push_back(&shelf);
     }
     unsaved.settings = settingsPending_;
     return unsaved;
@@ -152,16 +152,13 @@ CommandProcessor::UnsavedChanges CommandProcessor::unsavedChanges() const
 
 void CommandProcessor::keepUnsaved(const UnsavedChanges& unsaved)
 {
-    const auto stillThere = [this](const BookshelfRecord* shelf) {
-        return std::find(context_.library.shelves.begin(), context_.library.shelves.end(), shelf) !=
-               context_.library.shelves.end();
-    };
+    const auto stillThere = [this](const BookshelfRecord* shelf) { return context_.library.holdsBookshelf(shelf); };
     for (BookshelfRecord* shelf : unsaved.shelves)
         if (stillThere(shelf))
             shelf->setChanged();
     for (BookshelfRecord* shelf : unsaved.shelvesWithContainers)
         if (stillThere(shelf))
-            shelf->containers.setChanged(true);
+            shelf->setContainersChanged(true);
     settingsPending_ = settingsPending_ || unsaved.settings || !unsaved.shelvesWithContainers.empty();
 }
 
@@ -208,12 +205,12 @@ int CommandProcessor::resolveDirectory(BookshelfRecord* shelf, const std::string
     int index = context_.library.findContainerId(shelf, directory);
     if (index != -1)
         return index;
-    FileContainerRecord* record = compressed == 1 ? static_cast<FileContainerRecord*>(new ArchiveRecord(-1, directory))
-                                                  : new DirectoryRecord(-1, directory);
-    index = context_.library.addContainerRecord(shelf, record, context_.internalProcessing() ? 1 : 0);
-    if (index == -1)
-        delete record; // no bookshelf took it
-    return index;
+    std::unique_ptr<FileContainerRecord> record;
+    if (compressed == 1)
+        record = std::make_unique<ArchiveRecord>(-1, directory);
+    else
+        record = std::make_unique<DirectoryRecord>(-1, directory);
+    return context_.library.addContainerRecord(shelf, std::move(record), context_.internalProcessing() ? 1 : 0);
 }
 
 namespace {
@@ -269,7 +266,7 @@ std::string siblingKey(const DBRecord& entry, const GroupRecord* parent)
 bool CommandProcessor::holdsSibling(BookshelfRecord* shelf, const DBRecord& entry, GroupRecord* parent)
 {
     if (!deferSaves_) {
-        const PtrList<DBRecord>& siblings = parent ? parent->members : shelf->records;
+        const std::span<DBRecord* const> siblings = parent ? parent->members() : shelf->records();
         for (const DBRecord* sibling : siblings)
             if (sibling->recordType == entry.recordType && iequals(sibling->fileName, entry.fileName))
                 return true;
@@ -278,12 +275,12 @@ bool CommandProcessor::holdsSibling(BookshelfRecord* shelf, const DBRecord& entr
     SiblingNames& names = siblingNames_[shelf];
     // A bookshelf whose entries changed behind the processor's back (unloaded
     // and loaded again, say) has its names taken afresh.
-    if (names.keys.empty() || names.entries != shelf->allRecords.count()) {
+    if (names.keys.empty() || names.entries != shelf->entryCount()) {
         names.keys.clear();
-        names.keys.reserve(shelf->allRecords.count() * 2);
-        for (const DBRecord* each : shelf->allRecords)
-            names.keys.insert(siblingKey(*each, each->parentGroup));
-        names.entries = shelf->allRecords.count();
+        names.keys.reserve(shelf->entryCount() * 2);
+        for (const DBRecord& each : shelf->allRecords())
+            names.keys.insert(siblingKey(each, each.parentGroup));
+        names.entries = shelf->entryCount();
     }
     return names.keys.count(siblingKey(entry, parent)) != 0;
 }
@@ -292,7 +289,7 @@ void CommandProcessor::rememberEntry(const BookshelfRecord* shelf, const DBRecor
 {
     if (const auto found = siblingNames_.find(shelf); found != siblingNames_.end()) {
         found->second.keys.insert(siblingKey(entry, entry.parentGroup));
-        found->second.entries = shelf->allRecords.count();
+        found->second.entries = shelf->entryCount();
     }
 }
 
@@ -310,9 +307,9 @@ void CommandProcessor::moveEntry(BookshelfRecord* shelf, DBRecord* entry, GroupR
     if (parent && isWithin(parent, entry))
         return; // a group cannot go below itself
     forgetEntry(shelf, *entry);
-    shelf->removeRecord(entry);
+    std::unique_ptr<DBRecord> moving = shelf->removeRecord(entry);
     entry->parentGroup = parent;
-    shelf->addRecord(entry);
+    shelf->addRecord(std::move(moving));
     rememberEntry(shelf, *entry);
 }
 
@@ -340,11 +337,10 @@ int CommandProcessor::addEntryToBookshelf(const std::string& shelfName, std::str
     entry->bookshelf = shelf;
     entry->parentGroup = parent;
     DBRecord* before = addBefore >= 0 ? shelf->findRecord(addBefore) : nullptr;
-    Entry* added = entry.release();
-    shelf->addRecord(added, before);
+    Entry* added = entry.get();
+    shelf->addRecord(std::move(entry), before);
     if (!saveShelf(shelf, message)) {
-        shelf->removeRecord(added);
-        delete added;
+        shelf->deleteRecord(added);
         return 0;
     }
     rememberEntry(shelf, *added);
@@ -417,7 +413,8 @@ int CommandProcessor::addGroupToBookshelf(const std::string& shelfName, std::str
         context_.notifier.entryChanged(*shelf, *group);
         return 1;
     }
-    auto* group = new GroupRecord;
+    auto newGroup = std::make_unique<GroupRecord>();
+    GroupRecord* group = newGroup.get();
     group->fileName = values.title; // a group the program makes is named by its title
     group->title = values.title;
     group->description = values.description;
@@ -432,10 +429,9 @@ int CommandProcessor::addGroupToBookshelf(const std::string& shelfName, std::str
     group->entryNumber = entryNumber;
     group->bookshelf = shelf;
     group->parentGroup = parent;
-    shelf->addRecord(group, addBefore >= 0 ? shelf->findRecord(addBefore) : nullptr);
+    shelf->addRecord(std::move(newGroup), addBefore >= 0 ? shelf->findRecord(addBefore) : nullptr);
     if (!saveShelf(shelf, message)) {
-        shelf->removeRecord(group);
-        delete group;
+        shelf->deleteRecord(group);
         messageBox(context_.ui, message, MessageStyle::error());
         return 0;
     }
@@ -459,7 +455,7 @@ int CommandProcessor::changeEntry(BookshelfRecord* shelf, DBRecord* entry, const
         return 0;
     // A file name may appear once per kind in a group.
     if (!entry->isGroup()) {
-        const PtrList<DBRecord>& siblings = parent ? parent->members : shelf->records;
+        const std::span<DBRecord* const> siblings = parent ? parent->members() : shelf->records();
         for (const DBRecord* sibling : siblings)
             if (sibling != entry && sibling->recordType == entry->recordType && iequals(sibling->fileName, values.fileName)) {
                 message = formatMessage(TextId::EntryAlreadyExists, kindWord(*entry), values.fileName, shelf->systemName);
@@ -493,9 +489,9 @@ int CommandProcessor::changeEntry(BookshelfRecord* shelf, DBRecord* entry, const
     }
     // A changed group moves the entry to the end of its new group.
     if (entry->parentGroup != parent) {
-        shelf->removeRecord(entry);
+        std::unique_ptr<DBRecord> moving = shelf->removeRecord(entry);
         entry->parentGroup = parent;
-        shelf->addRecord(entry);
+        shelf->addRecord(std::move(moving));
     }
     rememberEntry(shelf, *entry);
     const int saved = saveShelf(shelf, message);

@@ -170,8 +170,8 @@ std::vector<ChoiceRow> EntryEditor::directoryRows() const
 {
     std::vector<ChoiceRow> rows;
     if (BookshelfRecord* shown = shelf())
-        for (const FileContainerRecord* container : shown->containers)
-            rows.push_back({container->containerPath(), container->index});
+        for (const FileContainerRecord& container : shown->containers())
+            rows.push_back({container.containerPath(), container.index});
     return rows;
 }
 
@@ -181,10 +181,10 @@ std::vector<ChoiceRow> EntryEditor::groupRows(const DBRecord* except) const
     BookshelfRecord* shown = shelf();
     if (!shown)
         return rows;
-    for (const DBRecord* entry : shown->allRecords) {
-        if (!entry->isGroup() || entry->isDeleted())
+    for (const DBRecord& entry : shown->allRecords()) {
+        if (!entry.isGroup() || entry.isDeleted())
             continue;
-        const auto& group = static_cast<const GroupRecord&>(*entry);
+        const auto& group = static_cast<const GroupRecord&>(entry);
         // A group cannot go below itself or below one of its own.
         bool within = false;
         for (const GroupRecord* up = &group; up && except; up = up->parentGroup)
@@ -199,10 +199,10 @@ std::vector<ChoiceRow> EntryEditor::linkRows(const DBRecord* except) const
 {
     std::vector<ChoiceRow> rows;
     if (BookshelfRecord* shown = shelf())
-        for (const DBRecord* entry : shown->allRecords)
-            if (entry != except && entry->recordType == DBRecord::book && !entry->isDeleted() &&
-                !static_cast<const BookRecord*>(entry)->isLink)
-                rows.push_back({entry->title + " (" + entry->fileName + ")", entry->entryNumber});
+        for (const DBRecord& entry : shown->allRecords())
+            if (&entry != except && entry.recordType == DBRecord::book && !entry.isDeleted() &&
+                !static_cast<const BookRecord*>(&entry)->isLink)
+                rows.push_back({entry.title + " (" + entry.fileName + ")", entry.entryNumber});
     return rows;
 }
 
@@ -370,12 +370,10 @@ std::optional<BrowsedFile> EntryEditor::browse(int directory)
     BookshelfManager& library = processor_.context().library;
     int index = library.findDirectoryId(shown, folder);
     if (index == -1) {
-        auto* record = new DirectoryRecord(-1, folder);
-        index = library.addContainerRecord(shown, record, processor_.context().internalProcessing() ? 1 : 0);
-        if (index == -1) {
-            delete record;
+        index = library.addContainerRecord(shown, std::make_unique<DirectoryRecord>(-1, folder),
+                                           processor_.context().internalProcessing() ? 1 : 0);
+        if (index == -1)
             return std::nullopt;
-        }
         processor_.settingsChanged();
     }
     result.directory = {folder, index};
@@ -396,14 +394,15 @@ std::optional<ChoiceRow> EntryEditor::newDirectory()
                                            : processor_.context().library.findArchiveId(shown, path);
     if (existing != -1)
         return ChoiceRow{path, existing};
-    FileContainerRecord* record = answer->directory ? static_cast<FileContainerRecord*>(new DirectoryRecord(-1, path))
-                                                    : new ArchiveRecord(-1, path);
+    std::unique_ptr<FileContainerRecord> record;
+    if (answer->directory)
+        record = std::make_unique<DirectoryRecord>(-1, path);
+    else
+        record = std::make_unique<ArchiveRecord>(-1, path);
     const int index = processor_.context().library.addContainerRecord(
-        shown, record, processor_.context().internalProcessing() ? 1 : 0);
-    if (index == -1) {
-        delete record;
+        shown, std::move(record), processor_.context().internalProcessing() ? 1 : 0);
+    if (index == -1)
         return std::nullopt;
-    }
     processor_.settingsChanged();
     return ChoiceRow{path, index};
 }
@@ -618,7 +617,7 @@ int EntryEditor::runBookSelection(bool recover)
         return 0;
     // The window's rows are the entries as they are when it opens.
     std::vector<DBRecord*> entries;
-    for (DBRecord* entry : shown->records)
+    for (DBRecord* entry : shown->records())
         if (recover ? showDeleted(*entry, levelMatches) : showActiveBooks(*entry, levelMatches))
             entries.push_back(entry);
     BookSelectRequest request;
@@ -670,11 +669,11 @@ int EntryEditor::copyBookCmd(DBRecord* selected)
     if (!group && selected)
         group = selected->parentGroup;
     if (group) {
-        for (DBRecord* entry : group->members)
+        for (DBRecord* entry : group->members())
             if (showActiveBooks(*entry, levelMatches))
                 entries.push_back(entry);
     } else {
-        for (DBRecord* entry : shown->records)
+        for (DBRecord* entry : shown->records())
             if (showActiveBooks(*entry, levelMatches))
                 entries.push_back(entry);
     }
@@ -733,11 +732,11 @@ int EntryEditor::copyABook(DBRecord* entry)
     request.source = paths.nativePath(from->containerPath());
     std::vector<std::string> stored{dataDirectory};
     request.directories.push_back(paths.nativePath(dataDirectory));
-    for (const FileContainerRecord* container : shown->containers)
-        if (container->recordType == FileContainerRecord::directory &&
-            std::find(stored.begin(), stored.end(), container->containerPath()) == stored.end()) {
-            stored.push_back(container->containerPath());
-            request.directories.push_back(paths.nativePath(container->containerPath()));
+    for (const FileContainerRecord& container : shown->containers())
+        if (container.recordType == FileContainerRecord::directory &&
+            std::find(stored.begin(), stored.end(), container.containerPath()) == stored.end()) {
+            stored.push_back(container.containerPath());
+            request.directories.push_back(paths.nativePath(container.containerPath()));
         }
     const std::optional<std::string> chosen = ui().askCopyBookTarget(request);
     if (!chosen || chosen->empty())
@@ -768,10 +767,9 @@ int EntryEditor::copyABook(DBRecord* entry)
     }
     int index = library.findDirectoryId(shown, target);
     if (index == -1) {
-        auto* record = new DirectoryRecord(-1, target);
-        index = library.addContainerRecord(shown, record, processor_.context().internalProcessing() ? 1 : 0);
+        index = library.addContainerRecord(shown, std::make_unique<DirectoryRecord>(-1, target),
+                                           processor_.context().internalProcessing() ? 1 : 0);
         if (index == -1) {
-            delete record;
             std::remove(destination.c_str());
             return 1;
         }

@@ -74,9 +74,9 @@ public:
     IndexingSummary go()
     {
         std::vector<BookshelfRecord*> shelves;
-        for (BookshelfRecord* shelf : library_.shelves)
-            if (request_.bookshelf.empty() || library_.findBookshelf(request_.bookshelf) == shelf)
-                shelves.push_back(shelf);
+        for (BookshelfRecord& shelf : library_.shelves())
+            if (request_.bookshelf.empty() || library_.findBookshelf(request_.bookshelf) == &shelf)
+                shelves.push_back(&shelf);
         if (!request_.bookshelf.empty() && shelves.empty()) {
             summary_.problems.push_back({request_.bookshelf, {}, {}, "the library has no bookshelf of that name"});
             return summary_;
@@ -105,9 +105,9 @@ private:
                     continue;
                 }
             }
-            for (DBRecord* entry : shelf->allRecords)
-                if (entry->recordType == DBRecord::book && entry->status != DBRecord::deleted)
-                    candidates.push_back({shelf, static_cast<BookRecord*>(entry)});
+            for (DBRecord& entry : shelf->allRecords())
+                if (entry.recordType == DBRecord::book && entry.status != DBRecord::deleted)
+                    candidates.push_back({shelf, static_cast<BookRecord*>(&entry)});
         }
         return candidates;
     }

@@ -122,7 +122,7 @@ bool PackageInstaller::commonChecks(bool& previousOK)
         messageBox(ui, result, MessageStyle::warning());
         return false;
     }
-    if (installed_.records().count() == 0) {
+    if (installed_.records().empty()) {
         messageBox(ui, TextId::ReleaseDescriptionFileNotRead, MessageStyle::error());
         return false;
     }
@@ -168,11 +168,11 @@ bool PackageInstaller::isApplicable(const std::string& minVIDLevel) const
 {
     if (minVIDLevel.empty() || context_.vid.findReleaseID(minVIDLevel))
         return true;
-    for (const DistributionID* entry : context_.vid.distributions()) {
+    for (const DistributionID& entry : context_.vid.distributions()) {
         // Walk from the installed release through its prerequisites; a
         // description that loops is walked once.
         std::set<const ReleaseFile::ReleaseInfoRecord*> seen;
-        for (const ReleaseFile::ReleaseInfoRecord* record = installed_.findReleaseId(entry->releaseID);
+        for (const ReleaseFile::ReleaseInfoRecord* record = installed_.findReleaseId(entry.releaseID);
              record && !record->prerequisiteID.empty() && seen.insert(record).second;
              record = installed_.findReleaseId(record->prerequisiteID)) {
             if (iequals(record->prerequisiteID, minVIDLevel))

@@ -155,8 +155,8 @@ bool ReleaseInstaller::newReleaseCmd()
                 ReleaseFile medium;
                 readFiles(medium, native);
                 const bool previousOK = isOkStatus(context_.vid.getCurrentStatus());
-                if (medium.records().count() > 0) {
-                    const ReleaseFile::ReleaseInfoRecord& first = *medium.records().getAt(0);
+                if (!medium.records().empty()) {
+                    const ReleaseFile::ReleaseInfoRecord& first = medium.records().front();
                     std::vector<const ReleaseFile::ReleaseInfoRecord*> chain = chainOf(medium);
                     if (chain.empty())
                         fail(replace(libraxis::text(TextId::ReleasePrerequisiteCycle), "%s", native));
@@ -390,7 +390,8 @@ std::vector<const ReleaseFile::ReleaseInfoRecord*> ReleaseInstaller::chainOf(con
     // Each release is followed by the one whose prerequisite it is; a release
     // met a second time closes a cycle, which would never end.
     std::vector<const ReleaseFile::ReleaseInfoRecord*> chain;
-    for (const ReleaseFile::ReleaseInfoRecord* record = medium.records().getAt(0); record;
+    for (const ReleaseFile::ReleaseInfoRecord* record = medium.records().empty() ? nullptr : &medium.records().front();
+         record;
          record = medium.findPreReqId(record->releaseID)) {
         const bool seen = std::any_of(chain.begin(), chain.end(), [&](const ReleaseFile::ReleaseInfoRecord* earlier) {
             return iequals(earlier->releaseID, record->releaseID);
@@ -587,9 +588,9 @@ std::vector<InstalledReleaseRow> ReleaseInstaller::installedReleases()
         messageBox(context_.ui, ReleaseReadError, MessageStyle::warning());
         return rows;
     }
-    for (const DistributionID* entry : vid.distributions()) {
-        const ReleaseFile::ReleaseInfoRecord* record = installed.findReleaseId(entry->releaseID);
-        rows.push_back({entry->releaseID, record ? record->name : std::string("Unknown"), entry->installDate});
+    for (const DistributionID& entry : vid.distributions()) {
+        const ReleaseFile::ReleaseInfoRecord* record = installed.findReleaseId(entry.releaseID);
+        rows.push_back({entry.releaseID, record ? record->name : std::string("Unknown"), entry.installDate});
     }
     return rows;
 }

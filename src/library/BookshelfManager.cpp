@@ -30,14 +30,14 @@ void raiseIndexCounters(BookshelfRecord& shelf, int index)
 
 BookshelfManager::~BookshelfManager()
 {
-    categories.deleteAll();
-    shelves.deleteAll();
+    destroyAll(categories_);
+    destroyAll(shelves_);
 }
 
 void BookshelfManager::setMacroPaths(const MacroPaths* paths)
 {
     macroPaths_ = paths;
-    for (BookshelfRecord* shelf : shelves)
+    for (const auto& shelf : shelves_)
         shelf->setMacroPaths(paths);
 }
 
@@ -54,7 +54,7 @@ ErrorCodes BookshelfManager::readConfigFile(TextScanner& in, int version, int)
             noteDamage(in);
             return OldVersionError; // the bookshelves are not read
         }
-        categories.add(category.release());
+        categories_.push_back(std::move(category));
     }
     while (in.good()) {
         if (in.peek() == '[')
@@ -81,9 +81,9 @@ void BookshelfManager::noteDamage(const TextScanner& in)
     sectionDamage_.what = readingWhat_;
 }
 
-BookshelfRecord* BookshelfManager::readBookshelf(TextScanner& in, int version)
+std::unique_ptr<BookshelfRecord> BookshelfManager::readBookshelf(TextScanner& in, int version)
 {
-    auto* shelf = new BookshelfRecord;
+    auto shelf = std::make_unique<BookshelfRecord>();
     shelf->setMacroPaths(macroPaths_);
     readingLine(in, TextId::DamagedBookshelfLines);
     in.get(); // "["
@@ -156,16 +156,16 @@ void BookshelfManager::readContainers(TextScanner& in, int version, BookshelfRec
             continue;
         }
         raiseIndexCounters(shelf, record->index);
-        shelf.containers.add(record.release());
+        shelf.addContainer(std::move(record));
     }
-    shelf.containers.setChanged(discarded);
+    shelf.setContainersChanged(discarded);
 }
 
 ErrorCodes BookshelfManager::writeConfigFile(std::string& out, int version) const
 {
-    for (const CategoryRecord* category : categories)
+    for (const auto& category : categories_)
         category->write(out);
-    for (const BookshelfRecord* shelf : shelves)
+    for (const auto& shelf : shelves_)
         writeBookshelf(out, *shelf, version);
     return NoError;
 }
@@ -188,11 +188,11 @@ void BookshelfManager::writeBookshelf(std::string& out, const BookshelfRecord& s
         out += tab;
         out += shelf.active ? "active" : "deleted";
         out += endOfLine;
-        for (const FileContainerRecord* container : shelf.containers) {
+        for (const FileContainerRecord& container : shelf.containers()) {
             if (version >= static_cast<int>(INI_ARCHIVES))
-                container->write(out, static_cast<unsigned>(version));
-            else if (container->recordType == FileContainerRecord::directory)
-                static_cast<const DirectoryRecord*>(container)->writeUntagged(out);
+                container.write(out, static_cast<unsigned>(version));
+            else if (container.recordType == FileContainerRecord::directory)
+                static_cast<const DirectoryRecord&>(container).writeUntagged(out);
         }
     }
     out += endOfLine;
@@ -200,8 +200,8 @@ void BookshelfManager::writeBookshelf(std::string& out, const BookshelfRecord& s
 
 int BookshelfManager::needToSave() const
 {
-    for (const BookshelfRecord* shelf : shelves)
-        if (shelf->containers.isChanged())
+    for (const auto& shelf : shelves_)
+        if (shelf->containersChanged())
             return 1;
     return 0;
 }
@@ -211,7 +211,7 @@ ErrorCodes BookshelfManager::saveAllShelves(std::string* failure)
     // A damaged bookshelf refuses its save; the others are still saved, so
     // that one damaged file does not cost the changes of the rest.
     ErrorCodes first = NoError;
-    for (BookshelfRecord* shelf : shelves) {
+    for (const auto& shelf : shelves_) {
         if (!shelf->loaded || !shelf->isChanged())
             continue;
         const ErrorCodes result = shelf->save();
@@ -226,46 +226,56 @@ ErrorCodes BookshelfManager::saveAllShelves(std::string* failure)
     return first;
 }
 
-int BookshelfManager::addBookshelf(BookshelfRecord* shelf)
+int BookshelfManager::addBookshelf(std::unique_ptr<BookshelfRecord> shelf)
 {
     if (!shelf)
         return 0;
     shelf->setMacroPaths(macroPaths_);
     raiseHighestBookshelfNumber(shelf->bookshelfNumber);
-    shelves.add(shelf);
+    shelves_.push_back(std::move(shelf));
     return 1;
 }
 
-int BookshelfManager::addBookshelf(BookshelfRecord* shelf, unsigned number)
+int BookshelfManager::addBookshelf(std::unique_ptr<BookshelfRecord> shelf, unsigned number)
 {
     if (!shelf)
         return 0;
     shelf->setMacroPaths(macroPaths_);
     raiseHighestBookshelfNumber(shelf->bookshelfNumber);
-    shelves.addBefore(shelf, findBookshelf(number));
+    const auto before = shelves_.begin() + static_cast<std::ptrdiff_t>(positionOf(shelves_, findBookshelf(number)));
+    shelves_.insert(before, std::move(shelf));
     return 1;
+}
+
+void BookshelfManager::deleteBookshelf(BookshelfRecord* shelf)
+{
+    if (!holdsBookshelf(shelf))
+        return;
+    if (activeBookshelf == shelf)
+        activeBookshelf = nullptr;
+    takeOut(shelves_, shelf);
 }
 
 BookshelfRecord* BookshelfManager::findBookshelf(unsigned number) const
 {
-    for (BookshelfRecord* shelf : shelves)
+    for (const auto& shelf : shelves_)
         if (shelf->bookshelfNumber == number)
-            return shelf;
+            return shelf.get();
     return nullptr;
 }
 
 BookshelfRecord* BookshelfManager::findBookshelf(std::string_view name) const
 {
-    for (BookshelfRecord* shelf : shelves)
+    for (const auto& shelf : shelves_)
         if (iequals(shelf->systemName, name))
-            return shelf;
+            return shelf.get();
     return nullptr;
 }
 
 unsigned BookshelfManager::getActiveBookshelfCount() const
 {
     unsigned count = 0;
-    for (const BookshelfRecord* shelf : shelves)
+    for (const auto& shelf : shelves_)
         count += shelf->active ? 1 : 0;
     return count;
 }
@@ -278,18 +288,13 @@ int BookshelfManager::setActiveBookshelf(BookshelfRecord* shelf)
     return 1;
 }
 
-PtrList<FileContainerRecord>* BookshelfManager::getContainerList(BookshelfRecord* shelf) const
-{
-    return shelf ? &shelf->containers : nullptr;
-}
-
 FileContainerRecord* BookshelfManager::getContainer(BookshelfRecord* shelf, int index) const
 {
     if (!shelf)
         return nullptr;
-    for (FileContainerRecord* container : shelf->containers)
-        if (container->index == index)
-            return container;
+    for (FileContainerRecord& container : shelf->containers())
+        if (container.index == index)
+            return &container;
     return nullptr;
 }
 
@@ -298,9 +303,9 @@ int BookshelfManager::findContainer(BookshelfRecord* shelf, std::string_view pat
 {
     if (!shelf || shelf->systemName.empty())
         return -1;
-    for (const FileContainerRecord* container : shelf->containers)
-        if (match(*container) && iequals(container->containerPath(), path))
-            return container->index;
+    for (const FileContainerRecord& container : shelf->containers())
+        if (match(container) && iequals(container.containerPath(), path))
+            return container.index;
     return -1;
 }
 
@@ -323,13 +328,13 @@ int BookshelfManager::findContainerId(BookshelfRecord* shelf, std::string_view p
     return findContainer(shelf, path, [](const FileContainerRecord&) { return true; });
 }
 
-int BookshelfManager::addContainerRecord(BookshelfRecord* shelf, FileContainerRecord* record, int internal)
+int BookshelfManager::addContainerRecord(BookshelfRecord* shelf, std::unique_ptr<FileContainerRecord> record,
+                                         int internal)
 {
     if (!shelf || !record)
         return -1;
     record->index = internal ? getNextInternalDirIndex(shelf) : getNextUserDirIndex(shelf);
-    shelf->containers.add(record);
-    return record->index;
+    return shelf->addContainer(std::move(record))->index;
 }
 
 int BookshelfManager::getNextInternalDirIndex(BookshelfRecord* shelf)
@@ -363,16 +368,24 @@ int BookshelfManager::getNextCopyDirIndex(BookshelfRecord* shelf)
 
 CategoryRecord* BookshelfManager::findCategory(unsigned id) const
 {
-    for (CategoryRecord* category : categories)
+    for (const auto& category : categories_)
         if (category->id == id)
-            return category;
+            return category.get();
     return nullptr;
+}
+
+CategoryRecord* BookshelfManager::addCategory(std::unique_ptr<CategoryRecord> category, const CategoryRecord* before)
+{
+    if (!category)
+        return nullptr;
+    const auto at = categories_.begin() + static_cast<std::ptrdiff_t>(positionOf(categories_, before));
+    return categories_.insert(at, std::move(category))->get();
 }
 
 int BookshelfManager::setActiveCategoryID(unsigned id)
 {
     std::uint32_t position = 0;
-    for (const CategoryRecord* category : categories) {
+    for (const auto& category : categories_) {
         if (category->id == id) {
             activeCategoryPosition = position;
             return 1;

@@ -16,12 +16,13 @@
 #include "common/ErrorCodes.h"
 #include "common/FileDamage.h"
 #include "common/Macros.h"
-#include "common/PtrList.h"
+#include "common/OwnedList.h"
 #include "text/TextScanner.h"
 #include "library/BookshelfRecord.h"
 #include "library/CategoryRecord.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -51,13 +52,22 @@ public:
     // receives its message (for a damaged bookshelf its file and line).
     ErrorCodes saveAllShelves(std::string* failure = nullptr);
 
-    // Bookshelves.
-    int addBookshelf(BookshelfRecord* shelf);
-    int addBookshelf(BookshelfRecord* shelf, unsigned number);
+    // Bookshelves, owned by the library, deleted ones included, in settings
+    // file order. A pointer to a bookshelf stays valid until deleteBookshelf.
+    auto shelves() const { return refsOf(shelves_); }
+    auto shelves() { return refsOf(shelves_); }
+    bool holdsBookshelf(const BookshelfRecord* shelf) const { return positionOf(shelves_, shelf) != shelves_.size(); }
+    // Appends the bookshelf, or puts it before the one with that number (at
+    // the end when there is none); 1, or 0 for null.
+    int addBookshelf(std::unique_ptr<BookshelfRecord> shelf);
+    int addBookshelf(std::unique_ptr<BookshelfRecord> shelf, unsigned number);
+    // Destroys the bookshelf; it stops being the active one first. A bookshelf
+    // the library does not hold is left alone.
+    void deleteBookshelf(BookshelfRecord* shelf);
     unsigned getNextBookshelfNumber() { return ++_highestBookshelfNumber; }
     BookshelfRecord* findBookshelf(unsigned number) const;
     BookshelfRecord* findBookshelf(std::string_view name) const;
-    unsigned getTotalBookshelfCount() const { return shelves.count(); }
+    unsigned getTotalBookshelfCount() const { return static_cast<unsigned>(shelves_.size()); }
     unsigned getActiveBookshelfCount() const;
     int setActiveBookshelf(BookshelfRecord* shelf);
     BookshelfRecord* getActiveBookshelf() const { return activeBookshelf; }
@@ -66,14 +76,12 @@ public:
     std::string getDataFileName() const { return activeBookshelf ? activeBookshelf->dataFileName : std::string(); }
 
     // Containers.
-    PtrList<FileContainerRecord>* getContainerList(BookshelfRecord* shelf) const;
-    PtrList<FileContainerRecord>* getActiveContainerList() const { return getContainerList(activeBookshelf); }
     FileContainerRecord* getContainer(BookshelfRecord* shelf, int index) const;
     FileContainerRecord* getContainer(int index) const { return getContainer(activeBookshelf, index); }
     int findDirectoryId(BookshelfRecord* shelf, std::string_view path) const;
     int findArchiveId(BookshelfRecord* shelf, std::string_view path) const;
     int findContainerId(BookshelfRecord* shelf, std::string_view path) const;
-    int addContainerRecord(BookshelfRecord* shelf, FileContainerRecord* record, int internal);
+    int addContainerRecord(BookshelfRecord* shelf, std::unique_ptr<FileContainerRecord> record, int internal);
     int getNextInternalDirIndex(BookshelfRecord* shelf);
     int getNextUserDirIndex(BookshelfRecord* shelf);
     int getNextCopyDirIndex(BookshelfRecord* shelf);
@@ -81,11 +89,18 @@ public:
     int getNextUserDirIndex() { return getNextUserDirIndex(activeBookshelf); }
     int getNextCopyDirIndex() { return getNextCopyDirIndex(activeBookshelf); }
 
-    // Categories.
+    // Categories, owned by the library, in settings file order.
+    auto categories() const { return refsOf(categories_); }
+    // Puts the category before `before` (at the end when the library does not hold it).
+    CategoryRecord* addCategory(std::unique_ptr<CategoryRecord> category, const CategoryRecord* before = nullptr);
+    void deleteCategory(const CategoryRecord* category) { takeOut(categories_, category); }
     CategoryRecord* findCategory(unsigned id) const;
     int setActiveCategoryID(unsigned id);
     // The category at the active position; null while there are no categories.
-    CategoryRecord* getActiveCategory() const { return categories.getAt(activeCategoryPosition); }
+    CategoryRecord* getActiveCategory() const
+    {
+        return activeCategoryPosition < categories_.size() ? categories_[activeCategoryPosition].get() : nullptr;
+    }
     unsigned getActiveCategoryID() const;
     std::string getActiveCategoryName() const;
 
@@ -99,13 +114,11 @@ public:
             _highestBookshelfNumber = number;
     }
 
-    PtrList<BookshelfRecord> shelves;
-    PtrList<CategoryRecord> categories;
     std::uint32_t activeCategoryPosition = 0;
     BookshelfRecord* activeBookshelf = nullptr;
 
 private:
-    BookshelfRecord* readBookshelf(TextScanner& in, int version);
+    std::unique_ptr<BookshelfRecord> readBookshelf(TextScanner& in, int version);
     void readContainers(TextScanner& in, int version, BookshelfRecord& shelf);
     // Where the line being read starts and what it is, for the damage report.
     void readingLine(const TextScanner& in, TextId what);
@@ -114,6 +127,8 @@ private:
     template <typename Match>
     int findContainer(BookshelfRecord* shelf, std::string_view path, Match match) const;
 
+    OwnedList<BookshelfRecord> shelves_;
+    OwnedList<CategoryRecord> categories_;
     const MacroPaths* macroPaths_ = nullptr;
     FileDamage sectionDamage_;
     std::size_t readingLineStart_ = 0;

@@ -8,7 +8,9 @@
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -20,15 +22,18 @@ namespace {
 
 const MacroPaths noMacroPaths;
 
+// A number without a remembered position.
+constexpr std::uint32_t noPosition = 0xFFFFFFFFu;
+
 } // namespace
 
 BookshelfRecord::BookshelfRecord() = default;
 
 BookshelfRecord::~BookshelfRecord()
 {
-    records.removeAll(); // a view of allRecords, which owns the entries
-    allRecords.deleteAll();
-    containers.deleteAll();
+    entriesAlive_.reset(); // before any entry goes
+    topLevel_.clear(); // a view of entries_, which owns the entries
+    destroyAll(entries_);
 }
 
 std::string BookshelfRecord::dataFilePath() const
@@ -45,20 +50,20 @@ std::string BookshelfRecord::bitmapPath() const
 
 void BookshelfRecord::deleteAll()
 {
-    records.removeAll();
-    allRecords.deleteAll();
-    std::vector<std::uint32_t>().swap(positionByNumber_);
+    takeAllRecords(); // destroyed here, after the bookshelf has let go of them
     damage_ = {}; // the next load reads the file afresh
     loaded = 0;
-    changed = 1;
 }
 
-void BookshelfRecord::removeAll()
+OwnedList<DBRecord> BookshelfRecord::takeAllRecords()
 {
-    records.removeAll();
-    allRecords.removeAll();
+    std::vector<DBRecord*>().swap(topLevel_);
+    OwnedList<DBRecord> taken = std::exchange(entries_, {});
     std::vector<std::uint32_t>().swap(positionByNumber_);
+    entriesAlive_ = std::make_shared<const int>(0);
+    entriesChanged_ = true;
     changed = 1;
+    return taken;
 }
 
 ErrorCodes BookshelfRecord::readHeader(TextScanner& in, int& fileVersion)
@@ -132,21 +137,18 @@ ErrorCodes BookshelfRecord::readAllRecords(platform::ChunkedText& text, std::siz
         case 'B': case 'b': case 'P': case 'p': case 'G': case 'g':
         case 'X': case 'x': case 'Y': case 'y': {
             in.get(); // the tab
-            DBRecord* entry = createEntryForTag(static_cast<char>(tag), this);
-            const bool complete = entry->read(in, lineVersion);
-            if (readAgainWithMore(lineStart)) {
-                delete entry;
+            std::unique_ptr<DBRecord> read(createEntryForTag(static_cast<char>(tag), this));
+            const bool complete = read->read(in, lineVersion);
+            if (readAgainWithMore(lineStart))
                 break;
-            }
             if (!complete) {
-                delete entry;
                 previous = nullptr;
                 markDamaged(text, lineStart, TextId::DamagedEntryLine);
                 break; // the failed scanner ends the loop
             }
-            entry->bookshelf = this;
-            entry->parentGroup = openGroup;
-            addRecord(entry);
+            read->bookshelf = this;
+            read->parentGroup = openGroup;
+            DBRecord* entry = addRecord(std::move(read));
             if (entry->entryNumber > highestEntryNumber)
                 highestEntryNumber = entry->entryNumber;
             previous = entry;
@@ -181,7 +183,7 @@ ErrorCodes BookshelfRecord::readAllRecords(platform::ChunkedText& text, std::siz
             }
             break;
         default:
-            records.setChanged(false);
+            entriesChanged_ = false;
             if (!in.atEof()) {
                 markDamaged(text, lineStart, TextId::DamagedUnknownLine);
                 return LbsTagError;
@@ -192,7 +194,7 @@ ErrorCodes BookshelfRecord::readAllRecords(platform::ChunkedText& text, std::siz
     }
     noLinkLine();
     changed = 0;
-    records.setChanged(false);
+    entriesChanged_ = false;
     return NoError;
 }
 
@@ -211,7 +213,7 @@ ErrorCodes BookshelfRecord::writeHeader(std::string& out) const
 
 ErrorCodes BookshelfRecord::writeAllRecords(std::string& out) const
 {
-    for (const DBRecord* entry : records)
+    for (const DBRecord* entry : topLevel_)
         entry->write(out);
     return NoError;
 }
@@ -274,14 +276,14 @@ ErrorCodes BookshelfRecord::save()
         return LbsTagError; // the entries after the damaged line would be lost
     std::string out;
     // Roughly what a line of an entry takes, so a large shelf is built without regrowing.
-    out.reserve(64 + static_cast<std::size_t>(allRecords.count()) * 160);
+    out.reserve(64 + entries_.size() * 160);
     writeHeader(out);
     writeAllRecords(out);
     const std::string path = dataFilePath();
     if (path.empty() || platform::fileSystem().writeFileAtomically(path, out) != 0)
         return LbsWriteError; // still changed: a later save tries again
     changed = 0;
-    records.setChanged(false);
+    entriesChanged_ = false;
     return NoError;
 }
 
@@ -292,54 +294,80 @@ ErrorCodes BookshelfRecord::create(const std::string& name)
     writeHeader(out);
     const std::string path = dataFilePath();
     const bool written = !path.empty() && platform::fileSystem().writeFileAtomically(path, out) == 0;
-    records.setChanged(true);
+    entriesChanged_ = true;
     return written ? NoError : LbsWriteError;
 }
 
-PtrList<DBRecord>& BookshelfRecord::siblingsOf(DBRecord* entry)
+std::vector<DBRecord*>& BookshelfRecord::siblingsOf(DBRecord* entry)
 {
-    return entry->parentGroup ? entry->parentGroup->members : records;
+    return entry->parentGroup ? entry->parentGroup->members_ : topLevel_;
 }
 
-void BookshelfRecord::addRecord(DBRecord* entry)
+namespace {
+
+// Takes the first occurrence of the entry out of a list of siblings.
+void eraseSibling(std::vector<DBRecord*>& siblings, const DBRecord* entry)
 {
-    if (!entry)
-        return;
-    siblingsOf(entry).add(entry);
-    allRecords.add(entry);
-    rememberPosition(*entry, allRecords.count() - 1);
+    const auto found = std::find(siblings.begin(), siblings.end(), entry);
+    if (found != siblings.end())
+        siblings.erase(found);
+}
+
+} // namespace
+
+DBRecord* BookshelfRecord::addRecord(std::unique_ptr<DBRecord> entry)
+{
+    return addRecord(std::move(entry), nullptr);
+}
+
+DBRecord* BookshelfRecord::addRecord(std::unique_ptr<DBRecord> owned, DBRecord* before)
+{
+    if (!owned)
+        return nullptr;
+    DBRecord* entry = owned.get();
+    std::vector<DBRecord*>& siblings = siblingsOf(entry);
+    // Before the first occurrence of `before`; at the end when it is not a sibling.
+    siblings.insert(std::find(siblings.begin(), siblings.end(), before), entry);
+    if (&siblings == &topLevel_)
+        entriesChanged_ = true;
+    entries_.push_back(std::move(owned));
+    rememberPosition(*entry, static_cast<std::uint32_t>(entries_.size() - 1));
     changed = 1;
+    return entry;
 }
 
-void BookshelfRecord::addRecord(DBRecord* entry, DBRecord* before)
+void BookshelfRecord::entriesRemoved()
 {
-    if (!entry)
-        return;
-    siblingsOf(entry).addBefore(entry, before);
-    allRecords.add(entry);
-    rememberPosition(*entry, allRecords.count() - 1);
-    changed = 1;
-}
-
-void BookshelfRecord::removeRecord(DBRecord* entry)
-{
-    if (!entry)
-        return;
-    allRecords.removeItem(entry);
-    siblingsOf(entry).removeItem(entry);
+    entriesAlive_ = std::make_shared<const int>(0);
     rebuildPositions();
     changed = 1;
+}
+
+std::unique_ptr<DBRecord> BookshelfRecord::removeRecord(DBRecord* entry)
+{
+    if (!entry)
+        return nullptr;
+    std::unique_ptr<DBRecord> taken = takeOut(entries_, entry);
+    std::vector<DBRecord*>& siblings = siblingsOf(entry);
+    eraseSibling(siblings, entry);
+    if (&siblings == &topLevel_)
+        entriesChanged_ = true;
+    entriesRemoved();
+    return taken;
 }
 
 void BookshelfRecord::deleteRecord(DBRecord* entry)
 {
     if (!entry)
         return;
-    siblingsOf(entry).removeItem(entry);
-    changed = 1;
+    std::vector<DBRecord*>& siblings = siblingsOf(entry);
+    eraseSibling(siblings, entry);
+    if (&siblings == &topLevel_)
+        entriesChanged_ = true;
     if (!entry->isGroup()) {
-        allRecords.deleteItem(entry);
-        rebuildPositions();
+        // An entry the bookshelf does not hold is not its to destroy.
+        takeOut(entries_, entry);
+        entriesRemoved();
         return;
     }
     // The group and everything below it, found without recursion (groups nest deeply).
@@ -348,23 +376,21 @@ void BookshelfRecord::deleteRecord(DBRecord* entry)
     while (!pending.empty()) {
         const GroupRecord* group = pending.back();
         pending.pop_back();
-        for (const DBRecord* member : group->members) {
+        for (const DBRecord* member : group->members_) {
             doomed.insert(member);
             if (member->isGroup())
                 pending.push_back(static_cast<const GroupRecord*>(member));
         }
     }
-    std::vector<DBRecord*> keep;
-    keep.reserve(allRecords.count());
-    for (DBRecord* record : allRecords)
-        if (!doomed.count(record))
-            keep.push_back(record);
-    allRecords.removeAll();
-    for (DBRecord* record : keep)
-        allRecords.add(record);
-    for (const DBRecord* record : doomed)
-        delete record;
-    rebuildPositions();
+    // Only what the bookshelf holds is destroyed: the doomed entries are
+    // moved out of the list first, so that none is destroyed while the list
+    // still names it.
+    const auto firstDoomed = std::stable_partition(entries_.begin(), entries_.end(),
+                                                   [&doomed](const auto& record) { return !doomed.count(record.get()); });
+    OwnedList<DBRecord> removed(std::make_move_iterator(firstDoomed), std::make_move_iterator(entries_.end()));
+    entries_.erase(firstDoomed, entries_.end());
+    removed.clear();
+    entriesRemoved();
 }
 
 void BookshelfRecord::rememberPosition(const DBRecord& entry, std::uint32_t position)
@@ -372,11 +398,11 @@ void BookshelfRecord::rememberPosition(const DBRecord& entry, std::uint32_t posi
     // Entry numbers come from files: a sparse or huge one gets no hint
     // rather than a large array.
     const std::int64_t number = entry.entryNumber;
-    if (number < 0 || number >= 4 * static_cast<std::int64_t>(allRecords.count()) + 1024)
+    if (number < 0 || number >= 4 * static_cast<std::int64_t>(entries_.size()) + 1024)
         return;
     const auto slot = static_cast<std::size_t>(number);
     if (slot >= positionByNumber_.size())
-        positionByNumber_.resize(slot + 1, PTRLIST_NOT_FOUND);
+        positionByNumber_.resize(slot + 1, noPosition);
     if (!entryAtHint(entry.entryNumber))
         positionByNumber_[slot] = position;
 }
@@ -384,24 +410,25 @@ void BookshelfRecord::rememberPosition(const DBRecord& entry, std::uint32_t posi
 void BookshelfRecord::rebuildPositions()
 {
     positionByNumber_.clear();
-    for (std::uint32_t i = 0; i < allRecords.count(); ++i)
-        rememberPosition(*allRecords.getAt(i), i);
+    for (std::uint32_t i = 0; i < entries_.size(); ++i)
+        rememberPosition(*entries_[i], i);
 }
 
 DBRecord* BookshelfRecord::entryAtHint(int entryNumber) const
 {
     if (entryNumber < 0 || static_cast<std::size_t>(entryNumber) >= positionByNumber_.size())
         return nullptr;
-    DBRecord* entry = allRecords.getAt(positionByNumber_[static_cast<std::size_t>(entryNumber)]);
+    const std::uint32_t position = positionByNumber_[static_cast<std::size_t>(entryNumber)];
+    DBRecord* entry = position < entries_.size() ? entries_[position].get() : nullptr;
     return entry && entry->entryNumber == entryNumber ? entry : nullptr;
 }
 
 template <typename Predicate>
 DBRecord* BookshelfRecord::findFirst(Predicate predicate) const
 {
-    for (DBRecord* entry : allRecords)
+    for (const auto& entry : entries_)
         if (predicate(*entry))
-            return entry;
+            return entry.get();
     return nullptr;
 }
 
@@ -448,9 +475,9 @@ GroupRecord* BookshelfRecord::findGroup(std::string_view title) const
 
 FileContainerRecord* BookshelfRecord::getContainerRecord(unsigned index) const
 {
-    for (FileContainerRecord* container : containers)
+    for (const auto& container : containers_)
         if (container->index >= 0 && static_cast<unsigned>(container->index) == index)
-            return container;
+            return container.get();
     return nullptr;
 }
 
@@ -466,6 +493,14 @@ std::string BookshelfRecord::getDirectory(unsigned index) const
     const FileContainerRecord* container = getContainerRecord(index);
     return container && container->recordType == FileContainerRecord::directory ? container->containerPath()
                                                                                  : std::string();
+}
+
+FileContainerRecord* BookshelfRecord::addContainer(std::unique_ptr<FileContainerRecord> container)
+{
+    if (!container)
+        return nullptr;
+    containersChanged_ = true;
+    return containers_.emplace_back(std::move(container)).get();
 }
 
 void BookshelfRecord::incrementHighestCopyIndex()

@@ -17,12 +17,14 @@
 #include "common/ErrorCodes.h"
 #include "common/FileDamage.h"
 #include "common/Macros.h"
-#include "common/PtrList.h"
+#include "common/OwnedList.h"
 #include "library/DBRecord.h"
 #include "library/FileContainerRecord.h"
 #include "platform/FileSystem.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,8 @@ public:
     ErrorCodes create(const std::string& dataFileName);
     void unload() { deleteAll(); }
     void deleteAll();
-    void removeAll();
+    // Hands every entry over to the caller and leaves the bookshelf without any.
+    OwnedList<DBRecord> takeAllRecords();
 
     // Reading and writing the data file's content.
     ErrorCodes readHeader(TextScanner& in, int& fileVersion);
@@ -76,11 +79,30 @@ public:
     // runs; null otherwise.
     TextBlockWriter* textBlocks() const { return textBlocks_; }
 
-    // The entry tree.
-    void addRecord(DBRecord* entry);
-    void addRecord(DBRecord* entry, DBRecord* before);
-    void removeRecord(DBRecord* entry);
+    // The entry tree. The bookshelf owns every entry; allRecords() lists them
+    // in the order they were read or added, records() and a group's members()
+    // are views of the same entries in tree order. A pointer to an entry stays
+    // valid until the entry is removed or deleted, the bookshelf unloads or
+    // loads, or the bookshelf is destroyed; each of those ends the token of
+    // entriesAlive(). A view that keeps entry pointers across calls keeps the
+    // token too and stops using the pointers once it has expired.
+    std::span<DBRecord* const> records() const { return topLevel_; }
+    auto allRecords() const { return refsOf(entries_); }
+    auto allRecords() { return refsOf(entries_); }
+    std::size_t entryCount() const { return entries_.size(); }
+    std::weak_ptr<const void> entriesAlive() const { return entriesAlive_; }
+    // Adds the entry to its group's members (the top level without a group),
+    // at the end or before `before`, and to the end of all entries; answers
+    // where it now lives (null for null).
+    DBRecord* addRecord(std::unique_ptr<DBRecord> entry);
+    DBRecord* addRecord(std::unique_ptr<DBRecord> entry, DBRecord* before);
+    // Takes the entry out of the tree and hands it to the caller; null when
+    // the bookshelf does not hold it.
+    [[nodiscard]] std::unique_ptr<DBRecord> removeRecord(DBRecord* entry);
+    // Takes the entry, and a group's members below it, out and destroys them.
     void deleteRecord(DBRecord* entry);
+    // The entries must be saved although none was added or removed.
+    void markEntriesChanged() { entriesChanged_ = true; }
     DBRecord* findRecord(int entryNumber) const;
     DBRecord* findRecord(std::string_view name) const;
     DBRecord* findBook(std::string_view name) const;
@@ -89,7 +111,13 @@ public:
     DBRecord* findExtractGroup(std::string_view name) const;
     GroupRecord* findGroup(std::string_view title) const;
 
-    // Containers.
+    // Containers, owned by the bookshelf, in settings file order. They are
+    // saved with the settings file: containersChanged() says that it must be.
+    auto containers() const { return refsOf(containers_); }
+    auto containers() { return refsOf(containers_); }
+    FileContainerRecord* addContainer(std::unique_ptr<FileContainerRecord> container);
+    bool containersChanged() const { return containersChanged_; }
+    void setContainersChanged(bool changed) { containersChanged_ = changed; }
     bool isIdInUse(unsigned index) const { return getContainerRecord(index) != nullptr; }
     FileContainerRecord* getContainerRecord(unsigned index) const;
     std::string getArchive(unsigned index) const;
@@ -104,7 +132,7 @@ public:
     void setBitmapName(std::string_view name);
     void setDataFileName(std::string_view name);
 
-    bool isChanged() const { return changed || records.isChanged(); }
+    bool isChanged() const { return changed || entriesChanged_; }
 
     // Whether the last load stopped before the end of the data file, and where.
     bool isDamaged() const { return damage_.isDamaged(); }
@@ -123,11 +151,8 @@ public:
     static unsigned long highestCmdId() { return _highestCmdId; }
     static void resetHighestCmdId() { _highestCmdId = 0; }
 
-    PtrList<DBRecord> records;    // the top-level entries; a view
-    PtrList<DBRecord> allRecords; // every entry; owns them
     std::int32_t version = LBS_CURRENT_VERSION;
     std::int32_t highestEntryNumber = 0; // a bookshelf without entries numbers its first one 1
-    PtrList<FileContainerRecord> containers;
     std::string systemName = "None";
     std::string bitmapName;
     std::string description;
@@ -142,7 +167,10 @@ public:
     unsigned long cmdId = 0;
 
 private:
-    PtrList<DBRecord>& siblingsOf(DBRecord* entry);
+    std::vector<DBRecord*>& siblingsOf(DBRecord* entry);
+    // Forgets every entry's position, ends the entriesAlive() token and says
+    // that the entries changed.
+    void entriesRemoved();
     void markDamaged(const platform::ChunkedText& text, std::size_t lineStart, TextId what);
     template <typename Predicate>
     DBRecord* findFirst(Predicate predicate) const;
@@ -160,6 +188,13 @@ private:
     void rebuildPositions();
     DBRecord* entryAtHint(int entryNumber) const;
     std::vector<std::uint32_t> positionByNumber_;
+
+    OwnedList<DBRecord> entries_;       // every entry; owns them
+    std::vector<DBRecord*> topLevel_;   // the top-level entries; a view of entries_
+    OwnedList<FileContainerRecord> containers_;
+    bool entriesChanged_ = false;       // set by every change of the top level, cleared by a load or save
+    bool containersChanged_ = false;
+    std::shared_ptr<const int> entriesAlive_ = std::make_shared<const int>(0);
 
     const MacroPaths* macroPaths_ = nullptr;
     TextBlockWriter* textBlocks_ = nullptr;

@@ -58,13 +58,13 @@ void DBRecord::write(std::string& out, unsigned /*version*/) const
     std::vector<std::pair<const GroupRecord*, std::uint32_t>> open{{static_cast<const GroupRecord*>(this), 0}};
     while (!open.empty()) {
         auto& [group, next] = open.back();
-        if (next >= group->members.count()) {
+        if (next >= group->members().size()) {
             out += 'E';
             out += endOfLine;
             open.pop_back();
             continue;
         }
-        const DBRecord* member = group->members.getAt(next++);
+        const DBRecord* member = group->members()[next++];
         member->writeLine(out);
         if (member->isGroup())
             open.emplace_back(static_cast<const GroupRecord*>(member), 0);

@@ -6,14 +6,15 @@
 
 #include "common/Constants.h"
 #include "common/ObjectBlocks.h"
-#include "common/PtrList.h"
 #include "library/EntryText.h"
 #include "text/TextScanner.h"
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace libraxis {
 
@@ -137,17 +138,21 @@ public:
 class GroupRecord final : public DBRecord {
 public:
     explicit GroupRecord(BookshelfRecord* shelf = nullptr) : DBRecord(group, shelf) { icon = 3; }
-    // The members are owned by the bookshelf's list of all entries.
-    ~GroupRecord() override { members.removeAll(); }
     bool read(TextScanner& in, unsigned version, int extra = 0) override;
     void writeLine(std::string& out) const override;
     char tag() const override { return 'G'; }
 
-    PtrList<DBRecord> members;
+    // The entries the group holds, in file order. A view: the bookshelf owns
+    // them (BookshelfRecord::allRecords) and keeps this list in step.
+    std::span<DBRecord* const> members() const { return members_; }
 
     // The fields of the line after its tag, in order, for a reading or a writing visitor.
     template <typename Visitor, typename Self>
     static void fields(Visitor& v, Self& self);
+
+private:
+    friend class BookshelfRecord;
+    std::vector<DBRecord*> members_;
 };
 
 class ExtractSingleRecord final : public DBRecord, public ContainedFile {

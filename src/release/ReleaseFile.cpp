@@ -56,7 +56,7 @@ ErrorCodes ReleaseFile::readText(std::string_view text)
         return ReleaseVersionError;
     in.ignore(restOfLineLimit, '\n');
 
-    records_.deleteAll();
+    records_.clear();
     while (in.good()) {
         auto record = std::make_unique<ReleaseInfoRecord>();
         // Once the text has ended, the remaining fields are left empty.
@@ -82,7 +82,7 @@ ErrorCodes ReleaseFile::readText(std::string_view text)
             record->cdLocation = record->volumeLabel;
         // A record whose last field has no "|" before the end of the text is dropped.
         if (in.good())
-            records_.add(record.release());
+            records_.push_back(std::move(record));
         in.ignore(restOfLineLimit, '\n');
     }
     return in.failedBeforeEnd() ? ReleaseReadError : NoError;
@@ -95,7 +95,7 @@ std::string ReleaseFile::toText() const
     out += '\t';
     out += std::to_string(formatVersion);
     out += '\n';
-    for (const ReleaseInfoRecord* r : records_) {
+    for (const auto& r : records_) {
         appendField(out, r->releaseID);
         appendField(out, r->releaseDate);
         appendField(out, r->prerequisiteID);
@@ -117,17 +117,17 @@ ErrorCodes ReleaseFile::write(const std::string& path) const
 
 ReleaseFile::ReleaseInfoRecord* ReleaseFile::findReleaseId(std::string_view id) const
 {
-    for (ReleaseInfoRecord* r : records_)
+    for (const auto& r : records_)
         if (StringsMatch(r->releaseID, id))
-            return r;
+            return r.get();
     return nullptr;
 }
 
 ReleaseFile::ReleaseInfoRecord* ReleaseFile::findPreReqId(std::string_view id) const
 {
-    for (ReleaseInfoRecord* r : records_)
+    for (const auto& r : records_)
         if (StringsMatch(r->prerequisiteID, id))
-            return r;
+            return r.get();
     return nullptr;
 }
 
@@ -135,23 +135,22 @@ int ReleaseFile::addRelease(const ReleaseInfoRecord* record, const ReleaseFile& 
 {
     if (record == nullptr || findReleaseId(record->releaseID) != nullptr)
         return 0;
-    auto* added = new ReleaseInfoRecord(*record);
-    records_.addBefore(added, records_.getAt(0));
+    ReleaseInfoRecord* added =
+        records_.insert(records_.begin(), std::make_unique<ReleaseInfoRecord>(*record))->get();
 
     // Each step copies a record of `other` that matches no record here, and
     // the copy then stops any later step at that release, so the walk ends
     // even when `other` holds a cycle; the bound only makes that plain.
     ReleaseInfoRecord* last = added;
     std::string prerequisite = record->prerequisiteID;
-    for (std::uint32_t step = 0; step < other.records().count() && !prerequisite.empty(); ++step) {
+    for (std::uint32_t step = 0; step < other.records().size() && !prerequisite.empty(); ++step) {
         if (findReleaseId(prerequisite) != nullptr)
             break;
         const ReleaseInfoRecord* base = other.findReleaseId(prerequisite);
         if (base == nullptr)
             break;
-        auto* copy = new ReleaseInfoRecord(*base);
-        records_.addAfter(copy, last);
-        last = copy;
+        const auto after = records_.begin() + static_cast<std::ptrdiff_t>(positionOf(records_, last)) + 1;
+        last = records_.insert(after, std::make_unique<ReleaseInfoRecord>(*base))->get();
         prerequisite = base->prerequisiteID;
     }
     return 1;

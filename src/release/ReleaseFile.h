@@ -11,7 +11,7 @@
 
 #include "common/ErrorCodes.h"
 #include "common/FileSizeLimits.h"
-#include "common/PtrList.h"
+#include "common/OwnedList.h"
 
 #include <cstddef>
 #include <string>
@@ -71,10 +71,10 @@ public:
     int addRelease(const ReleaseInfoRecord* record, const ReleaseFile& other);
 
     // In file order.
-    const PtrList<ReleaseInfoRecord>& records() const { return records_; }
+    auto records() const { return refsOf(records_); }
 
 private:
-    PtrList<ReleaseInfoRecord> records_;
+    OwnedList<ReleaseInfoRecord> records_;
 };
 
 } // namespace libraxis

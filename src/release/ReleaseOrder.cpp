@@ -26,7 +26,8 @@ VersionFields VersionFields::of(const std::string& text)
 const DistributionID* sameOrNewerInstalled(const VidFile& vid, const VersionFields& version,
                                            const std::vector<std::string>& leftOut)
 {
-    for (const DistributionID* entry : vid.distributions()) {
+    for (const DistributionID& installedRelease : vid.distributions()) {
+        const DistributionID* entry = &installedRelease;
         if (std::any_of(leftOut.begin(), leftOut.end(),
                         [&](const std::string& release) { return iequals(release, entry->releaseID); }))
             continue;

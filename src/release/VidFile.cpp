@@ -61,7 +61,7 @@ bool findSection(TextScanner& in, std::string_view name)
 // between entries is skipped. An entry is kept only when its whole line was
 // read; `readEntry` reads the fields of one.
 template <typename Entry, typename ReadEntry>
-void readEntryLines(TextScanner& in, PtrList<Entry>& list, ReadEntry readEntry)
+void readEntryLines(TextScanner& in, OwnedList<Entry>& list, ReadEntry readEntry)
 {
     while (in.good()) {
         const int c = in.peek();
@@ -75,7 +75,7 @@ void readEntryLines(TextScanner& in, PtrList<Entry>& list, ReadEntry readEntry)
         readEntry(*entry);
         in.skipLine();
         if (in.good())
-            list.add(entry.release());
+            list.push_back(std::move(entry));
     }
 }
 
@@ -100,7 +100,7 @@ bool VidFile::CaseInsensitiveEqual::operator()(std::string_view a, std::string_v
 VidFile::VidFile()
 {
     // Change identifiers come in thousands; the other lists hold a few entries.
-    changeIDs_.init(1000);
+    changeIDs_.reserve(1000);
 }
 
 namespace {
@@ -173,9 +173,9 @@ ErrorCodes VidFile::readText(std::string_view text, ReadScope scope)
     // A read replaces what it reads. (Appending instead would double every
     // entry when the CD look-up's readDList is followed by a read of the
     // same file, and the next save would store the copies.)
-    distributions_.deleteAll();
+    distributions_.clear();
     if (whole)
-        packages_.deleteAll();
+        packages_.clear();
 
     if (version == 1) {
         if (!readVersion1Release(in))
@@ -259,7 +259,7 @@ bool VidFile::readVersion1Release(TextScanner& in)
         return false;
     currentReleaseID_ = entry->releaseID;
     if (entryRead)
-        distributions_.add(entry.release());
+        distributions_.push_back(std::move(entry));
     return true;
 }
 
@@ -290,7 +290,7 @@ void VidFile::readChangeIDs(TextScanner& in, unsigned version)
 std::string VidFile::toText() const
 {
     std::string out;
-    out.reserve(64 + changeIDs_.count() * 24);
+    out.reserve(64 + changeIDs_.size() * 24);
     out += signature;
     out += '\t';
     out += std::to_string(formatVersion);
@@ -298,7 +298,7 @@ std::string VidFile::toText() const
     appendLine(out, status_);
     appendLine(out, currentReleaseID_);
     out += "[DLS]\n";
-    for (const DistributionID* d : distributions_) {
+    for (const auto& d : distributions_) {
         appendField(out, d->releaseID);
         appendField(out, d->installDate);
         appendField(out, d->cdMacro);
@@ -308,14 +308,14 @@ std::string VidFile::toText() const
         out += '\n';
     }
     out += "\n[Packages]\n";
-    for (const PackageID* p : packages_) {
+    for (const auto& p : packages_) {
         appendField(out, p->packageID);
         appendField(out, p->installDate);
         appendField(out, p->releaseID);
         out += '\n';
     }
     out += "\n[CHANGE_IDS]\n";
-    for (const ChangeID* c : changeIDs_) {
+    for (const auto& c : changeIDs_) {
         appendField(out, c->id());
         out += c->finalized() ? "F|\n" : "I|\n";
     }
@@ -354,8 +354,7 @@ int VidFile::addDistribution(const std::string& releaseID, const std::string& pr
     else if (!releaseID.empty())
         entry = findReleaseType(releaseID);
     if (entry == nullptr) {
-        entry = new DistributionID;
-        distributions_.add(entry);
+        entry = distributions_.emplace_back(std::make_unique<DistributionID>()).get();
     }
     *entry = DistributionID{releaseID, installDate, cdMacro, cdLocation, cdUniqueLabel, siteID};
     currentReleaseID_ = releaseID;
@@ -367,7 +366,7 @@ int VidFile::addPackage(const std::string& packageID, const std::string& install
 {
     if (findPackageID(packageID) != nullptr)
         return 1;
-    packages_.add(new PackageID{packageID, installDate, releaseID});
+    packages_.push_back(std::make_unique<PackageID>(PackageID{packageID, installDate, releaseID}));
     if (DistributionID* release = findReleaseID(releaseID))
         release->installDate = installDate;
     return 1;
@@ -392,8 +391,7 @@ int VidFile::addChangeIDNoCheck(const std::string& id, int finalized)
 
 void VidFile::appendChangeID(std::string id, int finalized)
 {
-    auto* entry = new ChangeID(std::move(id), finalized);
-    changeIDs_.add(entry);
+    ChangeID* entry = changeIDs_.emplace_back(std::make_unique<ChangeID>(std::move(id), finalized)).get();
     // A duplicate keeps the index on the first entry, which look-ups find.
     changeIDIndex_.try_emplace(std::string_view(entry->id()), entry);
 }
@@ -401,7 +399,7 @@ void VidFile::appendChangeID(std::string id, int finalized)
 void VidFile::deleteAllChangeIDs()
 {
     changeIDIndex_.clear(); // first: its keys view the entries' ids
-    changeIDs_.deleteAll();
+    destroyAll(changeIDs_);
 }
 
 ChangeID* VidFile::findChangeID(std::string_view id) const
@@ -419,11 +417,11 @@ int VidFile::removeChangeID(std::string_view idToRemove)
         return 0;
     ChangeID* entry = found->second;
     changeIDIndex_.erase(found);
-    changeIDs_.deleteItem(entry);
+    takeOut(changeIDs_, entry);
     // A later duplicate of the same identifier now answers the look-ups.
-    for (ChangeID* other : changeIDs_) {
+    for (const auto& other : changeIDs_) {
         if (iequals(other->id(), id)) {
-            changeIDIndex_.emplace(std::string_view(other->id()), other);
+            changeIDIndex_.emplace(std::string_view(other->id()), other.get());
             break;
         }
     }
@@ -432,25 +430,25 @@ int VidFile::removeChangeID(std::string_view idToRemove)
 
 PackageID* VidFile::findPackageID(std::string_view packageID) const
 {
-    for (PackageID* p : packages_)
+    for (const auto& p : packages_)
         if (iequals(p->packageID, packageID))
-            return p;
+            return p.get();
     return nullptr;
 }
 
 DistributionID* VidFile::findReleaseID(std::string_view releaseID) const
 {
-    for (DistributionID* d : distributions_)
+    for (const auto& d : distributions_)
         if (iequals(d->releaseID, releaseID))
-            return d;
+            return d.get();
     return nullptr;
 }
 
 DistributionID* VidFile::findDistribution(std::string_view cdMacro) const
 {
-    for (DistributionID* d : distributions_)
+    for (const auto& d : distributions_)
         if (iequals(d->cdMacro, cdMacro))
-            return d;
+            return d.get();
     return nullptr;
 }
 
@@ -458,9 +456,9 @@ DistributionID* VidFile::findReleaseType(std::string_view id) const
 {
     // Identifiers shorter than three characters compare whole.
     const std::string_view type = id.substr(0, 3);
-    for (DistributionID* d : distributions_)
+    for (const auto& d : distributions_)
         if (iequals(std::string_view(d->releaseID).substr(0, 3), type))
-            return d;
+            return d.get();
     return nullptr;
 }
 

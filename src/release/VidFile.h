@@ -11,7 +11,7 @@
 
 #include "common/ErrorCodes.h"
 #include "common/FileSizeLimits.h"
-#include "common/PtrList.h"
+#include "common/OwnedList.h"
 
 #include <cstddef>
 #include <string>
@@ -136,9 +136,9 @@ public:
 
     // In file order. Change the entries through the find functions and the
     // add and remove operations, never through the lists.
-    const PtrList<DistributionID>& distributions() const { return distributions_; }
-    const PtrList<PackageID>& packages() const { return packages_; }
-    const PtrList<ChangeID>& changeIDs() const { return changeIDs_; }
+    auto distributions() const { return refsOf(distributions_); }
+    auto packages() const { return refsOf(packages_); }
+    auto changeIDs() const { return refsOf(changeIDs_); }
 
     const std::string& fileName() const { return fileName_; }
     bool isLoaded() const { return loaded_; }
@@ -157,9 +157,9 @@ private:
     void appendChangeID(std::string id, int finalized);
     void deleteAllChangeIDs();
 
-    PtrList<DistributionID> distributions_;
-    PtrList<ChangeID> changeIDs_;
-    PtrList<PackageID> packages_;
+    OwnedList<DistributionID> distributions_;
+    OwnedList<ChangeID> changeIDs_;
+    OwnedList<PackageID> packages_;
     // The first entry of each identifier, so that applying a change file to a
     // library with many thousands of recorded changes stays linear. Keys view
     // the ids of the entries, which live as long as the entries do.

@@ -54,17 +54,17 @@ void printEntry(std::ostream& out, const DBRecord& entry, std::size_t depth)
 void printTree(std::ostream& out, const BookshelfRecord& shelf)
 {
     // (list, next position) per open level; groups may nest deeply.
-    std::vector<std::pair<const PtrList<DBRecord>*, std::uint32_t>> levels{{&shelf.records, 0}};
+    std::vector<std::pair<std::span<DBRecord* const>, std::size_t>> levels{{shelf.records(), 0}};
     while (!levels.empty()) {
         auto& [list, next] = levels.back();
-        if (next >= list->count()) {
+        if (next >= list.size()) {
             levels.pop_back();
             continue;
         }
-        const DBRecord* entry = list->getAt(next++);
+        const DBRecord* entry = list[next++];
         printEntry(out, *entry, levels.size() - 1);
         if (entry->isGroup())
-            levels.emplace_back(&static_cast<const GroupRecord*>(entry)->members, 0);
+            levels.emplace_back(static_cast<const GroupRecord*>(entry)->members(), 0);
     }
 }
 

@@ -57,27 +57,27 @@ CollectedBooks collectBooks(BookshelfManager& library, const BookSelection& sele
 {
     CollectedBooks collected;
     std::unique_ptr<ProgressWindow> progress = ui.openProgress("Status");
-    for (BookshelfRecord* shelf : library.shelves) {
-        if (!shelf->active || shelf->systemName.empty())
+    for (BookshelfRecord& shelf : library.shelves()) {
+        if (!shelf.active || shelf.systemName.empty())
             continue;
         if (progress) {
-            progress->setStatusLine("Bookshelf: " + shelf->systemName);
+            progress->setStatusLine("Bookshelf: " + shelf.systemName);
             progress->processEvents();
         }
-        if (!shelf->loaded)
-            (void)shelf->load(); // a damaged file gives what could be read of it
+        if (!shelf.loaded)
+            (void)shelf.load(); // a damaged file gives what could be read of it
         // The bar moves in steps of many entries: a bookshelf of tens of
         // thousands fills without a repaint per entry.
         constexpr std::size_t entriesPerStep = 64;
         if (progress) {
             progress->setRange(0, static_cast<unsigned short>(std::min<std::size_t>(
-                                      shelf->allRecords.count(), std::numeric_limits<unsigned short>::max())));
+                                      shelf.entryCount(), std::numeric_limits<unsigned short>::max())));
             progress->setStep(static_cast<unsigned short>(entriesPerStep));
         }
         std::size_t done = 0;
-        for (DBRecord* entry : shelf->allRecords) {
-            if (select(*entry))
-                collected.entries.push_back(entry);
+        for (DBRecord& entry : shelf.allRecords()) {
+            if (select(entry))
+                collected.entries.push_back(&entry);
             if (progress && ++done % entriesPerStep == 0) {
                 progress->step();
                 progress->processEvents();

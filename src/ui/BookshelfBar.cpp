@@ -24,8 +24,8 @@ BookshelfBar::BookshelfBar(BookshelfManager& library, QWidget* parent)
 void BookshelfBar::numberAndLoad()
 {
     unsigned long n = 0;
-    for (BookshelfRecord* shelf : library_.shelves)
-        shelf->setCmdId(BASE_TOOL_BAR_CMD_ID + n++);
+    for (BookshelfRecord& shelf : library_.shelves())
+        shelf.setCmdId(BASE_TOOL_BAR_CMD_ID + n++);
     synchronize();
 }
 
@@ -49,9 +49,9 @@ QAction* BookshelfBar::buttonOf(const BookshelfRecord* shelf) const
 void BookshelfBar::synchronize()
 {
     std::vector<const BookshelfRecord*> wanted;
-    for (const BookshelfRecord* shelf : library_.shelves)
-        if (shelf->active)
-            wanted.push_back(shelf);
+    for (const BookshelfRecord& shelf : library_.shelves())
+        if (shelf.active)
+            wanted.push_back(&shelf);
     // Buttons of bookshelves that are gone or deleted go first; their records
     // may be destroyed already, so they are only compared, never read.
     for (auto it = buttons_.begin(); it != buttons_.end();) {

@@ -74,7 +74,7 @@ bool isValidForContainer(const DBRecord* entry, const BookshelfManager& library,
         return false;
     if (!entry->isGroup())
         return true;
-    const auto& members = static_cast<const GroupRecord*>(entry)->members;
+    const std::span<DBRecord* const> members = static_cast<const GroupRecord*>(entry)->members();
     return std::any_of(members.begin(), members.end(),
                        [&](const DBRecord* member) { return isValidForContainer(member, library, filter); });
 }
@@ -191,18 +191,18 @@ bool membersFollowFileOrder(const BookshelfRecord& shelf)
     std::unordered_map<const GroupRecord*, std::uint32_t> seen; // members met so far; null: the top level
     const GroupRecord* group = nullptr;
     std::uint32_t* cursor = &seen[nullptr];
-    for (const DBRecord* entry : shelf.allRecords) {
-        if (entry->parentGroup != group) {
-            group = entry->parentGroup;
+    for (const DBRecord& entry : shelf.allRecords()) {
+        if (entry.parentGroup != group) {
+            group = entry.parentGroup;
             cursor = &seen[group];
         }
-        const PtrList<DBRecord>& siblings = group ? group->members : shelf.records;
-        if (siblings.getAt(*cursor) != entry)
+        const std::span<DBRecord* const> siblings = group ? group->members() : shelf.records();
+        if (*cursor >= siblings.size() || siblings[*cursor] != &entry)
             return false;
         ++*cursor;
     }
     for (const auto& [listed, count] : seen)
-        if (count != (listed ? listed->members : shelf.records).count())
+        if (count != (listed ? listed->members() : shelf.records()).size())
             return false;
     return true;
 }
@@ -215,10 +215,10 @@ EntryComparator::EntryComparator(CompareType type, const BookshelfRecord* shelf,
 {
     // In file order already: nothing to sort, and no table of every entry's place.
     if (type_ == compareNone && shelf && !membersFollowFileOrder(*shelf)) {
-        positions_.reserve(qsizetype(shelf->allRecords.count()));
+        positions_.reserve(qsizetype(shelf->entryCount()));
         int position = 0;
-        for (const DBRecord* entry : shelf->allRecords)
-            positions_.emplace(entry, position++);
+        for (const DBRecord& entry : shelf->allRecords())
+            positions_.emplace(&entry, position++);
     }
 }
 

@@ -56,11 +56,11 @@ void AnnotationMarks::readCommentFiles(const std::string& notesPath, const std::
     }
 }
 
-void AnnotationMarks::setFavorites(const PtrList<FavoriteBookRecord>& favorites)
+void AnnotationMarks::setFavorites(const FavoritesFileManager& favorites)
 {
     favorites_.clear();
-    for (const FavoriteBookRecord* favorite : favorites)
-        favorites_.insert(keyOf(favorite->bookshelfNumber, favorite->entryNumber));
+    for (const FavoriteBookRecord& favorite : favorites.all())
+        favorites_.insert(keyOf(favorite.bookshelfNumber, favorite.entryNumber));
 }
 
 unsigned AnnotationMarks::marksOf(const DBRecord& entry) const
@@ -126,8 +126,9 @@ QIcon markedIcon(const QIcon& icon, unsigned marks)
 
 EntryTreeModel::EntryTreeModel(const EntryLook& look, QObject* parent) : QAbstractItemModel(parent), look_(look) {}
 
-void EntryTreeModel::fill(const PtrList<DBRecord>& roots, const OwnRules& ownRules, const EntryComparator* order)
+void EntryTreeModel::fill(const BookshelfRecord& shelf, const OwnRules& ownRules, const EntryComparator* order)
 {
+    const std::span<DBRecord* const> roots = shelf.records();
     using Cursor = decltype(roots.begin());
     // An entry found to be shown, with the block of its own shown members.
     struct Shown {
@@ -145,6 +146,7 @@ void EntryTreeModel::fill(const PtrList<DBRecord>& roots, const OwnRules& ownRul
     };
 
     beginResetModel();
+    entriesAlive_ = shelf.entriesAlive();
     nodes_.clear();
     firstTop_ = 0;
     topCount_ = 0;
@@ -178,7 +180,7 @@ void EntryTreeModel::fill(const PtrList<DBRecord>& roots, const OwnRules& ownRul
             if (!entry || !ownRules(*entry))
                 continue;
             if (entry->isGroup()) {
-                const PtrList<DBRecord>& members = static_cast<GroupRecord*>(entry)->members;
+                const std::span<DBRecord* const> members = static_cast<GroupRecord*>(entry)->members();
                 levels.push_back({members.begin(), members.end(), entry, {}}); // `level` is not used again
             } else {
                 level.shown.push_back({entry, 0, 0});
@@ -202,6 +204,7 @@ void EntryTreeModel::fill(const PtrList<DBRecord>& roots, const OwnRules& ownRul
 void EntryTreeModel::clear()
 {
     beginResetModel();
+    entriesAlive_.reset();
     nodes_.clear();
     firstTop_ = 0;
     topCount_ = 0;
@@ -240,7 +243,7 @@ std::vector<DBRecord*> EntryTreeModel::shownMembers(const DBRecord* group) const
 {
     std::vector<DBRecord*> members;
     const Node* node = nodeOf(indexOf(group));
-    if (!node)
+    if (!node || entriesAlive_.expired())
         return members;
     members.reserve(std::size_t(node->childCount));
     for (int child = node->firstChild; child < node->firstChild + node->childCount; ++child)
@@ -294,7 +297,7 @@ int EntryTreeModel::columnCount(const QModelIndex&) const { return 1; }
 QVariant EntryTreeModel::data(const QModelIndex& index, int role) const
 {
     const Node* node = nodeOf(index);
-    if (!node)
+    if (!node || entriesAlive_.expired())
         return {};
     const DBRecord& entry = *node->entry;
     switch (role) {
@@ -337,17 +340,27 @@ void EntryListModel::setColumns(std::vector<Column> columns, QStringList heading
     endResetModel();
 }
 
-void EntryListModel::fill(std::vector<DBRecord*> entries)
+void EntryListModel::fill(std::vector<DBRecord*> entries, std::weak_ptr<const void> entriesAlive)
 {
     beginResetModel();
+    entriesAlive_ = std::move(entriesAlive);
     rows_ = std::move(entries);
+    if (entriesAlive_.expired())
+        rows_.clear(); // the entries may be gone already
     endResetModel();
+}
+
+const std::vector<DBRecord*>& EntryListModel::entries() const
+{
+    static const std::vector<DBRecord*> none;
+    return entriesAlive_.expired() ? none : rows_;
 }
 
 int EntryListModel::rowOf(const DBRecord* entry) const
 {
-    const auto found = std::find(rows_.begin(), rows_.end(), entry);
-    return found == rows_.end() ? -1 : int(found - rows_.begin());
+    const std::vector<DBRecord*>& rows = entries();
+    const auto found = std::find(rows.begin(), rows.end(), entry);
+    return found == rows.end() ? -1 : int(found - rows.begin());
 }
 
 QModelIndex EntryListModel::index(int row, int column, const QModelIndex& parent) const
@@ -367,7 +380,7 @@ int EntryListModel::columnCount(const QModelIndex& parent) const
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.model() != this || index.row() >= int(rows_.size()))
+    if (!index.isValid() || index.model() != this || index.row() >= int(rows_.size()) || entriesAlive_.expired())
         return {};
     DBRecord* entry = rows_[std::size_t(index.row())];
     if (role == entryRole)

@@ -4,8 +4,8 @@
 // and icon are made only when a view draws it. A bookshelf of tens of
 // thousands of entries is shown without one item object per entry.
 
+#include "library/BookshelfRecord.h"
 #include "library/DBRecord.h"
-#include "common/PtrList.h"
 #include "viewing/Favorites.h"
 #include "ui/ContainerRules.h"
 
@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -43,7 +44,7 @@ public:
 
     // The names of the comment files (`extension`) found in `notesPath`.
     void readCommentFiles(const std::string& notesPath, const std::string& extension);
-    void setFavorites(const PtrList<FavoriteBookRecord>& favorites);
+    void setFavorites(const FavoritesFileManager& favorites);
     unsigned marksOf(const DBRecord& entry) const;
 
 private:
@@ -64,6 +65,12 @@ QIcon markedIcon(const QIcon& icon, unsigned marks);
 DBRecord* entryAt(const QModelIndex& index);
 
 // The tree of the shown bookshelf: the valid entries, each level in the sort order.
+//
+// Both models keep pointers to entries the bookshelf owns. They keep the
+// bookshelf's entriesAlive() token with them: the window refills or clears
+// them when it is told that entries go (LibraryObserver), and should an entry
+// go without that, an expired token makes the models show no entry instead of
+// reading freed memory until the next fill.
 class EntryTreeModel final : public QAbstractItemModel {
 public:
     // Whether an entry may be shown, apart from the rule that a group needs a
@@ -72,11 +79,14 @@ public:
 
     EntryTreeModel(const EntryLook& look, QObject* parent);
 
-    // Replaces every object: the entries of `roots` and their members that
-    // pass `ownRules`, groups only with a shown member; each level ordered by
-    // `order` (file order when null). Deep nesting needs no recursion.
-    void fill(const PtrList<DBRecord>& roots, const OwnRules& ownRules, const EntryComparator* order);
+    // Replaces every object: the top-level entries of `shelf` and their
+    // members that pass `ownRules`, groups only with a shown member; each
+    // level ordered by `order` (file order when null). Deep nesting needs no
+    // recursion.
+    void fill(const BookshelfRecord& shelf, const OwnRules& ownRules, const EntryComparator* order);
     void clear();
+    // The token of the entries shown; expired once any of them may be gone.
+    const std::weak_ptr<const void>& entriesAlive() const { return entriesAlive_; }
 
     // The object of an entry; invalid when the entry is not shown.
     QModelIndex indexOf(const DBRecord* entry) const;
@@ -103,6 +113,7 @@ private:
     const Node* nodeOf(const QModelIndex& index) const;
 
     const EntryLook& look_;
+    std::weak_ptr<const void> entriesAlive_;
     std::vector<Node> nodes_;
     int firstTop_ = 0;
     int topCount_ = 0;
@@ -115,11 +126,13 @@ public:
 
     // The detail columns and their headings; the rows are emptied.
     void setColumns(std::vector<Column> columns, QStringList headings);
-    void fill(std::vector<DBRecord*> entries);
-    void clear() { fill({}); }
+    // The entries stay shown while `entriesAlive` has not expired.
+    void fill(std::vector<DBRecord*> entries, std::weak_ptr<const void> entriesAlive);
+    void clear() { fill({}, {}); }
     // The row of an entry; -1 when it is not shown.
     int rowOf(const DBRecord* entry) const;
-    const std::vector<DBRecord*>& entries() const { return rows_; }
+    // Empty once the entries' token has expired.
+    const std::vector<DBRecord*>& entries() const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex&) const override { return {}; }
@@ -133,6 +146,7 @@ private:
     const EntryLook& look_;
     std::vector<Column> columns_;
     QStringList headings_;
+    std::weak_ptr<const void> entriesAlive_;
     std::vector<DBRecord*> rows_;
 };
 

@@ -392,7 +392,7 @@ void LibraryView::showContentsPage()
 {
     if (!context_.library.getActiveBookshelf()) {
         // Text 12062: how to choose a bookshelf; 12063: the library has none yet.
-        emptyHint_->setText(toQString(libraxis::text(context_.library.shelves.isEmpty() ? TextId::NoBookshelvesYetHint : TextId::NoBookshelfShownHint)));
+        emptyHint_->setText(toQString(libraxis::text(context_.library.shelves().empty() ? TextId::NoBookshelvesYetHint : TextId::NoBookshelfShownHint)));
         contentsStack_->setCurrentWidget(emptyHint_);
     } else {
         contentsStack_->setCurrentWidget(view_ == iconView || view_ == nameView ? static_cast<QWidget*>(icons_)
@@ -525,16 +525,16 @@ void LibraryView::setupCategoryTabs()
     BookshelfRecord* shelf = context_.library.getActiveBookshelf();
     if (!shelf)
         return;
-    for (const CategoryRecord* category : context_.library.categories) {
-        if (!isValidCategory(category, levelFilter()))
+    for (const CategoryRecord& category : context_.library.categories()) {
+        if (!isValidCategory(&category, levelFilter()))
             continue;
-        const bool used = std::any_of(shelf->allRecords.begin(), shelf->allRecords.end(), [&](const DBRecord* entry) {
-            return !entry->isGroup() && entry->category == category->id;
+        const bool used = std::ranges::any_of(shelf->allRecords(), [&](const DBRecord& entry) {
+            return !entry.isGroup() && entry.category == category.id;
         });
         if (!used)
             continue;
-        const int index = tabs_->addTab(toQString(category->name));
-        tabs_->setTabData(index, QVariant::fromValue<uint>(category->id));
+        const int index = tabs_->addTab(toQString(category.name));
+        tabs_->setTabData(index, QVariant::fromValue<uint>(category.id));
     }
     if (tabs_->count() > 0) {
         tabs_->setCurrentIndex(0);
@@ -583,7 +583,7 @@ void LibraryView::populateContainers()
         const LevelFilter filter = levelFilter();
         const QuickFilter& quick = quickFilter_;
         treeModel_->fill(
-            shelf->records,
+            *shelf,
             [&library, filter, &quick](const DBRecord& entry) {
                 return isValidApartFromMembers(&entry, library, filter) && quick.keeps(entry);
             },
@@ -643,7 +643,7 @@ void LibraryView::forgetOpenGroup(DBRecord& entry)
         pending.pop_back();
         openGroups_.erase(next->entryNumber);
         if (next->isGroup())
-            for (DBRecord* member : static_cast<GroupRecord*>(next)->members)
+            for (DBRecord* member : static_cast<GroupRecord*>(next)->members())
                 pending.push_back(member);
     }
 }
@@ -769,10 +769,11 @@ void LibraryView::setTreeSelected(DBRecord* entry)
     setRedraw(false);
     // The contents show what the tree shows below the group, in the same order.
     if (entry->isGroup())
-        contentsModel_->fill(treeModel_->shownMembers(entry));
+        contentsModel_->fill(treeModel_->shownMembers(entry), treeModel_->entriesAlive());
     else
         contentsModel_->fill(treeModel_->indexOf(entry).isValid() ? std::vector<DBRecord*>{entry}
-                                                                   : std::vector<DBRecord*>{});
+                                                                   : std::vector<DBRecord*>{},
+                             treeModel_->entriesAlive());
     setDetailsContainerTitle(entry);
     fitColumns();
     setRedraw(true);

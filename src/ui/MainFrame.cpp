@@ -610,7 +610,7 @@ void MainFrame::deleteFavoriteCmd()
 void MainFrame::openFavorite(FavoriteBookRecord* favorite)
 {
     // The menu was made from the list as it was then: a favorite deleted since is not opened.
-    if (std::find(app_->favorites().begin(), app_->favorites().end(), favorite) == app_->favorites().end())
+    if (!app_->favorites().contains(favorite))
         return;
     ViewingContext context = app_->viewingContext();
     ItemOpener opener(context);
@@ -623,7 +623,8 @@ void MainFrame::fillFavoritesMenu(QMenu& menu)
     FavoritesCommands(context).readIfNotRead();
     menu.addSeparator();
     std::size_t shown = 0;
-    for (FavoriteBookRecord* favorite : app_->favorites()) {
+    for (FavoriteBookRecord& listed : app_->favorites().all()) {
+        FavoriteBookRecord* favorite = &listed; // the menu opens it later only if it is still listed
         if (shown == favoritesInMenu)
             break;
         QString label = toQString(favorite->name);
@@ -774,13 +775,13 @@ BookshelfRecord* MainFrame::selectBookshelf()
     if (count == 0)
         return nullptr;
     std::vector<BookshelfRecord*> rows;
-    for (BookshelfRecord* shelf : library.shelves)
-        if (shelf->active && !shelf->systemName.empty())
-            rows.push_back(shelf);
+    for (BookshelfRecord& shelf : library.shelves())
+        if (shelf.active && !shelf.systemName.empty())
+            rows.push_back(&shelf);
     if (count == 1) {
-        for (BookshelfRecord* shelf : library.shelves)
-            if (shelf->active)
-                return shelf;
+        for (BookshelfRecord& shelf : library.shelves())
+            if (shelf.active)
+                return &shelf;
         return nullptr;
     }
     if (rows.empty())
@@ -843,9 +844,9 @@ void MainFrame::setInitialBookshelf()
 
 void MainFrame::toolBarCmd(unsigned long id)
 {
-    for (BookshelfRecord* shelf : app_->library().shelves)
-        if (shelf->active && shelf->cmdId == id) {
-            changeBookshelfTo(shelf);
+    for (BookshelfRecord& shelf : app_->library().shelves())
+        if (shelf.active && shelf.cmdId == id) {
+            changeBookshelfTo(&shelf);
             return;
         }
 }
@@ -895,8 +896,8 @@ void MainFrame::maintenanceCmd()
     if (!(BookshelfMaintenance(context).*maintain)())
         return;
     // A library that started with one bookshelf has no numbered buttons and no tool bar yet.
-    const bool unnumbered = std::any_of(app_->library().shelves.begin(), app_->library().shelves.end(),
-                                        [](const BookshelfRecord* shelf) { return shelf->cmdId == 0; });
+    const bool unnumbered = std::ranges::any_of(app_->library().shelves(),
+                                                [](const BookshelfRecord& shelf) { return shelf.cmdId == 0; });
     if (unnumbered)
         bookshelfBar_->numberAndLoad();
     if (!navigationBar_ && app_->registry().navigationSetting && app_->library().getTotalBookshelfCount() >= 2) {

@@ -195,8 +195,8 @@ ErrorCodes PageMarkManager::readText(std::string_view text)
         for (std::size_t k = start == std::string_view::npos ? fields[0].size() : start;
              k < fields[0].size() && fields[0][k] >= '0' && fields[0][k] <= '9'; ++k)
             page = std::min<std::uint64_t>(page * 10 + static_cast<unsigned>(fields[0][k] - '0'), 0xFFFFFFFFu);
-        add(new PageMarkInfoStruct(static_cast<std::uint32_t>(page), fields[1],
-                                   !fields[2].empty() && fields[2].front() == 'Y'));
+        marks_.push_back(std::make_unique<PageMarkInfoStruct>(static_cast<std::uint32_t>(page), fields[1],
+                                                              !fields[2].empty() && fields[2].front() == 'Y'));
     }
     return NoError;
 }
@@ -212,7 +212,7 @@ ErrorCodes PageMarkManager::Read(const std::string& path)
 std::string PageMarkManager::toText() const
 {
     std::string out;
-    for (const PageMarkInfoStruct* mark : *this) {
+    for (const auto& mark : marks_) {
         std::string name = oneLine(mark->name);
         for (char& c : name)
             if (c == '|')
@@ -231,9 +231,9 @@ ErrorCodes PageMarkManager::Write(const std::string& path) const
 
 PageMarkInfoStruct* PageMarkManager::FindPageMark(std::uint32_t page, std::string_view name) const
 {
-    for (PageMarkInfoStruct* mark : *this)
+    for (const auto& mark : marks_)
         if (mark->page == page && iequals(mark->name, name))
-            return mark;
+            return mark.get();
     return nullptr;
 }
 

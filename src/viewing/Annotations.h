@@ -11,7 +11,7 @@
 // Page-mark file: one line per mark "page|name|Y|" (or N).
 
 #include "common/ErrorCodes.h"
-#include "common/PtrList.h"
+#include "common/OwnedList.h"
 
 #include <array>
 #include <atomic>
@@ -75,7 +75,8 @@ private:
     static std::atomic<unsigned> _m_ObjCount;
 };
 
-class PageMarkManager : public PtrList<PageMarkInfoStruct> {
+// The page marks of one book, in file order; the manager owns them.
+class PageMarkManager {
 public:
     // Appends the file's page marks: 0, or 101 when the file (or a line before
     // its end) cannot be read, or for an empty path.
@@ -85,9 +86,15 @@ public:
     ErrorCodes Write(const std::string& path) const;
     // The first mark with that page and, without regard to case, that name.
     PageMarkInfoStruct* FindPageMark(std::uint32_t page, std::string_view name) const;
+    // Removes and destroys the mark; a mark the manager does not hold is left alone.
+    void deletePageMark(const PageMarkInfoStruct* mark) { takeOut(marks_, mark); }
+    auto marks() const { return refsOf(marks_); }
 
     ErrorCodes readText(std::string_view text);
     std::string toText() const;
+
+private:
+    OwnedList<PageMarkInfoStruct> marks_;
 };
 
 } // namespace libraxis

@@ -66,6 +66,20 @@ FavoriteBookObj::FavoriteBookObj(FavoriteBookRecord* record)
 {
 }
 
+void FavoritesFileManager::deleteAll()
+{
+    destroyAll(favorites_);
+    changed_ = true;
+}
+
+FavoriteBookRecord* FavoritesFileManager::add(std::unique_ptr<FavoriteBookRecord> favorite)
+{
+    if (favorite == nullptr)
+        return nullptr;
+    changed_ = true;
+    return favorites_.emplace_back(std::move(favorite)).get();
+}
+
 ErrorCodes FavoritesFileManager::readText(std::string_view text)
 {
     deleteAll();
@@ -114,14 +128,14 @@ ErrorCodes FavoritesFileManager::readText(std::string_view text)
         if (cutOff || in.failed())
             break; // a line cut off by the end of the file is dropped
         in.ignore(260, '\n');
-        auto* favorite = new FavoriteBookRecord;
+        auto favorite = std::make_unique<FavoriteBookRecord>();
         favorite->bookshelfNumber = atoiField(fields[0]);
         favorite->entryNumber = atoiField(fields[1]);
         favorite->page = atoiField(fields[2]);
         favorite->name = std::move(fields[3]);
         favorite->bookshelfName = std::move(fields[4]);
         favorite->bookTitle = std::move(fields[5]);
-        add(favorite);
+        add(std::move(favorite));
     }
     return in.failed() ? FavReadError : NoError;
 }
@@ -146,7 +160,7 @@ std::string FavoritesFileManager::toText() const
 {
     std::string out = std::string(signature) + "\t" + std::to_string(supportedVersion) + "\n[" + std::string(sectionName)
                       + "]\n";
-    for (const FavoriteBookRecord* f : *this) {
+    for (const auto& f : favorites_) {
         out += std::to_string(f->bookshelfNumber) + "|" + std::to_string(f->entryNumber) + "|"
                + std::to_string(f->page) + "|" + clean(f->name) + "|" + clean(f->bookshelfName) + "|"
                + clean(f->bookTitle) + "|\n";
@@ -168,7 +182,8 @@ void FavoritesFileManager::Delete(FavoriteBookRecord* favorite)
 {
     if (!favorite)
         return;
-    deleteItem(favorite);
+    changed_ = true;
+    takeOut(favorites_, favorite);
     Write(fileName_);
 }
 

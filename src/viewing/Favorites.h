@@ -17,7 +17,7 @@
 // cutting them.
 
 #include "common/ErrorCodes.h"
-#include "common/PtrList.h"
+#include "common/OwnedList.h"
 
 #include <cstdint>
 #include <string>
@@ -49,7 +49,9 @@ struct FavoriteBookObj {
     explicit FavoriteBookObj(FavoriteBookRecord* record);
 };
 
-class FavoritesFileManager : public PtrList<FavoriteBookRecord> {
+// The favorites in file order; the manager owns them. Rows and menus that show them keep pointers only until
+// the next Read, add or Delete.
+class FavoritesFileManager {
 public:
     static constexpr std::uint32_t supportedVersion = 1;
     static constexpr std::string_view signature = "favoritesfile";
@@ -67,12 +69,30 @@ public:
     const std::string& fileName() const { return fileName_; }
     // Removes and destroys the favorite (nothing for null), then writes the file.
     void Delete(FavoriteBookRecord* favorite);
+    // Appends a favorite (nothing for null) and answers where it now lives.
+    FavoriteBookRecord* add(std::unique_ptr<FavoriteBookRecord> favorite);
+
+    auto all() const { return refsOf(favorites_); }
+    auto all() { return refsOf(favorites_); }
+    std::size_t count() const { return favorites_.size(); }
+    bool contains(const FavoriteBookRecord* favorite) const
+    {
+        return positionOf(favorites_, favorite) != favorites_.size();
+    }
+    // Whether the list changed since it was last written: set by every read, addition and removal (also of a
+    // favorite the list does not hold), cleared by a successful Write.
+    bool isChanged() const { return changed_; }
+    void setChanged(bool changed) { changed_ = changed; }
+    // Destroys every favorite; a change.
+    void deleteAll();
 
     // Read and Write on text in memory.
     ErrorCodes readText(std::string_view text);
     std::string toText() const;
 
 private:
+    OwnedList<FavoriteBookRecord> favorites_;
+    bool changed_ = false;
     std::string fileName_;
 };
 

@@ -41,14 +41,14 @@ int FavoritesCommands::addFavoriteCmd(DBRecord* selected)
     }
     const auto name = ctx_.ui.askLine({"Add Favorite", "Name", selected->title, TextId::None});
     if (name) {
-        auto* favorite = new FavoriteBookRecord;
+        auto favorite = std::make_unique<FavoriteBookRecord>();
         const BookshelfRecord* shelf = selected->bookshelf;
         favorite->bookshelfNumber = shelf ? shelf->bookshelfNumber : 0;
         favorite->entryNumber = static_cast<std::uint32_t>(selected->entryNumber);
         favorite->name = favoriteName(*name);
         favorite->bookshelfName = shelf ? shelf->systemName : std::string();
         favorite->bookTitle = selected->title;
-        ctx_.favorites.add(favorite);
+        ctx_.favorites.add(std::move(favorite));
         if (IsError(ctx_.favorites.Save()))
             messageBox(ctx_.ui, FavWriteError, REPLACE_PRODUCT_MACRO | REPLACE_PROGRAM_MACRO, MessageStyle::error());
     }
@@ -78,7 +78,7 @@ bool FavoritesCommands::changePageMark(const FavoriteBookRecord& favorite, PageM
     if (change == PageMarkChange::Rename)
         mark->setName(newName);
     else
-        marks.deleteItem(mark);
+        marks.deletePageMark(mark);
     marks.Write(file);
     return true;
 }
@@ -107,8 +107,8 @@ void FavoritesCommands::DeleteFavorite(FavoriteBookRecord* favorite)
 std::vector<FavoriteBookObj> FavoritesCommands::favoriteRows()
 {
     std::vector<FavoriteBookObj> rows;
-    for (FavoriteBookRecord* favorite : ctx_.favorites)
-        rows.emplace_back(favorite);
+    for (FavoriteBookRecord& favorite : ctx_.favorites.all())
+        rows.emplace_back(&favorite);
     return rows;
 }
 

@@ -57,17 +57,17 @@ void registerConfiguredViewers(ViewerManager& viewers, const std::vector<ViewerC
         const bool ipf = iequals(line.name, "inf") || iequals(line.name, "hlp");
         const std::string name = ipf ? std::string("inf") : line.name;
         const std::string key = viewers.FindViewer(name) ? name + "-local" : name;
-        Viewer* viewer = nullptr;
+        std::unique_ptr<Viewer> viewer;
         if (ipf) {
-            viewer = new InfHlpViewer(key, line.command);
+            viewer = std::make_unique<InfHlpViewer>(key, line.command);
             ipfViewerCommand = line.command;
         } else if (iequals(line.name, "pdf")) {
-            viewer = new PdfViewer(key, line.command);
+            viewer = std::make_unique<PdfViewer>(key, line.command);
         } else {
-            viewer = new Viewer(key, line.command);
+            viewer = std::make_unique<Viewer>(key, line.command);
         }
         viewer->setProgramDirectory(programDirectory);
-        viewers.add(viewer);
+        viewers.add(std::move(viewer));
     }
 }
 
@@ -87,8 +87,10 @@ int loadViewers(ViewerManager& viewers, Mode mode, std::string& ipfViewerCommand
         std::string command;
         if (!FindShellCommand(extension, command))
             return;
-        Viewer* viewer = pdf ? static_cast<Viewer*>(new PdfViewer(name, command)) : new Viewer(name, command);
-        viewers.add(viewer);
+        if (pdf)
+            viewers.add(std::make_unique<PdfViewer>(name, command));
+        else
+            viewers.add(std::make_unique<Viewer>(name, command));
     };
     shellViewer(".pdf", "pdf", true);
     shellViewer(".htm", "htm", false);
@@ -96,7 +98,7 @@ int loadViewers(ViewerManager& viewers, Mode mode, std::string& ipfViewerCommand
     // The text editor serves log files; ".txt" files find it through the shell look-up.
     shellViewer(".txt", "log", false);
     for (const char* extension : {"exe", "cmd", "bat"})
-        viewers.add(new Launcher(extension));
+        viewers.add(std::make_unique<Launcher>(extension));
     if (mode == Mode::lite) {
         std::string text;
         const std::string file = paths.nativePath(libraxis::text(TextId::ViewersFileName));
@@ -104,9 +106,9 @@ int loadViewers(ViewerManager& viewers, Mode mode, std::string& ipfViewerCommand
             registerConfiguredViewers(viewers, readViewerConfiguration(text, paths.macroPaths()), ipfViewerCommand,
                                       programDirectory);
     } else {
-        auto* ipf = new InfHlpViewer("inf", ipfViewerCommand);
+        auto ipf = std::make_unique<InfHlpViewer>("inf", ipfViewerCommand);
         ipf->setProgramDirectory(programDirectory);
-        viewers.add(ipf);
+        viewers.add(std::move(ipf));
     }
     shellViewer(".hlp", "hlp", false);
     return 1;

@@ -300,9 +300,9 @@ std::string ViewerManager::extensionOf(const std::string& path)
 
 Viewer* ViewerManager::findLocked(const std::string& ext) const
 {
-    for (Viewer* viewer : viewers_)
+    for (const auto& viewer : viewers_)
         if (iequals(viewer->extension, ext))
-            return viewer;
+            return viewer.get();
     return nullptr;
 }
 
@@ -312,16 +312,18 @@ Viewer* ViewerManager::FindViewer(const std::string& ext) const
     return findLocked(ext);
 }
 
-void ViewerManager::add(Viewer* viewer)
+void ViewerManager::add(std::unique_ptr<Viewer> viewer)
 {
+    if (viewer == nullptr)
+        return;
     std::lock_guard lock(mutex_);
-    viewers_.add(viewer);
+    viewers_.push_back(std::move(viewer));
 }
 
 std::size_t ViewerManager::count() const
 {
     std::lock_guard lock(mutex_);
-    return viewers_.count();
+    return viewers_.size();
 }
 
 unsigned ViewerManager::shellLookups() const
@@ -334,7 +336,7 @@ std::vector<std::string> ViewerManager::extensions() const
 {
     std::lock_guard lock(mutex_);
     std::vector<std::string> result;
-    for (const Viewer* viewer : viewers_)
+    for (const auto& viewer : viewers_)
         result.push_back(viewer->extension);
     return result;
 }
@@ -364,9 +366,7 @@ Viewer* ViewerManager::chooseViewer(const std::string& extension, int local)
     ++shellLookups_;
     if (Viewer* viewer = findLocked(extension)) // another thread cached it first
         return viewer;
-    auto* viewer = new Viewer(extension, command);
-    viewers_.add(viewer);
-    return viewer;
+    return viewers_.emplace_back(std::make_unique<Viewer>(extension, command)).get();
 }
 
 int ViewerManager::ViewFile(const std::string& env, const std::string& file, int wait, int local, Viewer* viewer)

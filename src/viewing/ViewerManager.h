@@ -16,7 +16,7 @@
 //  - the viewer count: an atomic, with a condition variable for those who
 //    wait for the count to fall to zero.
 
-#include "common/PtrList.h"
+#include "common/OwnedList.h"
 #include "platform/Process.h"
 
 #include <chrono>
@@ -143,7 +143,7 @@ public:
     // The first viewer whose extension equals `ext` without regard to case; null when none.
     Viewer* FindViewer(const std::string& ext) const;
     // Appends a viewer; the registry owns it from now on.
-    void add(Viewer* viewer);
+    void add(std::unique_ptr<Viewer> viewer);
     std::size_t count() const;
     // The registered extensions in order, for display and tests.
     std::vector<std::string> extensions() const;
@@ -181,7 +181,7 @@ private:
     std::mutex startMutex_;          // SetEnvironment and the request built from it
     std::condition_variable idle_;
     unsigned busy_ = 0;              // reservations: callers that have not yet started their viewer
-    PtrList<Viewer> viewers_;
+    OwnedList<Viewer> viewers_;
     unsigned shellLookups_ = 0;
     std::vector<ViewerFailure> failures_;
     std::mutex listenerMutex_;       // the listener and every call of it

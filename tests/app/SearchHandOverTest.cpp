@@ -37,7 +37,7 @@ TEST(SearchHandOverTest, TheContextOfARunComesFromItsModeLibraryAndIndexes)
     EXPECT_EQ(context.systemName, "");
     EXPECT_FALSE(context.pdfSearchIndexes);
 
-    app.settings().searchIndexes.add(new SearchIndexFileRecord());
+    app.settings().searchIndexes.push_back(std::make_unique<SearchIndexFileRecord>());
     EXPECT_TRUE(app.searchContext(customerDocuments).pdfSearchIndexes);
 }
 

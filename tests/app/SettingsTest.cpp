@@ -53,10 +53,10 @@ TEST_F(SettingsFileTest, HeaderLinesAndLibrarySection)
     EXPECT_EQ(settings.settingsMode, Mode::maint);
     EXPECT_EQ(settings.welcomeFile, "$+HOME.\\welcome.pdf");
     EXPECT_EQ(settings.initText, "Welcome = hello") << "the value is everything after the first '='";
-    ASSERT_EQ(settings.searchIndexes.count(), 2u);
-    EXPECT_EQ(settings.searchIndexes.getAt(0)->enabled, 1);
-    EXPECT_EQ(settings.searchIndexes.getAt(1)->name, "CD index");
-    EXPECT_EQ(settings.searchIndexes.getAt(1)->enabled, 0);
+    ASSERT_EQ(settings.searchIndexes.size(), 2u);
+    EXPECT_EQ(settings.searchIndexes[0]->enabled, 1);
+    EXPECT_EQ(settings.searchIndexes[1]->name, "CD index");
+    EXPECT_EQ(settings.searchIndexes[1]->enabled, 0);
     EXPECT_EQ(library.getTotalBookshelfCount(), 1u);
     EXPECT_EQ(settings.write(library, "Maintenance"),
               "Version 9\nWELCOME=$+HOME.\\welcome.pdf\nINIT=Welcome = hello\nMODE=Maintenance\n"
@@ -426,9 +426,9 @@ TEST(PdfSearchIndexes, ViewerEntriesFollowTheLibraryIndexes)
     set("indexname-3", "CD INDEX");
     set("Index-3", "$+CD.\\idx\\cd.pdx");
 
-    PtrList<SearchIndexFileRecord> list;
-    list.add(new SearchIndexFileRecord{"$+HOME.\\idx\\docs.pdx", "docs", 0, 0, 1, -1});
-    list.add(new SearchIndexFileRecord{"$+CD.\\idx\\cd.pdx", "CD index", 0, 1, 1, -1});
+    OwnedList<SearchIndexFileRecord> list;
+    list.push_back(std::make_unique<SearchIndexFileRecord>(SearchIndexFileRecord{"$+HOME.\\idx\\docs.pdx", "docs", 0, 0, 1, -1}));
+    list.push_back(std::make_unique<SearchIndexFileRecord>(SearchIndexFileRecord{"$+CD.\\idx\\cd.pdx", "CD index", 0, 1, 1, -1}));
     InstallationPaths paths;
     paths.setAppBasePath("/opt/lx");
     EXPECT_EQ(synchronizePdfSearchIndexes(list, paths), 1);

@@ -43,7 +43,7 @@ struct Library {
             auto* shelf = new BookshelfRecord;
             shelf->systemName = "SHELF" + std::to_string(i);
             shelf->active = i < active ? 1 : 0;
-            manager.shelves.add(shelf);
+            manager.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
             if (i == 0 && active > 0)
                 manager.activeBookshelf = shelf;
         }

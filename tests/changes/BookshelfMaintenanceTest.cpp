@@ -31,7 +31,7 @@ protected:
         BookshelfRecord* manuals = lib.shelf("Manuals");
         EXPECT_EQ(manuals->load(), NoError);
         static_cast<BookRecord*>(manuals->findBook("ref.pdf"))->compressed = 1;
-        manuals->records.setChanged(true);
+        manuals->markEntriesChanged();
         EXPECT_EQ(manuals->save(), NoError);
         manuals->unload();
         manuals->loaded = 0;
@@ -59,10 +59,10 @@ protected:
         BookshelfRecord* shelf = disk.app.library().findBookshelf(name);
         ASSERT_NE(shelf, nullptr);
         ASSERT_EQ(shelf->load(), NoError);
-        for (const DBRecord* entry : shelf->allRecords) {
-            if (entry->recordType != DBRecord::book)
+        for (const DBRecord& entry : shelf->allRecords()) {
+            if (entry.recordType != DBRecord::book)
                 continue;
-            const auto& book = static_cast<const BookRecord&>(*entry);
+            const auto& book = static_cast<const BookRecord&>(entry);
             const FileContainerRecord* container = shelf->getContainerRecord(book.containerIndex);
             ASSERT_NE(container, nullptr) << book.fileName << " points at container " << book.containerIndex;
             if (book.compressed) {
@@ -262,8 +262,8 @@ TEST_F(Maintenance, AFileTwoBooksShareStaysWhereTheBookNotYetMovedFindsIt)
     again->fileName = "guide.inf";
     again->title = "Guide again";
     again->containerIndex = 1;
-    manuals->addRecord(again);
-    manuals->records.setChanged(true);
+    manuals->addRecord(std::unique_ptr<DBRecord>(again));
+    manuals->markEntriesChanged();
     ASSERT_EQ(manuals->save(), NoError);
     manuals->unload();
     lib.ui.cancelProgressAfterSteps = 2; // the group, then the first book of guide.inf

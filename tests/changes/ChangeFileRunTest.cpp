@@ -94,9 +94,9 @@ void fillChanges(ChangeInfoMgr& changes, int n)
 {
     for (int i = 1; i <= n; ++i) {
         if (i % 5 == 0)
-            changes.commands.add(replaceBook(100 + i - 1, "R" + std::to_string(i)).release());
+            changes.addCommand(replaceBook(100 + i - 1, "R" + std::to_string(i)));
         else
-            changes.commands.add(addBook(100 + i, "A" + std::to_string(i)).release());
+            changes.addCommand(addBook(100 + i, "A" + std::to_string(i)));
     }
 }
 
@@ -113,9 +113,10 @@ TEST(ChangeFileRun, RequirementsDecideWhetherACommandRuns)
     needsC8->requiredChangeID = "C8";
     auto needsC7 = addBook(13, "N4");
     needsC7->requiredChangeID = "C7";
-    for (auto* cmd : {static_cast<LIFCommands*>(none.release()), static_cast<LIFCommands*>(notC7.release()),
-                      static_cast<LIFCommands*>(needsC8.release()), static_cast<LIFCommands*>(needsC7.release())})
-        changes.commands.add(cmd);
+    changes.addCommand(std::move(none));
+    changes.addCommand(std::move(notC7));
+    changes.addCommand(std::move(needsC8));
+    changes.addCommand(std::move(needsC7));
 
     EXPECT_EQ(f.run(changes, 1), 1);
     EXPECT_EQ(f.commandLines(), (std::vector<std::string>{
@@ -137,7 +138,7 @@ TEST(ChangeFileRun, ASecondFinalRunSkipsEverything)
     RunFixture f;
     ChangeInfoMgr changes;
     fillChanges(changes, 6);
-    changes.commands.add(comment("done").release());
+    changes.addCommand(comment("done"));
     EXPECT_EQ(f.run(changes, 1), 1);
     EXPECT_EQ(f.counters.commandCount, 6) << "comments are not counted";
     EXPECT_EQ(f.commandLines().back(), "\t\tComment: done");
@@ -156,16 +157,16 @@ TEST(ChangeFileRun, TheResultIsThatOfTheLastCommandCarriedOut)
 {
     RunFixture f;
     ChangeInfoMgr lastFails;
-    lastFails.commands.add(addBook(10, "X1").release());
-    lastFails.commands.add(replaceBook(99, "X2").release());
+    lastFails.addCommand(addBook(10, "X1"));
+    lastFails.addCommand(replaceBook(99, "X2"));
     EXPECT_EQ(f.run(lastFails, 1), 0);
     EXPECT_EQ(f.commandLines()[1], "X2\treplace 99\tfailed\t" + formatMessage(TextId::BookNotFound, "99", "Manuals") + "\t");
     EXPECT_EQ(f.app.vid().getCurrentStatus(), "Failed: " + formatMessage(TextId::BookNotFound, "99", "Manuals"));
     EXPECT_EQ(f.counters.failedCount, 1);
 
     ChangeInfoMgr lastSucceeds;
-    lastSucceeds.commands.add(replaceBook(98, "Y1").release());
-    lastSucceeds.commands.add(addBook(11, "Y2").release());
+    lastSucceeds.addCommand(replaceBook(98, "Y1"));
+    lastSucceeds.addCommand(addBook(11, "Y2"));
     EXPECT_EQ(f.run(lastSucceeds, 1), 1);
     EXPECT_EQ(f.app.vid().getCurrentStatus(), "OK");
 }
@@ -174,14 +175,14 @@ TEST(ChangeFileRun, APackageRunIsFinalizedByTheReleaseRun)
 {
     RunFixture f;
     ChangeInfoMgr package;
-    package.commands.add(addBook(10, "P1", "$+HOME.\\data\\").release());
+    package.addCommand(addBook(10, "P1", "$+HOME.\\data\\"));
     test::writeFile(f.path("data/b10.inf"), "preliminary copy");
     EXPECT_EQ(f.run(package, 0), 1);
     ASSERT_NE(f.app.vid().findChangeID("P1"), nullptr);
     EXPECT_EQ(f.app.vid().findChangeID("P1")->finalized(), 0);
 
     ChangeInfoMgr release;
-    release.commands.add(addBook(10, "P1", "$+ABC.\\books\\").release());
+    release.addCommand(addBook(10, "P1", "$+ABC.\\books\\"));
     EXPECT_EQ(f.run(release, 1), 1);
     EXPECT_EQ(f.commandLines()[0], "P1\tadd 10\tFinalized");
     EXPECT_EQ(f.counters.appliedCount, 2);
@@ -191,7 +192,7 @@ TEST(ChangeFileRun, APackageRunIsFinalizedByTheReleaseRun)
     EXPECT_EQ(saved.findChangeID("P1")->finalized(), 1);
     auto shelf = f.onDisk("manuals.lbs");
     auto* book = static_cast<BookRecord*>(shelf->findRecord(10));
-    EXPECT_EQ(shelf->allRecords.count(), 7u) << "not added twice";
+    EXPECT_EQ(shelf->entryCount(), 7u) << "not added twice";
     EXPECT_EQ(f.app.library().getContainer(f.shelf("Manuals"), book->containerIndex)->containerPath(), "$+ABC.\\books\\");
     EXPECT_EQ(book->cdromLabel, "$+ABC.");
 }
@@ -200,14 +201,14 @@ TEST(ChangeFileRun, TheNotifierHearsEachChangeAndThenTheEndOfTheRun)
 {
     RunFixture f;
     ChangeInfoMgr package;
-    package.commands.add(addBook(10, "P1", "$+HOME.\\data\\").release());
+    package.addCommand(addBook(10, "P1", "$+HOME.\\data\\"));
     EXPECT_EQ(f.run(package, 0), 1);
     EXPECT_EQ(f.observer.events, (std::vector<std::string>{"added Manuals 10", "library"}));
 
     // Finalizing moves the book to its container on the medium.
     f.observer.events.clear();
     ChangeInfoMgr release;
-    release.commands.add(addBook(10, "P1", "$+ABC.\\books\\").release());
+    release.addCommand(addBook(10, "P1", "$+ABC.\\books\\"));
     EXPECT_EQ(f.run(release, 1), 1);
     EXPECT_EQ(f.observer.events, (std::vector<std::string>{"changed Manuals 10", "library"}));
 
@@ -263,7 +264,7 @@ TEST(ChangeFileRun, SixtyCommandsCheckpointAfter25And50AndAtTheEnd)
     EXPECT_EQ(f.run(changes, 1), 1);
     EXPECT_EQ(f.checkpoints, (std::vector<int>{25, 50, 60}));
     EXPECT_EQ(fs.shelfSaves, 3);
-    EXPECT_EQ(f.onDisk("manuals.lbs")->allRecords.count(), 6u + 48u);
+    EXPECT_EQ(f.onDisk("manuals.lbs")->entryCount(), 6u + 48u);
 }
 
 // Starts the program again on the installation an interrupted run left in
@@ -289,7 +290,7 @@ ChangeRunCounters resumeToTheSameLibrary(RunFixture& broken, RunFixture& whole, 
     VidFile resumed, uninterrupted;
     EXPECT_EQ(resumed.read(broken.app.getVidFileName()), NoError);
     EXPECT_EQ(uninterrupted.read(whole.app.getVidFileName()), NoError);
-    EXPECT_EQ(resumed.changeIDs().count(), uninterrupted.changeIDs().count());
+    EXPECT_EQ(resumed.changeIDs().size(), uninterrupted.changeIDs().size());
     EXPECT_FALSE(exists(broken.app.checkpointJournalPath()));
     return counters;
 }
@@ -328,8 +329,8 @@ TEST(ChangeFileRun, AnInterruptedRunResumesToTheSameLibrary)
     }
     VidFile afterCrash;
     ASSERT_EQ(afterCrash.read(broken.app.getVidFileName()), NoError);
-    EXPECT_EQ(afterCrash.changeIDs().count(), 25u);
-    EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 20u) << "what the identity file records";
+    EXPECT_EQ(afterCrash.changeIDs().size(), 25u);
+    EXPECT_EQ(broken.onDisk("manuals.lbs")->entryCount(), 6u + 20u) << "what the identity file records";
 
     EXPECT_EQ(resumeToTheSameLibrary(broken, whole, changes).skippedCount, 25);
 }
@@ -355,9 +356,9 @@ TEST(ChangeFileRun, ADiskThatFillsUpRecordsNoChangeWhoseBookshelfWasNotSaved)
     EXPECT_EQ(broken.checkpoints, (std::vector<int>{25}));
     VidFile afterFull;
     ASSERT_EQ(afterFull.read(broken.app.getVidFileName()), NoError);
-    EXPECT_EQ(afterFull.changeIDs().count(), 25u);
-    EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 20u) << "what the identity file records";
-    EXPECT_EQ(broken.app.vid().changeIDs().count(), 25u) << "the identity file in memory is the one on disk";
+    EXPECT_EQ(afterFull.changeIDs().size(), 25u);
+    EXPECT_EQ(broken.onDisk("manuals.lbs")->entryCount(), 6u + 20u) << "what the identity file records";
+    EXPECT_EQ(broken.app.vid().changeIDs().size(), 25u) << "the identity file in memory is the one on disk";
     EXPECT_TRUE(broken.shelf("Manuals")->isChanged()) << "the changes the checkpoint held are still to be saved";
     EXPECT_FALSE(exists(broken.app.checkpointJournalPath()));
 
@@ -395,7 +396,7 @@ std::size_t growManuals(RunFixture& f, int count)
         book->title = "A book of a large bookshelf, number " + std::to_string(i);
         book->description = std::string(200, 'd');
         book->containerIndex = 1;
-        shelf->addRecord(book);
+        shelf->addRecord(std::unique_ptr<DBRecord>(book));
     }
     shelf->highestEntryNumber = 10000 + count;
     EXPECT_EQ(shelf->save(), NoError);
@@ -425,10 +426,10 @@ TEST(ChangeFileRun, ALargeBookshelfIsCheckpointedLessOftenAndKeepsEveryChange)
     }
     EXPECT_LT(f.checkpoints.size(), 200u / 25u);
     EXPECT_EQ(fs.shelfSaves, static_cast<int>(f.checkpoints.size()));
-    EXPECT_EQ(f.onDisk("manuals.lbs")->allRecords.count(), 6u + 12000u + 160u);
+    EXPECT_EQ(f.onDisk("manuals.lbs")->entryCount(), 6u + 12000u + 160u);
     VidFile saved;
     ASSERT_EQ(saved.read(f.app.getVidFileName()), NoError);
-    EXPECT_EQ(saved.changeIDs().count(), 200u);
+    EXPECT_EQ(saved.changeIDs().size(), 200u);
 }
 
 // Stops the program (by an exception) when an entry with a given number is
@@ -475,8 +476,8 @@ TEST(ChangeFileRun, AnInterruptedRunOnALargeBookshelfResumesToTheSameLibrary)
         }
         VidFile afterCrash;
         ASSERT_EQ(afterCrash.read(broken.app.getVidFileName()), NoError);
-        EXPECT_EQ(afterCrash.changeIDs().count(), 25u) << "what the first checkpoint recorded";
-        EXPECT_EQ(broken.onDisk("manuals.lbs")->allRecords.count(), 6u + 12000u + 20u) << "what the identity file records";
+        EXPECT_EQ(afterCrash.changeIDs().size(), 25u) << "what the first checkpoint recorded";
+        EXPECT_EQ(broken.onDisk("manuals.lbs")->entryCount(), 6u + 12000u + 20u) << "what the identity file records";
 
         const ChangeRunCounters counters = resumeToTheSameLibrary(broken, whole, changes);
         EXPECT_EQ(counters.skippedCount, 25);
@@ -489,7 +490,7 @@ TEST(ChangeFileRun, ACheckpointThatCannotSaveTheLibraryFailsTheRunAndKeepsTheIde
     RunFixture f;
     const std::string before = readFile(f.app.getVidFileName());
     ChangeInfoMgr changes;
-    changes.commands.add(addBook(10, "Z1").release());
+    changes.addCommand(addBook(10, "Z1"));
     test::FaultyFileSystem fs;
     fs.writeError = 28;
     EXPECT_EQ(f.run(changes, 1), 0);
@@ -509,7 +510,7 @@ TEST(ChangeFileRun, StoppingEndsTheRunAsAborted)
     VidFile saved;
     ASSERT_EQ(saved.read(f.app.getVidFileName()), NoError);
     EXPECT_EQ(saved.getCurrentStatus(), "Aborted");
-    EXPECT_EQ(saved.changeIDs().count(), 3u);
+    EXPECT_EQ(saved.changeIDs().size(), 3u);
 }
 
 // A stop request of the process (SIGTERM, the end of the session) arrives
@@ -538,8 +539,8 @@ TEST(ChangeFileRun, AStopRequestOfTheProcessEndsTheRunAtACheckpoint)
     VidFile saved;
     ASSERT_EQ(saved.read(f.app.getVidFileName()), NoError);
     EXPECT_EQ(saved.getCurrentStatus(), "Aborted");
-    EXPECT_EQ(saved.changeIDs().count(), 3u);
-    EXPECT_EQ(f.onDisk("manuals.lbs")->allRecords.count(), 6u + 3u);
+    EXPECT_EQ(saved.changeIDs().size(), 3u);
+    EXPECT_EQ(f.onDisk("manuals.lbs")->entryCount(), 6u + 3u);
 }
 
 TEST(UpdateLog, TheDetailsComeFromTheLogLines)
@@ -570,7 +571,7 @@ TEST(UpdateLog, ARunsLogReadsBackIntoItsDetails)
 {
     RunFixture f;
     ChangeInfoMgr changes;
-    changes.commands.add(addBook(10, "D1").release());
+    changes.addCommand(addBook(10, "D1"));
     EXPECT_EQ(f.run(changes, 1), 1);
     const UpdateLogDetails details = parseUpdateLog(f.log);
     EXPECT_EQ(details.releaseID, "ABC0100");
@@ -605,16 +606,16 @@ TEST(ChangeFileRun, DuplicatesAreFoundAfterRenamesMovesAndRemovalsOfTheSameRun)
         cmd->fileName = file;
         return cmd;
     };
-    changes.commands.add(addBook(10, "S1").release());
-    changes.commands.add(again(11, "b10.inf", "S2").release());   // duplicate
-    changes.commands.add(rename.release());
-    changes.commands.add(again(11, "b10.inf", "S4").release());   // free again
-    changes.commands.add(again(12, "b10-2.inf", "S5").release()); // duplicate of the renamed one
-    changes.commands.add(again(12, "b12.inf", "S5b").release());
-    changes.commands.add(moveToGuides.release());
-    changes.commands.add(again(13, "b12.inf", "S7").release());   // free at the top now
-    changes.commands.add(remove.release());
-    changes.commands.add(again(14, "b12.inf", "S9").release());   // still taken by #13
+    changes.addCommand(addBook(10, "S1"));
+    changes.addCommand(again(11, "b10.inf", "S2"));   // duplicate
+    changes.addCommand(std::move(rename));
+    changes.addCommand(again(11, "b10.inf", "S4"));   // free again
+    changes.addCommand(again(12, "b10-2.inf", "S5")); // duplicate of the renamed one
+    changes.addCommand(again(12, "b12.inf", "S5b"));
+    changes.addCommand(std::move(moveToGuides));
+    changes.addCommand(again(13, "b12.inf", "S7"));   // free at the top now
+    changes.addCommand(std::move(remove));
+    changes.addCommand(again(14, "b12.inf", "S9"));   // still taken by #13
     EXPECT_EQ(f.run(changes, 1), 0);
     std::vector<std::string> results;
     for (const std::string& line : f.commandLines())

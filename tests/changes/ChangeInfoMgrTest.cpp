@@ -16,8 +16,8 @@ const std::string header = "lifdatafileversion 9\nR1|2026-12-01|R0|First release
 std::vector<unsigned> kindsOf(const ChangeInfoMgr& changes)
 {
     std::vector<unsigned> kinds;
-    for (const LIFCommands* command : changes.commands)
-        kinds.push_back(command->kind);
+    for (const LIFCommands& command : changes.commands())
+        kinds.push_back(command.kind);
     return kinds;
 }
 
@@ -39,10 +39,10 @@ TEST(ChangeInfoFile, ReadsTheHeaderAndCommandsInFileOrder)
     EXPECT_EQ(changes.releaseDescription, "First release");
     EXPECT_EQ(changes.fileVersion, 9);
     EXPECT_EQ(kindsOf(changes), (std::vector<unsigned>{LIF_COMMENT, LIF_DELETE_ENTRY, LIF_SEARCH_DELETE_STRINGS}));
-    EXPECT_EQ(static_cast<const CommentCmd*>(changes.commands.getAt(0))->comment, "Release notes follow");
+    EXPECT_EQ(static_cast<const CommentCmd&>(changes.commands()[0]).comment, "Release notes follow");
 
     changes.reset();
-    EXPECT_TRUE(changes.commands.isEmpty());
+    EXPECT_TRUE(changes.commands().empty());
     EXPECT_EQ(changes.releaseID, "");
     EXPECT_EQ(changes.releaseDescription, "");
 }
@@ -100,7 +100,7 @@ TEST(ChangeInfoFile, RecognisesKeywordsByTheirFirstLetters)
         ChangeInfoMgr changes;
         ASSERT_EQ(changes.readFromText(header + c.line + "Delete Shelf L|After|C||r|X|\n"), NoError);
         EXPECT_EQ(kindsOf(changes), (std::vector<unsigned>{c.kind, LIF_DELETE_BOOKSHELF}));
-        EXPECT_EQ(changes.commands.getAt(changes.commands.count() - 1)->bookshelf, "After");
+        EXPECT_EQ(changes.commands().back().bookshelf, "After");
     }
 }
 
@@ -124,8 +124,8 @@ TEST(ChangeInfoFile, SkipsWhatNamesNoCommandCharacterByCharacter)
     ASSERT_EQ(single.readFromText(
                   header + "Add Extract Single customer|S|C||1|p|A|a|doc|t|ga|T|d|P|R|CD|r|4|2|0|X|0|1|\n"),
               NoError);
-    ASSERT_EQ(single.commands.count(), 1u);
-    EXPECT_EQ(single.commands.getAt(0)->level, "Single customer");
+    ASSERT_EQ(single.commands().size(), 1u);
+    EXPECT_EQ(single.commands()[0].level, "Single customer");
 }
 
 TEST(ChangeInfoFile, StopsAtALineBeginningWithABracket)
@@ -170,7 +170,7 @@ TEST(ChangeInfoFile, AnswersWithTheCodeOfEachFault)
         SCOPED_TRACE(c.name);
         ChangeInfoMgr changes;
         EXPECT_EQ(changes.readFromText(c.text), c.expected);
-        EXPECT_EQ(changes.commands.count(), c.commands);
+        EXPECT_EQ(changes.commands().size(), c.commands);
     }
 }
 
@@ -179,7 +179,7 @@ TEST(ChangeInfoFile, AShortHeaderTakesTheNextLineAsItsDescription)
     ChangeInfoMgr changes;
     ASSERT_EQ(changes.readFromText("lifdatafileversion 9\nR|D|M|\nDelete Shelf L|S|C||r|X|\n"), NoError);
     EXPECT_EQ(changes.releaseDescription, "\nDelete Shelf L");
-    EXPECT_TRUE(changes.commands.isEmpty());
+    EXPECT_TRUE(changes.commands().empty());
 }
 
 TEST(ChangeInfoFile, ReadsFilesAndHeadersFromDisk)
@@ -191,11 +191,11 @@ TEST(ChangeInfoFile, ReadsFilesAndHeadersFromDisk)
     ChangeInfoMgr headerOnly;
     EXPECT_EQ(headerOnly.readHeaderOnly(path), NoError);
     EXPECT_EQ(headerOnly.releaseID, "R1");
-    EXPECT_TRUE(headerOnly.commands.isEmpty());
+    EXPECT_TRUE(headerOnly.commands().empty());
 
     ChangeInfoMgr whole;
     EXPECT_EQ(whole.read(path), NoError);
-    EXPECT_EQ(whole.commands.count(), 1u);
+    EXPECT_EQ(whole.commands().size(), 1u);
 
     ChangeInfoMgr missing;
     EXPECT_EQ(missing.read(dir / "missing.lif"), LifSignatureError);
@@ -228,7 +228,7 @@ TEST(ChangeInfoFile, NormalizesAFileIntoAnotherOnlyWhenTheSourceReads)
     ChangeInfoMgr rewrite;
     ASSERT_EQ(rewrite.normalizeFile(dir / "older.lif", dir / "out.lif"), NoError);
     EXPECT_EQ(test::readFile(dir / "out.lif"), expected.normalized());
-    EXPECT_EQ(rewrite.commands.count(), 2u);
+    EXPECT_EQ(rewrite.commands().size(), 2u);
 
     writeFile(dir / "kept.lif", "kept");
     writeFile(dir / "newer.lif", "lifdatafileversion 10\nR|D||Desc|\n");

@@ -102,10 +102,8 @@ TEST(CommandMemory, ReadCommandsStayWhenTheReaderIsGone)
     {
         ChangeInfoMgr changes;
         ASSERT_EQ(changes.readFromText(text), NoError);
-        ASSERT_EQ(changes.commands.count(), 2000u);
-        for (LIFCommands* command : changes.commands)
-            kept.emplace_back(command);
-        changes.commands.removeAll();
+        ASSERT_EQ(changes.commands().size(), 2000u);
+        kept = changes.takeCommands();
     }
     for (std::size_t i = 0; i < kept.size(); ++i) {
         EXPECT_EQ(kept[i]->changeID, "CHG" + std::to_string(i));

@@ -88,19 +88,19 @@ const Case entryCases[] = {
     {"AddBookDuplicateInTheSameGroup",
      [] { return addBook("GUIDE.INF", "Guides"); }, 0,
      [](const LIFCommands&) { return text(TextId::EntryAlreadyExists, "Book", "GUIDE.INF", "Manuals"); },
-     [](LibraryFixture& lib) { EXPECT_EQ(lib.onDisk("manuals.lbs")->allRecords.count(), 6u); }},
+     [](LibraryFixture& lib) { EXPECT_EQ(lib.onDisk("manuals.lbs")->entryCount(), 6u); }},
     {"AddBookSameFileInAnotherGroup",
      [] { return addBook("guide.inf", "Extras"); }, 1, displayed,
-     [](LibraryFixture& lib) { EXPECT_EQ(lib.onDisk("manuals.lbs")->allRecords.count(), 7u); }},
+     [](LibraryFixture& lib) { EXPECT_EQ(lib.onDisk("manuals.lbs")->entryCount(), 7u); }},
     {"AddBookBeforeAMissingEntryAppends",
      [] { return addBook("last.inf", "", "50"); }, 1, displayed,
      [](LibraryFixture& lib) {
          auto shelf = lib.onDisk("manuals.lbs");
-         EXPECT_EQ(shelf->records.getAt(shelf->records.count() - 1)->fileName, "last.inf");
+         EXPECT_EQ(shelf->records().back()->fileName, "last.inf");
      }},
     {"AddBookBeforeAnEntry",
      [] { return addBook("first.inf", "", "3"); }, 1, displayed,
-     [](LibraryFixture& lib) { EXPECT_EQ(lib.onDisk("manuals.lbs")->records.getAt(1)->fileName, "first.inf"); }},
+     [](LibraryFixture& lib) { EXPECT_EQ(lib.onDisk("manuals.lbs")->records()[1]->fileName, "first.inf"); }},
     {"AddBookInANewDirectoryMakesAContainer",
      [] {
          auto cmd = addBook("far.inf");
@@ -148,7 +148,7 @@ const Case entryCases[] = {
          auto* extras = shelf->findGroup("Extras");
          EXPECT_EQ(extras->description, "More");
          EXPECT_EQ(extras->parentGroup, shelf->findGroup("Guides"));
-         EXPECT_EQ(shelf->allRecords.count(), 6u);
+         EXPECT_EQ(shelf->entryCount(), 6u);
      }},
     {"AddGroupUnderItselfStaysWhereItIs",
      [] {
@@ -228,7 +228,7 @@ const Case entryCases[] = {
          auto shelf = lib.onDisk("manuals.lbs");
          EXPECT_EQ(shelf->findRecord(1), nullptr);
          EXPECT_EQ(shelf->findRecord(2), nullptr);
-         EXPECT_EQ(shelf->allRecords.count(), 4u);
+         EXPECT_EQ(shelf->entryCount(), 4u);
      }},
     {"DeleteEntryOfABookDeletesItsLocalFile",
      [] {
@@ -260,7 +260,7 @@ const Case entryCases[] = {
          auto* program = shelf->findRecord(4);
          EXPECT_EQ(program->fileName, "tool2");
          EXPECT_EQ(containedFile(program)->revision, "2.0");
-         EXPECT_EQ(shelf->records.getIndexOf(program), 2u);
+         EXPECT_EQ(std::ranges::find(shelf->records(), program) - shelf->records().begin(), 2);
      }},
     {"ReplaceBookWithAMissingParentGroup",
      [] {
@@ -700,8 +700,8 @@ TEST(LibraryCommands, AnExplicitEntryNumberRaisesTheHighestNumber)
     ASSERT_NE(shelf->findRecord(8), nullptr);
     EXPECT_EQ(shelf->findRecord(8)->fileName, "next.pdf");
     std::set<int> numbers;
-    for (const DBRecord* entry : shelf->allRecords)
-        EXPECT_TRUE(numbers.insert(entry->entryNumber).second) << "number " << entry->entryNumber << " twice";
+    for (const DBRecord& entry : shelf->allRecords())
+        EXPECT_TRUE(numbers.insert(entry.entryNumber).second) << "number " << entry.entryNumber << " twice";
 }
 
 TEST(LibraryCommands, EditHeaderComparesOnlyTheKeywordsLength)
@@ -783,9 +783,9 @@ TEST(LibraryCommands, CategoriesAndSearchIndexes)
     EXPECT_EQ(message, "SearchIndex \"$+HOME.\\index\\all.pdx\" already exists");
     auto drop = make<DeleteSearchIndexCmd>();
     drop->indexPath = "$+home.\\INDEX\\all.pdx";
-    EXPECT_EQ(lib.processor.processCommand(drop.get(), message), 1);
-    EXPECT_TRUE(lib.app.settings().searchIndexes.isEmpty());
-    EXPECT_EQ(lib.processor.processCommand(drop.get(), message), 0);
+    EXPECT_EQ(lib.processor.processACmd(drop.get(), message), 1);
+    EXPECT_TRUE(lib.app.settings().searchIndexes.empty());
+    EXPECT_EQ(lib.processor.processACmd(drop.get(), message), 0);
     EXPECT_EQ(message, "SearchIndex \"$+home.\\INDEX\\all.pdx\" not found");
 }
 

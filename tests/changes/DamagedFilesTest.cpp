@@ -74,9 +74,9 @@ TEST(DamagedBookshelf, AChangeFileRunLogsEachRefusedCommand)
     fixture.app.vid().addDistribution("ABC0100", "", "01/02/26", "$+ABC.", "", "", "", "OK");
     ASSERT_EQ(fixture.app.vid().write(fixture.app.getVidFileName()), NoError);
     ChangeInfoMgr changes;
-    changes.commands.add(fixture.addBook("Manuals").release());
-    changes.commands.add(fixture.addBook("Tools").release());
-    changes.commands.getAt(1)->changeID = "C2";
+    changes.addCommand(fixture.addBook("Manuals"));
+    changes.addCommand(fixture.addBook("Tools"));
+    changes.commands()[1].changeID = "C2";
     ChangeRunCounters counters;
     std::ostringstream log;
     ChangeFileRun(fixture.processor).processPackage(changes, "t.lif", fixture.app.vid(), counters, log, 1);

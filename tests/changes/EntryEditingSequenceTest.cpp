@@ -736,60 +736,60 @@ std::string EntryEditingSequence::differences(const BookshelfRecord& shelf, bool
     std::ostringstream out;
     std::set<const DBRecord*> all;
     std::set<int> numbers;
-    for (const DBRecord* e : shelf.allRecords) {
-        if (!all.insert(e).second)
+    for (const DBRecord& e : shelf.allRecords()) {
+        if (!all.insert(&e).second)
             return "an entry is twice in allRecords";
-        if (!numbers.insert(e->entryNumber).second)
-            return "entry number " + std::to_string(e->entryNumber) + " is given twice";
-        if (shelf.findRecord(e->entryNumber) != e)
-            return "findRecord(" + std::to_string(e->entryNumber) + ") finds another entry";
+        if (!numbers.insert(e.entryNumber).second)
+            return "entry number " + std::to_string(e.entryNumber) + " is given twice";
+        if (shelf.findRecord(e.entryNumber) != &e)
+            return "findRecord(" + std::to_string(e.entryNumber) + ") finds another entry";
     }
     // Every entry is in exactly one list of siblings: its group's members or the top level.
     std::map<const DBRecord*, int> listed;
-    for (const DBRecord* e : shelf.records) {
+    for (const DBRecord* e : shelf.records()) {
         ++listed[e];
         if (e->parentGroup)
             return "top-level entry #" + std::to_string(e->entryNumber) + " has a group";
     }
-    for (const DBRecord* e : shelf.allRecords)
-        if (e->isGroup())
-            for (const DBRecord* member : static_cast<const GroupRecord*>(e)->members) {
+    for (const DBRecord& e : shelf.allRecords())
+        if (e.isGroup())
+            for (const DBRecord* member : static_cast<const GroupRecord*>(&e)->members()) {
                 ++listed[member];
-                if (member->parentGroup != e)
+                if (member->parentGroup != &e)
                     return "member #" + std::to_string(member->entryNumber) + " names another group";
             }
     for (const auto& [e, count] : listed)
         if (!all.count(e))
             return "a list of siblings holds an entry allRecords does not own";
-    for (const DBRecord* e : shelf.allRecords) {
-        if (listed[e] != 1)
-            return "entry #" + std::to_string(e->entryNumber) + " is in " + std::to_string(listed[e]) +
+    for (const DBRecord& e : shelf.allRecords()) {
+        if (listed[&e] != 1)
+            return "entry #" + std::to_string(e.entryNumber) + " is in " + std::to_string(listed[&e]) +
                    " lists of siblings";
-        if (inMemory && e->bookshelf != &shelf)
-            return "entry #" + std::to_string(e->entryNumber) + " names another bookshelf";
-        if (e->parentGroup && !all.count(e->parentGroup))
-            return "entry #" + std::to_string(e->entryNumber) + " names a group the bookshelf does not own";
+        if (inMemory && e.bookshelf != &shelf)
+            return "entry #" + std::to_string(e.entryNumber) + " names another bookshelf";
+        if (e.parentGroup && !all.count(e.parentGroup))
+            return "entry #" + std::to_string(e.entryNumber) + " names a group the bookshelf does not own";
     }
     // The entries as the model knows them.
     std::map<int, ModelEntry> found;
-    for (const DBRecord* e : shelf.allRecords) {
+    for (const DBRecord& e : shelf.allRecords()) {
         ModelEntry seen;
-        if (e->isGroup())
+        if (e.isGroup())
             seen.kind = Kind::group;
-        else if (e->recordType == DBRecord::program)
+        else if (e.recordType == DBRecord::program)
             seen.kind = Kind::program;
-        else if (e->recordType == DBRecord::book)
+        else if (e.recordType == DBRecord::book)
             seen.kind = Kind::book;
         else
-            return "entry #" + std::to_string(e->entryNumber) + " is of an unexpected kind";
-        seen.title = e->title;
-        seen.parent = e->parentGroup ? e->parentGroup->entryNumber : -1;
-        seen.deleted = e->isDeleted();
-        if (const ContainedFile* file = containedFile(e)) {
-            seen.fileName = e->fileName;
+            return "entry #" + std::to_string(e.entryNumber) + " is of an unexpected kind";
+        seen.title = e.title;
+        seen.parent = e.parentGroup ? e.parentGroup->entryNumber : -1;
+        seen.deleted = e.isDeleted();
+        if (const ContainedFile* file = containedFile(&e)) {
+            seen.fileName = e.fileName;
             seen.directory = directoryOf(file->containerIndex);
         }
-        found[e->entryNumber] = seen;
+        found[e.entryNumber] = seen;
     }
     for (const auto& [number, expected] : model.entries) {
         const auto at = found.find(number);
@@ -819,10 +819,10 @@ std::string EntryEditingSequence::check() const
     if (editor.canUndo() != undoModel.has_value())
         return std::string("canUndo is ") + (editor.canUndo() ? "true" : "false") + ", the model says otherwise";
     std::set<std::string> directories;
-    for (const FileContainerRecord* container : manuals->containers)
-        if (container->recordType == FileContainerRecord::directory &&
-            !directories.insert(directoryOf(container->index)).second)
-            return "two directory records name " + directoryOf(container->index);
+    for (const FileContainerRecord& container : manuals->containers())
+        if (container.recordType == FileContainerRecord::directory &&
+            !directories.insert(directoryOf(container.index)).second)
+            return "two directory records name " + directoryOf(container.index);
     // The files, each directory listed once: names are matched without regard to case.
     std::map<std::string, std::set<std::string>> names;
     for (const auto& [number, e] : model.entries) {

@@ -225,7 +225,7 @@ TEST_F(EntryEditing, ChangeFillsTheWindowOverwritesTheFieldsAndMovesToTheNewGrou
     EXPECT_EQ(static_cast<BookRecord*>(changed)->pubNumber, "G-1");
     ASSERT_NE(changed->parentGroup, nullptr);
     EXPECT_EQ(changed->parentGroup->title, "Extras");
-    EXPECT_EQ(changed->parentGroup->members.count(), 1u);
+    EXPECT_EQ(changed->parentGroup->members().size(), 1u);
 }
 
 // A change whose window leaves the change id empty keeps the entry's last
@@ -326,14 +326,14 @@ TEST_F(EntryEditing, RecoveringABookWithoutItsFileCopiesItFromTheMedium)
 {
     // The medium: its data file knows the book in a directory of the medium.
     app.paths().setCDRomDrive(std::string(dir / "cd"));
-    manuals->containers.add(new DirectoryRecord(4, "$+CD.\\books\\"));
+    manuals->addContainer(std::unique_ptr<FileContainerRecord>(new DirectoryRecord(4, "$+CD.\\books\\")));
     writeFile(dir / "cd/books/local.inf", "from the medium");
     BookshelfRecord medium;
     auto* book = new BookRecord(&medium);
     book->entryNumber = 6;
     book->fileName = "local.inf";
     book->containerIndex = 4;
-    medium.addRecord(book);
+    medium.addRecord(std::unique_ptr<DBRecord>(book));
     std::string text;
     ASSERT_EQ(medium.writeHeader(text), NoError);
     ASSERT_EQ(medium.writeAllRecords(text), NoError);
@@ -403,7 +403,7 @@ TEST_F(EntryEditing, MovingABookCopiesItsFileToTheChosenDirectoryAndPointsTheBoo
     EXPECT_FALSE(std::filesystem::exists(dir / "books/guide.inf"));
     auto disk = onDisk("manuals.lbs");
     EXPECT_EQ(dynamic_cast<BookRecord*>(disk->findRecord(2))->containerIndex, 3);
-    EXPECT_EQ(manuals->containers.count(), 3u);
+    EXPECT_EQ(manuals->containers().size(), 3u);
     EXPECT_FALSE(editor.canUndo()); // a moved file cannot be put back by Undo
 }
 
@@ -440,7 +440,7 @@ TEST_F(EntryEditing, AMoveToADirectoryThatCannotBeMadeIsReportedAndChangesNothin
     EXPECT_FALSE(std::filesystem::exists(dir / "moved"));
     EXPECT_EQ(readFile(dir / "data/local.inf"), "local copy");
     EXPECT_EQ(dataFile(), before);
-    EXPECT_EQ(manuals->containers.count(), 3u);
+    EXPECT_EQ(manuals->containers().size(), 3u);
 }
 
 TEST_F(EntryEditing, ABookThatCannotMoveKeepsItsPlace)
@@ -544,7 +544,7 @@ TEST_F(EntryEditing, MovingABookToADirectoryTypedAnotherWayUsesItsRecord)
         SCOPED_TRACE(c.name);
         ui.copyBookAnswers = {c.typed};
         EXPECT_EQ(editor.copyABook(manuals->findBook(c.book)), 1);
-        EXPECT_EQ(manuals->containers.count(), 3u); // no second record of the data directory
+        EXPECT_EQ(manuals->containers().size(), 3u); // no second record of the data directory
         EXPECT_EQ(dynamic_cast<BookRecord*>(onDisk("manuals.lbs")->findBook(c.book))->containerIndex, 3);
         EXPECT_TRUE(std::filesystem::exists(dir / ("data/" + std::string(c.book))));
     }
@@ -564,7 +564,7 @@ TEST_F(EntryEditing, NewDirectoryOfAPathTheBookshelfHasChoosesItsRecord)
         EXPECT_EQ(archive->handle, 2);
     });
     EXPECT_EQ(editor.addItemCmd(), 0); // no directory chosen
-    EXPECT_EQ(manuals->containers.count(), 3u);
+    EXPECT_EQ(manuals->containers().size(), 3u);
 }
 
 } // namespace

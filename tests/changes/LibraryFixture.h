@@ -59,9 +59,9 @@ public:
         writeFile(dir / "data/local.inf", "local copy");
 
         auto* manuals = addShelf("Manuals", "manuals.lbs", 1);
-        manuals->containers.add(new DirectoryRecord(1, "$+HOME.\\books\\"));
-        manuals->containers.add(new ArchiveRecord(2, "$+HOME.\\books\\pkg.lcp"));
-        manuals->containers.add(new DirectoryRecord(3, "$+HOME.\\data\\"));
+        manuals->addContainer(std::unique_ptr<FileContainerRecord>(new DirectoryRecord(1, "$+HOME.\\books\\")));
+        manuals->addContainer(std::unique_ptr<FileContainerRecord>(new ArchiveRecord(2, "$+HOME.\\books\\pkg.lcp")));
+        manuals->addContainer(std::unique_ptr<FileContainerRecord>(new DirectoryRecord(3, "$+HOME.\\data\\")));
         auto* guides = addGroup(*manuals, 1, "Guides", nullptr);
         addBook(*manuals, 2, "guide.inf", "Guide", 1, guides);
         addBook(*manuals, 3, "ref.pdf", "Reference", 2, nullptr);
@@ -71,19 +71,19 @@ public:
         tool->title = "Tool";
         tool->containerIndex = 1;
         tool->revision = "1.0";
-        manuals->addRecord(tool);
+        manuals->addRecord(std::unique_ptr<DBRecord>(tool));
         addGroup(*manuals, 5, "Extras", nullptr);
         addBook(*manuals, 6, "local.inf", "Local", 3, nullptr);
         manuals->highestEntryNumber = 6;
 
         auto* tools = addShelf("Tools", "tools.lbs", 2);
-        tools->containers.add(new DirectoryRecord(1, "$+HOME.\\books\\"));
+        tools->addContainer(std::unique_ptr<FileContainerRecord>(new DirectoryRecord(1, "$+HOME.\\books\\")));
         tools->highestEntryNumber = 0;
 
-        for (BookshelfRecord* shelf : app.library().shelves) {
-            EXPECT_EQ(shelf->save(), NoError);
-            shelf->unload(); // the processor loads what it needs
-            shelf->containers.setChanged(false);
+        for (BookshelfRecord& shelf : app.library().shelves()) {
+            EXPECT_EQ(shelf.save(), NoError);
+            shelf.unload(); // the processor loads what it needs
+            shelf.setContainersChanged(false);
         }
         EXPECT_EQ(app.saveIniFile(), NoError);
         app.notifier().subscribe(observer);
@@ -125,7 +125,7 @@ private:
         shelf->dataFileName = "$+HOME.\\data\\" + file;
         shelf->bookshelfNumber = number;
         shelf->loaded = 1;
-        app.library().addBookshelf(shelf);
+        app.library().addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
         return shelf;
     }
     static GroupRecord* addGroup(BookshelfRecord& shelf, int number, const std::string& title, GroupRecord* parent)
@@ -134,7 +134,7 @@ private:
         group->entryNumber = number;
         group->title = title;
         group->parentGroup = parent;
-        shelf.addRecord(group);
+        shelf.addRecord(std::unique_ptr<DBRecord>(group));
         return group;
     }
     static BookRecord* addBook(BookshelfRecord& shelf, int number, const std::string& file, const std::string& title,
@@ -146,7 +146,7 @@ private:
         book->title = title;
         book->containerIndex = container;
         book->parentGroup = parent;
-        shelf.addRecord(book);
+        shelf.addRecord(std::unique_ptr<DBRecord>(book));
         return book;
     }
 };

@@ -54,8 +54,8 @@ protected:
         manuals = shelf(1, "Manuals");
         service = shelf(2, "Service");
         test::makeDirectories(dir / "books");
-        manuals->containers.add(new DirectoryRecord(1, dir / "books/"));
-        service->containers.add(new DirectoryRecord(1, dir / "books/"));
+        manuals->addContainer(std::unique_ptr<FileContainerRecord>(new DirectoryRecord(1, dir / "books/")));
+        service->addContainer(std::unique_ptr<FileContainerRecord>(new DirectoryRecord(1, dir / "books/")));
 
         writeFile(dir / "books/pumps.pdf",
                   test::miniPdf({{"Pump handbook", "Check the pump daily."}, {"The turbine spins."}}));
@@ -70,7 +70,7 @@ protected:
         ASSERT_EQ(lcp.Create((dir / "books/extras.lcp").c_str()), NoError);
         ASSERT_EQ(lcp.AddFile((dir / "packing/packed.html").c_str(), 0), NoError);
         lcp.Close();
-        manuals->containers.add(new ArchiveRecord(2, dir / "books/extras.lcp"));
+        manuals->addContainer(std::unique_ptr<FileContainerRecord>(new ArchiveRecord(2, dir / "books/extras.lcp")));
 
         book(manuals, 1, "pumps.pdf");
         book(manuals, 2, "guide.html");
@@ -89,7 +89,7 @@ protected:
         auto* record = new BookshelfRecord;
         record->systemName = name;
         record->loaded = 1;
-        library.addBookshelf(record, number);
+        library.addBookshelf(std::unique_ptr<BookshelfRecord>(record), number);
         record->bookshelfNumber = number;
         return record;
     }
@@ -102,7 +102,7 @@ protected:
         record->title = "Title of " + file;
         record->containerIndex = container;
         record->compressed = compressed;
-        on->addRecord(record);
+        on->addRecord(std::unique_ptr<DBRecord>(record));
         return record;
     }
 
@@ -335,7 +335,7 @@ TEST_P(LibraryIndexerTest, OnlyFilesInsideTheInstallationAreRead)
     writeFile(dir / "books/sub/upinside.txt", "upinsideword");
     std::filesystem::create_symlink(outside / "linked.txt", dir / "books/link.txt");
     std::filesystem::create_symlink(dir / "books/target.txt", dir / "books/alias.txt");
-    manuals->containers.add(new DirectoryRecord(3, outside.path() + "/"));
+    manuals->addContainer(std::unique_ptr<FileContainerRecord>(new DirectoryRecord(3, outside.path() + "/")));
     struct Case {
         int number;
         std::string file;

@@ -72,8 +72,8 @@ protected:
         VidFile vid;
         EXPECT_EQ(vid.read(dir / "data/Libraxis.vid"), NoError);
         std::vector<std::string> packages;
-        for (const PackageID* package : vid.packages())
-            packages.push_back(package->packageID + "@" + package->releaseID);
+        for (const PackageID& package : vid.packages())
+            packages.push_back(package.packageID + "@" + package.releaseID);
         return packages;
     }
 

@@ -95,16 +95,16 @@ TEST_F(ReleaseInstallerTest, AChainOverAnInstalledReleaseAppliesTheUpgradeFilesI
 
     VidFile vid;
     ASSERT_EQ(vid.read(app.getVidFileName()), NoError);
-    ASSERT_EQ(vid.distributions().count(), 1u); // each release replaced the entry of its type
-    EXPECT_EQ(vid.distributions().getAt(0)->releaseID, "ABC0300");
+    ASSERT_EQ(vid.distributions().size(), 1u); // each release replaced the entry of its type
+    EXPECT_EQ(vid.distributions()[0].releaseID, "ABC0300");
     EXPECT_EQ(vid.getCurrentReleaseID(), "ABC0300");
     EXPECT_EQ(vid.getCurrentStatus(), "OK");
 
     ReleaseFile installed;
     ASSERT_EQ(installed.read(dir / "data/release.chg"), NoError);
     std::vector<std::string> ids;
-    for (const auto* record : installed.records())
-        ids.push_back(record->releaseID);
+    for (const auto& record : installed.records())
+        ids.push_back(record.releaseID);
     EXPECT_THAT(ids, ElementsAre("ABC0300", "ABC0200", "ABC0100"));
     EXPECT_EQ(installer.getVersionInfo(), "ABC0300");
     EXPECT_EQ(installer.getReleaseInfo(), "Release 3");

@@ -79,12 +79,12 @@ TEST_F(LibrarySection, OldVersionsHaveUntaggedDirectoriesAndShortCategories)
         "D\t3\tnot read as a container in a version 7 file\n"
         "\n";
     ASSERT_EQ(read(version5, 5), NoError);
-    ASSERT_EQ(library.categories.count(), 1u);
+    ASSERT_EQ(library.categories().size(), 1u);
     EXPECT_EQ(library.findCategory(1)->securityLevel, SecurityLevel::service);
     BookshelfRecord* shelf = library.findBookshelf("shelf");
     ASSERT_NE(shelf, nullptr);
     EXPECT_EQ(shelf->description, "");
-    EXPECT_EQ(shelf->containers.count(), 2u);
+    EXPECT_EQ(shelf->containers().size(), 2u);
     EXPECT_EQ(written(9),
               "1\t128\tService||0 0 0|\n[Shelf:]\nshelf.lbs\n\n1\tactive\nD\t0\tc:\\lib\\books\\\n"
               "D\t102\tc:\\lib\\user\\\n\n");
@@ -124,7 +124,7 @@ TEST_F(LibrarySection, ContainerLinesDroppedOrRejected)
                    9),
               NoError);
     BookshelfRecord* shelf = library.findBookshelf("S");
-    ASSERT_EQ(shelf->containers.count(), 4u);
+    ASSERT_EQ(shelf->containers().size(), 4u);
     EXPECT_EQ(shelf->getDirectory(101), "first\\");
     EXPECT_TRUE(library.needToSave()) << "the duplicate is written away at the end of the run";
     EXPECT_EQ(shelf->highestInternalIndex, 8);
@@ -137,7 +137,7 @@ TEST_F(LibrarySection, UnreadableLinesEndTheReading)
 {
     // A bad category line stops everything after it.
     EXPECT_EQ(read("1\t16\tGood|d|1 2 3|\n2\tx\tBad|\n[S:]\ns.lbs\n\n1\tactive\n\n", 9), OldVersionError);
-    EXPECT_EQ(library.categories.count(), 1u);
+    EXPECT_EQ(library.categories().size(), 1u);
     EXPECT_EQ(library.getTotalBookshelfCount(), 0u);
 
     // A bad container line keeps the shelf with what was read, and no later shelves.
@@ -145,7 +145,7 @@ TEST_F(LibrarySection, UnreadableLinesEndTheReading)
     TextScanner in("[A:]\na.lbs\n\n1\tactive\nD\t5\tok\\\nD\tx\tbad\n\n[B:]\nb.lbs\n\n2\tactive\n\n");
     EXPECT_EQ(other.readConfigFile(in, 9), NoError);
     ASSERT_EQ(other.getTotalBookshelfCount(), 1u);
-    EXPECT_EQ(other.findBookshelf("A")->containers.count(), 1u);
+    EXPECT_EQ(other.findBookshelf("A")->containers().size(), 1u);
     EXPECT_TRUE(other.needToSave());
 }
 
@@ -180,7 +180,7 @@ TEST_F(LibrarySection, ShelvesWithoutANameWriteOnlyTheirEmptyLine)
 {
     auto* shelf = new BookshelfRecord;
     shelf->systemName = "";
-    library.addBookshelf(shelf);
+    library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
     EXPECT_EQ(written(), "\n");
 }
 
@@ -200,10 +200,10 @@ TEST(BookshelfManagerOperations, ContainerIndexes)
 
     auto* shelf = new BookshelfRecord;
     shelf->systemName = "S";
-    library.addBookshelf(shelf);
-    EXPECT_EQ(library.addContainerRecord(shelf, new DirectoryRecord(-1, "user\\"), 0), 101);
-    EXPECT_EQ(library.addContainerRecord(shelf, new DirectoryRecord(-1, "internal\\"), 1), 0);
-    EXPECT_EQ(library.addContainerRecord(shelf, new ArchiveRecord(-1, "Pack.LCP"), 0), 102);
+    library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
+    EXPECT_EQ(library.addContainerRecord(shelf, std::unique_ptr<FileContainerRecord>(new DirectoryRecord(-1, "user\\")), 0), 101);
+    EXPECT_EQ(library.addContainerRecord(shelf, std::unique_ptr<FileContainerRecord>(new DirectoryRecord(-1, "internal\\")), 1), 0);
+    EXPECT_EQ(library.addContainerRecord(shelf, std::unique_ptr<FileContainerRecord>(new ArchiveRecord(-1, "Pack.LCP")), 0), 102);
     EXPECT_TRUE(library.needToSave());
     EXPECT_EQ(library.findDirectoryId(shelf, "USER\\"), 101);
     EXPECT_EQ(library.findArchiveId(shelf, "pack.lcp"), 102);
@@ -235,11 +235,11 @@ TEST(BookshelfManagerOperations, BookshelvesAndCategories)
     auto* second = new BookshelfRecord;
     second->bookshelfNumber = 9;
     auto* inserted = new BookshelfRecord;
-    library.addBookshelf(first);
-    library.addBookshelf(second);
-    library.addBookshelf(inserted, 9);
-    EXPECT_EQ(library.shelves.getAt(1), inserted);
-    library.addBookshelf(new BookshelfRecord, 77);
+    library.addBookshelf(std::unique_ptr<BookshelfRecord>(first));
+    library.addBookshelf(std::unique_ptr<BookshelfRecord>(second));
+    library.addBookshelf(std::unique_ptr<BookshelfRecord>(inserted), 9);
+    EXPECT_EQ(&library.shelves()[1], inserted);
+    library.addBookshelf(std::make_unique<BookshelfRecord>(), 77);
     EXPECT_EQ(library.getTotalBookshelfCount(), 4u);
     EXPECT_EQ(library.setActiveBookshelf(second), 1);
     EXPECT_EQ(library.getActiveSystem(), 9u);
@@ -248,13 +248,26 @@ TEST(BookshelfManagerOperations, BookshelvesAndCategories)
         auto* category = new CategoryRecord;
         category->id = id;
         category->name = "C" + std::to_string(id);
-        library.categories.add(category);
+        library.addCategory(std::unique_ptr<CategoryRecord>(category));
     }
     EXPECT_EQ(library.getActiveCategoryID(), 5u) << "the first category is active until one is chosen";
     EXPECT_EQ(library.setActiveCategoryID(3), 1);
     EXPECT_EQ(library.getActiveCategoryName(), "C3");
     EXPECT_EQ(library.setActiveCategoryID(42), 0);
     EXPECT_EQ(library.getActiveCategoryID(), 3u);
+
+    // Deleting: the active bookshelf stops being active; a stranger is left alone.
+    BookshelfRecord stranger;
+    library.deleteBookshelf(&stranger);
+    library.deleteBookshelf(nullptr);
+    EXPECT_EQ(library.getTotalBookshelfCount(), 4u);
+    library.deleteBookshelf(second);
+    EXPECT_EQ(library.getTotalBookshelfCount(), 3u);
+    EXPECT_EQ(library.getActiveBookshelf(), nullptr);
+    EXPECT_EQ(library.findBookshelf(9u), nullptr);
+    library.deleteCategory(library.findCategory(3));
+    EXPECT_EQ(library.findCategory(3), nullptr);
+    EXPECT_EQ(library.categories().size(), 1u);
 }
 
 TEST(BookshelfManagerOperations, SaveAllShelvesSavesLoadedChangedOnesAndStopsAtAnError)
@@ -268,10 +281,10 @@ TEST(BookshelfManagerOperations, SaveAllShelvesSavesLoadedChangedOnesAndStopsAtA
         auto* shelf = new BookshelfRecord;
         shelf->dataFileName = tmp / name;
         ASSERT_EQ(shelf->load(), NoError);
-        library.addBookshelf(shelf);
+        library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
     }
-    library.shelves.getAt(0)->addRecord(new BookRecord);
-    library.shelves.getAt(2)->addRecord(new BookRecord);
+    library.shelves()[0].addRecord(std::make_unique<BookRecord>());
+    library.shelves()[2].addRecord(std::make_unique<BookRecord>());
     test::FaultyFileSystem fs;
     EXPECT_EQ(library.saveAllShelves(), NoError);
     EXPECT_EQ(fs.writes, (std::vector<std::string>{tmp / "a.lbs", tmp / "c.lbs"}));
@@ -279,8 +292,8 @@ TEST(BookshelfManagerOperations, SaveAllShelvesSavesLoadedChangedOnesAndStopsAtA
     EXPECT_EQ(library.saveAllShelves(), NoError);
     EXPECT_TRUE(fs.writes.empty());
 
-    library.shelves.getAt(0)->setChanged();
-    library.shelves.getAt(1)->setChanged();
+    library.shelves()[0].setChanged();
+    library.shelves()[1].setChanged();
     fs.writeError = EIO;
     EXPECT_EQ(library.saveAllShelves(), LbsWriteError);
     EXPECT_EQ(fs.writes.size(), 1u);
@@ -302,7 +315,7 @@ TEST(BookshelfManagerOperations, SaveAllShelvesLeavesADamagedShelfAndSavesTheOth
         shelf->dataFileName = tmp / file.name;
         ASSERT_EQ(shelf->load(), NoError);
         shelf->setChanged();
-        library.addBookshelf(shelf);
+        library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
     }
     test::FaultyFileSystem fs;
     std::string failure;

@@ -46,15 +46,15 @@ TEST(BookshelfFile, CurrentVersionRoundTripsByteForByteAndBuildsTheTree)
     BookshelfRecord shelf;
     ASSERT_EQ(load(shelf, version9), NoError);
     EXPECT_EQ(saved(shelf), version9);
-    EXPECT_EQ(shelf.allRecords.count(), 7u);
-    EXPECT_EQ(shelf.records.count(), 4u);
+    EXPECT_EQ(shelf.entryCount(), 7u);
+    EXPECT_EQ(shelf.records().size(), 4u);
     EXPECT_EQ(shelf.highestEntryNumber, 7);
     EXPECT_FALSE(shelf.isChanged());
 
     auto* group = shelf.findGroup("tools group");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(shelf.findGroup("tools"), nullptr) << "groups are found by title, not name";
-    EXPECT_EQ(group->members.count(), 2u);
+    EXPECT_EQ(group->members().size(), 2u);
     EXPECT_EQ(shelf.findRecord(6)->parentGroup, shelf.findGroup("Deep"));
     EXPECT_EQ(static_cast<BookRecord*>(shelf.findRecord(1))->linkNumber, 4);
     EXPECT_EQ(shelf.findBook("INNER.INF"), shelf.findRecord(4));
@@ -137,7 +137,7 @@ TEST(BookshelfFile, HeaderAndTagErrors)
         SCOPED_TRACE(c.text);
         BookshelfRecord shelf;
         EXPECT_EQ(load(shelf, c.text), c.result);
-        EXPECT_EQ(shelf.allRecords.count(), c.entries);
+        EXPECT_EQ(shelf.entryCount(), c.entries);
         EXPECT_EQ(shelf.highestEntryNumber, static_cast<int>(c.entries));
         EXPECT_EQ(shelf.damage().line, c.damagedLine);
         EXPECT_EQ(shelf.damage().what, c.what);
@@ -181,7 +181,7 @@ TEST(BookshelfFile, AFileReadInPiecesOfAnySizeLoadsAsItsWholeText)
             BookshelfRecord shelf;
             EXPECT_EQ(shelf.loadFrom(pieces), expected);
             EXPECT_EQ(saved(shelf), saved(whole));
-            EXPECT_EQ(shelf.allRecords.count(), whole.allRecords.count());
+            EXPECT_EQ(shelf.entryCount(), whole.entryCount());
             EXPECT_EQ(shelf.highestEntryNumber, whole.highestEntryNumber);
             EXPECT_EQ(shelf.damage().line, whole.damage().line);
             EXPECT_EQ(shelf.damage().what, whole.damage().what);
@@ -243,7 +243,7 @@ TEST(BookshelfFile, GroupEndsAndLinkLines)
                    "B\t6\t0\t0\tc|c|c|||||16\t0\t0\t0\t-1\t0\t1\t0\t\n"
                    "L\t7\n"),  // the book is no link: ignored
               NoError);
-    ASSERT_EQ(shelf.records.count(), 5u);
+    ASSERT_EQ(shelf.records().size(), 5u);
     EXPECT_EQ(shelf.findRecord(2)->parentGroup, shelf.findRecord(1));
     EXPECT_EQ(shelf.findRecord(3)->parentGroup, nullptr) << "the empty group is a sibling of the outer one";
     EXPECT_EQ(shelf.findRecord(4)->parentGroup, nullptr);
@@ -271,7 +271,7 @@ TEST(BookshelfFile, TheEndOfAnInnerGroupLeavesTheOuterOneOpen)
     ASSERT_EQ(load(shelf, text), NoError);
     EXPECT_EQ(shelf.findRecord(3)->parentGroup, shelf.findRecord(2));
     EXPECT_EQ(shelf.findRecord(4)->parentGroup, shelf.findRecord(1));
-    EXPECT_EQ(shelf.records.count(), 1u);
+    EXPECT_EQ(shelf.records().size(), 1u);
     EXPECT_EQ(saved(shelf), text);
 }
 
@@ -288,8 +288,8 @@ TEST(BookshelfFile, DeeplyNestedGroupsLoadSaveAndDelete)
     ASSERT_EQ(load(shelf, text), NoError);
     EXPECT_EQ(saved(shelf), text);
     shelf.deleteRecord(shelf.findRecord(1));
-    EXPECT_EQ(shelf.allRecords.count(), 0u);
-    EXPECT_EQ(shelf.records.count(), 0u);
+    EXPECT_EQ(shelf.entryCount(), 0u);
+    EXPECT_EQ(shelf.records().size(), 0u);
 }
 
 TEST(BookshelfTree, AddRemoveAndDeleteKeepBothListsInStep)
@@ -300,23 +300,23 @@ TEST(BookshelfTree, AddRemoveAndDeleteKeepBothListsInStep)
     auto* member = new BookRecord(&shelf);
     member->parentGroup = group;
     auto* front = new ProgramRecord(&shelf);
-    shelf.addRecord(first);
-    shelf.addRecord(group);
-    shelf.addRecord(member);
-    shelf.addRecord(front, first);
+    shelf.addRecord(std::unique_ptr<DBRecord>(first));
+    shelf.addRecord(std::unique_ptr<DBRecord>(group));
+    shelf.addRecord(std::unique_ptr<DBRecord>(member));
+    shelf.addRecord(std::unique_ptr<DBRecord>(front), first);
     EXPECT_TRUE(shelf.changed);
-    EXPECT_EQ(shelf.records.getAt(0), front);
-    EXPECT_EQ(shelf.allRecords.getAt(3), front) << "all entries keep the order of adding";
-    EXPECT_EQ(group->members.getAt(0), member);
+    EXPECT_EQ(shelf.records()[0], front);
+    EXPECT_EQ(&shelf.allRecords()[3], front) << "all entries keep the order of adding";
+    EXPECT_EQ(group->members()[0], member);
 
-    shelf.removeRecord(first);
-    EXPECT_EQ(shelf.allRecords.getIndexOf(first), PTRLIST_NOT_FOUND);
-    EXPECT_EQ(shelf.records.getIndexOf(first), PTRLIST_NOT_FOUND);
-    delete first;
+    const std::unique_ptr<DBRecord> removed = shelf.removeRecord(first);
+    EXPECT_EQ(removed.get(), first) << "handed to the caller";
+    EXPECT_TRUE(std::ranges::none_of(shelf.allRecords(), [&](const DBRecord& entry) { return &entry == first; }));
+    EXPECT_EQ(std::ranges::find(shelf.records(), first), shelf.records().end());
 
     shelf.deleteRecord(group); // and the member below it
-    EXPECT_EQ(shelf.allRecords.count(), 1u);
-    EXPECT_EQ(shelf.records.count(), 1u);
+    EXPECT_EQ(shelf.entryCount(), 1u);
+    EXPECT_EQ(shelf.records().size(), 1u);
 }
 
 // findRecord by number keeps hints of where each entry is: every change of
@@ -326,9 +326,9 @@ TEST(BookshelfTree, FindingByNumberFollowsAddsRemovalsAndRenumbering)
 {
     BookshelfRecord shelf;
     auto walk = [&shelf](int number) -> DBRecord* {
-        for (DBRecord* entry : shelf.allRecords)
-            if (entry->entryNumber == number)
-                return entry;
+        for (DBRecord& entry : shelf.allRecords())
+            if (entry.entryNumber == number)
+                return &entry;
         return nullptr;
     };
     auto book = [&shelf](int number, GroupRecord* parent = nullptr) {
@@ -339,13 +339,13 @@ TEST(BookshelfTree, FindingByNumberFollowsAddsRemovalsAndRenumbering)
     };
     auto* group = new GroupRecord(&shelf);
     group->entryNumber = 1;
-    shelf.addRecord(group);
+    shelf.addRecord(std::unique_ptr<DBRecord>(group));
     for (int number = 2; number <= 40; ++number)
-        shelf.addRecord(book(number, number % 3 == 0 ? group : nullptr));
+        shelf.addRecord(std::unique_ptr<DBRecord>(book(number, number % 3 == 0 ? group : nullptr)));
     auto* twin = book(7); // a second entry numbered 7 (a file may hold one)
-    shelf.addRecord(twin);
+    shelf.addRecord(std::unique_ptr<DBRecord>(twin));
     auto* huge = book(2'000'000'000);
-    shelf.addRecord(huge);
+    shelf.addRecord(std::unique_ptr<DBRecord>(huge));
 
     const struct {
         const char* step;
@@ -353,16 +353,14 @@ TEST(BookshelfTree, FindingByNumberFollowsAddsRemovalsAndRenumbering)
     } steps[] = {
         {"as added", [] {}},
         {"an entry removed before others", [&] {
-             DBRecord* gone = shelf.findRecord(4);
-             shelf.removeRecord(gone);
-             delete gone;
+             const std::unique_ptr<DBRecord> gone = shelf.removeRecord(shelf.findRecord(4));
          }},
         {"an entry deleted", [&] { shelf.deleteRecord(shelf.findRecord(10)); }},
         {"the first of two with one number renumbered", [&] { walk(7)->entryNumber = 41; }},
         {"an entry renumbered to a free number", [&] { shelf.findRecord(20)->entryNumber = 60; }},
-        {"an entry added before others", [&] { shelf.addRecord(book(61), shelf.findRecord(2)); }},
+        {"an entry added before others", [&] { shelf.addRecord(std::unique_ptr<DBRecord>(book(61)), shelf.findRecord(2)); }},
         {"a group and its members deleted", [&] { shelf.deleteRecord(group); }},
-        {"an entry added with a number in use", [&] { shelf.addRecord(book(5)); }},
+        {"an entry added with a number in use", [&] { shelf.addRecord(std::unique_ptr<DBRecord>(book(5))); }},
     };
     for (const auto& step : steps) {
         step.change();

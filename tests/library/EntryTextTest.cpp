@@ -72,12 +72,10 @@ TEST(EntryText, EntriesAndTextsOfALoadOutliveTheBookshelf)
     {
         BookshelfRecord shelf;
         ASSERT_EQ(shelf.loadFromText(file), NoError);
-        ASSERT_EQ(shelf.allRecords.count(), 2000u);
-        EXPECT_TRUE(shelf.allRecords.getAt(0)->title.isInBlock());
-        copied = shelf.allRecords.getAt(1999)->description;
-        for (DBRecord* entry : shelf.allRecords)
-            kept.emplace_back(entry);
-        shelf.removeAll();
+        ASSERT_EQ(shelf.entryCount(), 2000u);
+        EXPECT_TRUE(shelf.allRecords()[0].title.isInBlock());
+        copied = shelf.allRecords()[1999].description;
+        kept = shelf.takeAllRecords();
     }
     for (std::size_t i = 0; i < kept.size(); i += 2)
         kept[i].reset();

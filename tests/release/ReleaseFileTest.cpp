@@ -23,8 +23,8 @@ const std::string version9 =
 std::vector<std::string> idsOf(const ReleaseFile& file)
 {
     std::vector<std::string> ids;
-    for (const Record* r : file.records())
-        ids.push_back(r->releaseID);
+    for (const Record& r : file.records())
+        ids.push_back(r.releaseID);
     return ids;
 }
 
@@ -42,8 +42,8 @@ TEST(ReleaseFile, Version9FileNormalizesToItselfByteForByte)
     ASSERT_EQ(file.read(dir / "release.chg"), NoError);
     ASSERT_EQ(file.write(dir / "out.chg"), NoError);
     EXPECT_EQ(readFile(dir / "out.chg"), version9);
-    ASSERT_EQ(file.records().count(), 2u);
-    EXPECT_EQ(fieldsOf(*file.records().getAt(0)), "ABC0200,2003-02-01,ABC0100,ABC0200F,ABC0200U,Library 2.0,VOL2,LOC2,SITE");
+    ASSERT_EQ(file.records().size(), 2u);
+    EXPECT_EQ(fieldsOf(file.records()[0]), "ABC0200,2003-02-01,ABC0100,ABC0200F,ABC0200U,Library 2.0,VOL2,LOC2,SITE");
 
     ReleaseFile windows; // CRLF reads as LF
     std::string crlf;
@@ -82,8 +82,8 @@ TEST(ReleaseFile, OlderVersionsReadWithTheirDefaults)
         SCOPED_TRACE(c.name);
         ReleaseFile file;
         ASSERT_EQ(file.readText(c.file), NoError);
-        ASSERT_EQ(file.records().count(), 1u);
-        EXPECT_EQ(fieldsOf(*file.records().getAt(0)), c.fields);
+        ASSERT_EQ(file.records().size(), 1u);
+        EXPECT_EQ(fieldsOf(file.records()[0]), c.fields);
         EXPECT_EQ(file.toText(), "lxsviewreleasefile\t9\n" + c.written);
     }
 }
@@ -197,8 +197,8 @@ TEST(ReleaseFile, AddReleasePutsTheRecordFirstWithTheBasesItBringsIn)
     // The record added is a copy with every field.
     ReleaseFile installed;
     ASSERT_EQ(installed.addRelease(r4, medium), 1);
-    EXPECT_NE(installed.records().getAt(0), r4);
-    EXPECT_EQ(fieldsOf(*installed.records().getAt(0)), fieldsOf(*r4));
+    EXPECT_NE(&installed.records()[0], r4);
+    EXPECT_EQ(fieldsOf(installed.records()[0]), fieldsOf(*r4));
 }
 
 TEST(ReleaseFile, APrerequisiteCycleEndsTheWalk)
@@ -239,8 +239,8 @@ TEST(ReleaseFile, AFailedWriteReturns302AndLeavesThePreviousFileWhole)
     for (int i = 0; i < 500; ++i)
         many += "N" + std::to_string(i) + "|d|||F|Name|V|V||\n";
     ASSERT_EQ(medium.readText(many), NoError);
-    for (const Record* r : medium.records())
-        file.addRelease(r, medium);
+    for (const Record& r : medium.records())
+        file.addRelease(&r, medium);
     {
         test::FaultyFileSystem fs;
         fs.writeError = ENOSPC;

@@ -44,8 +44,8 @@ std::string crlf(const std::string& text)
 std::vector<std::pair<std::string, int>> changeIDsOf(const VidFile& vid)
 {
     std::vector<std::pair<std::string, int>> ids;
-    for (const ChangeID* c : vid.changeIDs())
-        ids.emplace_back(c->id(), c->finalized());
+    for (const ChangeID& c : vid.changeIDs())
+        ids.emplace_back(c.id(), c.finalized());
     return ids;
 }
 
@@ -59,8 +59,8 @@ TEST(VidFile, Version5FileNormalizesToItselfByteForByte)
     EXPECT_EQ(readFile(dir / "out.vid"), version5);
     EXPECT_EQ(vid.fileName(), dir / "out.vid");
 
-    ASSERT_EQ(vid.distributions().count(), 2u);
-    const DistributionID* abc = vid.distributions().getAt(0);
+    ASSERT_EQ(vid.distributions().size(), 2u);
+    const DistributionID* abc = &vid.distributions()[0];
     EXPECT_EQ(abc->releaseID, "ABC0200");
     EXPECT_EQ(abc->cdMacro, "$+ABC.");
     EXPECT_EQ(abc->cdLocation, "ABC_CD");
@@ -166,8 +166,8 @@ TEST(VidFile, ARefusedVersionLeavesTheObjectAsItWas)
     vid.setStatus("in memory");
     EXPECT_EQ(vid.readText("lxsviewvidfile\t6\nNEW STATUS\nB\n[DLS]\nB|d|m|l|u|s|\n"), VidVersionError);
     EXPECT_EQ(vid.getCurrentStatus(), "in memory");
-    EXPECT_EQ(vid.distributions().count(), 2u);
-    EXPECT_EQ(vid.changeIDs().count(), 3u);
+    EXPECT_EQ(vid.distributions().size(), 2u);
+    EXPECT_EQ(vid.changeIDs().size(), 3u);
 }
 
 TEST(VidFile, ChangeIdentifierLettersAndCutOffLastRecords)
@@ -219,8 +219,8 @@ TEST(VidFile, ReadingTheSamePathAgainKeepsTheChangesMadeInMemory)
     // Another path is read, and replaces what was held.
     writeFile(dir / "other.vid", "lxsviewvidfile\t5\nOK\nB\n[DLS]\nB|d|m|l|u|s|\n\n[Packages]\n\n[CHANGE_IDS]\nX|F|\n");
     ASSERT_EQ(vid.read(dir / "other.vid"), NoError);
-    EXPECT_EQ(vid.distributions().count(), 1u);
-    EXPECT_EQ(vid.packages().count(), 0u);
+    EXPECT_EQ(vid.distributions().size(), 1u);
+    EXPECT_EQ(vid.packages().size(), 0u);
     EXPECT_FALSE(vid.isChangeIDInList("NEW-001"));
     EXPECT_EQ(vid.fileName(), dir / "other.vid");
 
@@ -237,12 +237,12 @@ TEST(VidFile, ReadAfterReadDListHoldsEachEntryOnce)
     VidFile vid;
     ASSERT_EQ(vid.readDList(dir / "lib.vid"), NoError);
     EXPECT_FALSE(vid.isLoaded());
-    EXPECT_EQ(vid.distributions().count(), 2u);
-    EXPECT_EQ(vid.changeIDs().count(), 0u);
+    EXPECT_EQ(vid.distributions().size(), 2u);
+    EXPECT_EQ(vid.changeIDs().size(), 0u);
     EXPECT_EQ(vid.fileName(), dir / "lib.vid");
 
     ASSERT_EQ(vid.read(dir / "lib.vid"), NoError);
-    EXPECT_EQ(vid.distributions().count(), 2u);
+    EXPECT_EQ(vid.distributions().size(), 2u);
     ASSERT_EQ(vid.save(), NoError);
     EXPECT_EQ(readFile(dir / "lib.vid"), version5);
 }
@@ -253,7 +253,7 @@ TEST(VidFile, ReadDListStopsAfterTheDistributionsAndForgivesACutOffEnd)
     // Everything after the [DLS] section may be missing or damaged.
     EXPECT_EQ(vid.readText("lxsviewvidfile\t5\nS\nA\n[DLS]\nA|d|$+ABC.|l|u|s|\nB|d|m", VidFile::ReadScope::DistributionList),
               NoError);
-    ASSERT_EQ(vid.distributions().count(), 1u); // the cut-off entry is dropped
+    ASSERT_EQ(vid.distributions().size(), 1u); // the cut-off entry is dropped
     EXPECT_EQ(vid.findDistribution("$+abc.")->releaseID, "A");
     EXPECT_EQ(vid.getCurrentStatus(), "S");
     EXPECT_EQ(vid.readText("lxsviewvidfile\t5\nS\nA\n[Packages]\n", VidFile::ReadScope::DistributionList), VidReadError);
@@ -264,16 +264,16 @@ TEST(VidFile, TheCDUniqueLabelIsStampedOnVersion5EntriesByReadOnly)
     VidFile vid;
     vid.setCDUniqueLabel("DISC-42");
     ASSERT_EQ(vid.readText(version5, VidFile::ReadScope::DistributionList), NoError);
-    EXPECT_EQ(vid.distributions().getAt(0)->cdUniqueLabel, "LBL-1");
-    EXPECT_EQ(vid.distributions().getAt(1)->cdUniqueLabel, "");
+    EXPECT_EQ(vid.distributions()[0].cdUniqueLabel, "LBL-1");
+    EXPECT_EQ(vid.distributions()[1].cdUniqueLabel, "");
 
     ASSERT_EQ(vid.readText(version5), NoError);
-    for (const DistributionID* d : vid.distributions())
-        EXPECT_EQ(d->cdUniqueLabel, "DISC-42");
+    for (const DistributionID& d : vid.distributions())
+        EXPECT_EQ(d.cdUniqueLabel, "DISC-42");
 
     // A version 4 file has no label field to replace.
     ASSERT_EQ(vid.readText("lxsviewvidfile\t4\nOK\nA\n[DLS]\nA|d|m|l|S|\n\n[Packages]\n\n[CHANGE_IDS]\n"), NoError);
-    EXPECT_EQ(vid.distributions().getAt(0)->cdUniqueLabel, "");
+    EXPECT_EQ(vid.distributions()[0].cdUniqueLabel, "");
 }
 
 TEST(VidFile, AddDistributionReplacesTheEntryOfTheReleaseTypeItUpgrades)
@@ -300,8 +300,8 @@ TEST(VidFile, AddDistributionReplacesTheEntryOfTheReleaseTypeItUpgrades)
                   NoError);
         EXPECT_EQ(fresh.addDistribution(c.releaseID, c.prerequisiteID, "today", "$+NEW.", "cd", "", "site", "Done"), 1);
         std::vector<std::string> releases;
-        for (const DistributionID* d : fresh.distributions())
-            releases.push_back(d->releaseID);
+        for (const DistributionID& d : fresh.distributions())
+            releases.push_back(d.releaseID);
         EXPECT_EQ(releases, c.releases);
         EXPECT_EQ(fresh.getCurrentReleaseID(), c.releaseID);
         EXPECT_EQ(fresh.getCurrentStatus(), "Done");
@@ -320,11 +320,11 @@ TEST(VidFile, AddPackageRecordsEachPackageOnceAndDatesItsRelease)
     EXPECT_EQ(vid.addPackage("PKG1", "new date", "abc0100"), 1);
     EXPECT_EQ(vid.findReleaseID("ABC0100")->installDate, "new date");
     EXPECT_EQ(vid.addPackage("pkg1", "later", "ABC0100"), 1); // already recorded: nothing changes
-    EXPECT_EQ(vid.packages().count(), 1u);
+    EXPECT_EQ(vid.packages().size(), 1u);
     EXPECT_EQ(vid.findPackageID("Pkg1")->installDate, "new date");
     EXPECT_EQ(vid.findReleaseID("ABC0100")->installDate, "new date");
     EXPECT_EQ(vid.addPackage("PKG2", "d", "UNKNOWN"), 1); // no entry to date
-    EXPECT_EQ(vid.packages().count(), 2u);
+    EXPECT_EQ(vid.packages().size(), 2u);
 }
 
 TEST(VidFile, ChangeIdentifiersAreFoundWithoutRegardToCase)
@@ -332,19 +332,19 @@ TEST(VidFile, ChangeIdentifiersAreFoundWithoutRegardToCase)
     VidFile vid;
     EXPECT_EQ(vid.addChangeIDNoCheck("", 1), 0);
     EXPECT_EQ(vid.addChangeID("", 1), 0);
-    EXPECT_EQ(vid.changeIDs().count(), 0u);
+    EXPECT_EQ(vid.changeIDs().size(), 0u);
 
     EXPECT_EQ(vid.addChangeID("Rel-001", 0), 1);
     EXPECT_EQ(vid.addChangeID("REL-001", 1), 1); // present in another case: not added
-    EXPECT_EQ(vid.changeIDs().count(), 1u);
+    EXPECT_EQ(vid.changeIDs().size(), 1u);
     ASSERT_NE(vid.findChangeID("rel-001"), nullptr);
     EXPECT_EQ(vid.findChangeID("rel-001")->finalized(), 0);
 
     // Without the check a duplicate is added; look-ups find the first, and
     // after its removal the next one.
     EXPECT_EQ(vid.addChangeIDNoCheck("REL-001", 1), 1);
-    EXPECT_EQ(vid.changeIDs().count(), 2u);
-    EXPECT_EQ(vid.findChangeID("REL-001"), vid.changeIDs().getAt(0));
+    EXPECT_EQ(vid.changeIDs().size(), 2u);
+    EXPECT_EQ(vid.findChangeID("REL-001"), &vid.changeIDs()[0]);
     EXPECT_EQ(vid.removeChangeID(vid.findChangeID("rel-001")->id()), 1);
     ASSERT_NE(vid.findChangeID("rel-001"), nullptr);
     EXPECT_EQ(vid.findChangeID("rel-001")->finalized(), 1);
@@ -396,7 +396,7 @@ TEST(VidFile, AStatusWithLineBreaksOrOfAnyLengthStillWritesAReadableFile)
         ASSERT_EQ(again.readText(vid.toText()), NoError);
         EXPECT_EQ(again.getCurrentStatus(), c.read);
         EXPECT_EQ(again.getCurrentReleaseID(), "ABC0200");
-        EXPECT_EQ(again.changeIDs().count(), 3u);
+        EXPECT_EQ(again.changeIDs().size(), 3u);
     }
 }
 

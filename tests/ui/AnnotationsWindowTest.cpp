@@ -230,13 +230,13 @@ TEST_F(AnnotationsWindow, CommandsAreOfferedForTheEntriesTheyServe)
     program->fileName = "run.sh";
     program->title = "Runner";
     program->category = 1;
-    tools.addRecord(program);
+    tools.addRecord(std::unique_ptr<DBRecord>(program));
     auto* extract = new ExtractSingleRecord(&tools);
     extract->entryNumber = 3;
     extract->fileName = "data.txt";
     extract->title = "Data file";
     extract->category = 1;
-    tools.addRecord(extract);
+    tools.addRecord(std::unique_ptr<DBRecord>(extract));
     group(tools, 4, "Kit", "Tool kit", 1, nullptr);
     book(tools, 5, "kit.zzt", "Kit book", 1, SecurityLevel::ga, static_cast<GroupRecord*>(tools.findRecord(4)));
     save(tools, "tools.lbs");
@@ -325,7 +325,7 @@ TEST_F(AnnotationsWindow, ACommentIsKeptShownAgainMarkedAndExported)
 TEST_F(AnnotationsWindow, NotesOpenInTheNotesViewer)
 {
     begin();
-    frame->application().viewers().add(new Viewer("txt", recorder.program("editor")));
+    frame->application().viewers().add(std::make_unique<Viewer>("txt", recorder.program("editor")));
     ASSERT_TRUE(frame->selectInTree(entry("Nested")));
     EXPECT_TRUE(frame->command(commandNumber(CommandId::popUpViewNotes)));
     const auto records = recorder.waitFor(1);

@@ -71,9 +71,9 @@ protected:
     {
         auto* category = new CategoryRecord;
         category->id = 1;
-        library.categories.add(category);
+        library.addCategory(std::unique_ptr<CategoryRecord>(category));
         shelf = new BookshelfRecord;
-        library.addBookshelf(shelf);
+        library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
         library.setActiveBookshelf(shelf);
         library.setActiveCategoryID(1);
     }
@@ -84,12 +84,14 @@ protected:
         entry->title = title;
         entry->category = 1;
         entry->securityLevel = level;
-        shelf->addRecord(entry);
+        shelf->addRecord(std::unique_ptr<DBRecord>(entry));
         return entry;
     }
     std::vector<std::string> sortedBy(CompareType type)
     {
-        std::vector<DBRecord*> entries(shelf->allRecords.begin(), shelf->allRecords.end());
+        std::vector<DBRecord*> entries;
+        for (DBRecord& entry : shelf->allRecords())
+            entries.push_back(&entry);
         std::stable_sort(entries.begin(), entries.end(), EntryComparator(type, shelf, library, nullptr));
         std::vector<std::string> titles;
         for (const DBRecord* entry : entries)
@@ -130,9 +132,9 @@ TEST_F(Ordering, NoneFollowsTheFileEvenWhereTheListsDoNot)
     add<BookRecord>("second");
     auto* inserted = new BookRecord(shelf);
     inserted->title = "inserted";
-    shelf->addRecord(inserted, first); // listed first, written last
+    shelf->addRecord(std::unique_ptr<DBRecord>(inserted), first); // listed first, written last
     const EntryComparator order(compareNone, shelf, library, nullptr);
-    std::vector<DBRecord*> listed(shelf->records.begin(), shelf->records.end());
+    std::vector<DBRecord*> listed(shelf->records().begin(), shelf->records().end());
     ASSERT_EQ(listed.front(), inserted);
     std::stable_sort(listed.begin(), listed.end(), order);
     std::vector<std::string> titles;
@@ -157,11 +159,11 @@ TEST_F(Ordering, VisibilityFollowsCategoryDeletionAndNestedGroups)
     auto* inner = new GroupRecord(shelf);
     inner->category = 1;
     inner->parentGroup = outer;
-    shelf->addRecord(inner);
+    shelf->addRecord(std::unique_ptr<DBRecord>(inner));
     auto* book = new BookRecord(shelf);
     book->category = 1;
     book->parentGroup = inner;
-    shelf->addRecord(book);
+    shelf->addRecord(std::unique_ptr<DBRecord>(book));
 
     EXPECT_TRUE(isValidForContainer(outer, library, customerDocuments));
     book->securityLevel = SecurityLevel::service;

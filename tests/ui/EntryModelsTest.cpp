@@ -33,10 +33,10 @@ protected:
             auto* category = new CategoryRecord;
             category->id = id;
             category->securityLevel = level;
-            library.categories.add(category);
+            library.addCategory(std::unique_ptr<CategoryRecord>(category));
         }
         shelf = new BookshelfRecord;
-        library.addBookshelf(shelf);
+        library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
         library.setActiveBookshelf(shelf);
         library.setActiveCategoryID(1);
 
@@ -60,7 +60,7 @@ protected:
         entry->title = title;
         entry->category = 1;
         entry->parentGroup = parent;
-        shelf->addRecord(entry);
+        shelf->addRecord(std::unique_ptr<DBRecord>(entry));
         return entry;
     }
     BookRecord* book(const std::string& title, GroupRecord* parent, SecurityLevel level = SecurityLevel::ga)
@@ -70,14 +70,14 @@ protected:
         entry->category = 1;
         entry->securityLevel = level;
         entry->parentGroup = parent;
-        shelf->addRecord(entry);
+        shelf->addRecord(std::unique_ptr<DBRecord>(entry));
         return entry;
     }
 
     void fill(AccessType filter, const EntryComparator* order = nullptr)
     {
         model.fill(
-            shelf->records,
+            *shelf,
             [this, filter](const DBRecord& entry) { return isValidApartFromMembers(&entry, library, filter); }, order);
     }
 
@@ -91,9 +91,9 @@ protected:
     }
     QModelIndex find(const std::string& title) const
     {
-        for (const DBRecord* entry : shelf->allRecords)
-            if (entry->title == title)
-                return model.indexOf(entry);
+        for (const DBRecord& entry : shelf->allRecords())
+            if (entry.title == title)
+                return model.indexOf(&entry);
         return {};
     }
 
@@ -110,19 +110,19 @@ TEST_F(EntryTree, ShowsExactlyTheEntriesTheContainerRulesAllowUnderEveryFilter)
         fill(filter);
         // Shown: valid, and every group above it valid too.
         std::set<const DBRecord*> expected;
-        for (const DBRecord* entry : shelf->allRecords) {
-            bool shown = isValidForContainer(entry, library, filter);
-            for (const DBRecord* above = entry->parentGroup; above && shown; above = above->parentGroup)
+        for (const DBRecord& entry : shelf->allRecords()) {
+            bool shown = isValidForContainer(&entry, library, filter);
+            for (const DBRecord* above = entry.parentGroup; above && shown; above = above->parentGroup)
                 shown = isValidForContainer(above, library, filter);
             if (shown)
-                expected.insert(entry);
+                expected.insert(&entry);
         }
         std::set<const DBRecord*> shown;
-        for (const DBRecord* entry : shelf->allRecords)
-            if (const QModelIndex index = model.indexOf(entry); index.isValid()) {
-                shown.insert(entry);
-                EXPECT_EQ(entryAt(index), entry);
-                EXPECT_EQ(entryAt(index.parent()), entry->parentGroup) << entry->title;
+        for (const DBRecord& entry : shelf->allRecords())
+            if (const QModelIndex index = model.indexOf(&entry); index.isValid()) {
+                shown.insert(&entry);
+                EXPECT_EQ(entryAt(index), &entry);
+                EXPECT_EQ(entryAt(index.parent()), entry.parentGroup) << entry.title;
             }
         EXPECT_EQ(shown, expected) << "filter " << numberOf(filter);
     }
@@ -150,6 +150,40 @@ TEST_F(EntryTree, SortsEveryLevelAndStaysAConsistentModel)
     model.clear();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(find("Alpha").isValid());
+}
+
+// The models keep pointers to entries the bookshelf owns: once the bookshelf
+// lets go of them (a reload, a removal) the models answer no entry until they
+// are filled again, instead of reading what was freed.
+TEST_F(EntryTree, EntriesTheBookshelfLetGoOfAreNoLongerAnswered)
+{
+    EntryListModel contents(look, nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> letGo;
+    } cases[] = {
+        {"one deleted", [this] { shelf->deleteRecord(shelf->findGroup("elsewhere")); }},
+        {"one taken out", [this] { (void)shelf->removeRecord(shelf->findGroup("emptied")); }},
+        {"unloaded", [this] { shelf->unload(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(customerDocuments);
+        const QModelIndex guides = find("guides");
+        ASSERT_NE(entryAt(guides), nullptr);
+        contents.fill(model.shownMembers(entryAt(guides)), model.entriesAlive());
+        ASSERT_EQ(contents.entries().size(), 3u);
+
+        c.letGo();
+        EXPECT_EQ(entryAt(guides), nullptr);
+        EXPECT_FALSE(guides.data(Qt::DisplayRole).isValid());
+        EXPECT_TRUE(model.shownMembers(nullptr).empty());
+        EXPECT_TRUE(contents.entries().empty());
+        EXPECT_FALSE(contents.index(0, 0).data(Qt::DisplayRole).isValid());
+        BookRecord stray(nullptr);
+        contents.fill({&stray}, model.entriesAlive());
+        EXPECT_EQ(contents.rowCount(), 0) << "an expired token fills nothing";
+    }
 }
 
 TEST_F(EntryTree, DeepNestingIsShownWithoutRecursion)
@@ -188,13 +222,14 @@ TEST(EntryList, AnswersEachColumnFromTheEntryAndCarriesItInEveryColumn)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     // Without detail columns the title shows in one column.
-    model.fill({&first, &second});
+    const auto alive = std::make_shared<const int>(0);
+    model.fill({&first, &second}, alive);
     ASSERT_EQ(model.columnCount(), 1);
     EXPECT_EQ(model.index(1, 0).data().toString(), "Second");
 
     model.setColumns({Column::icon, Column::Description, Column::FileName}, {"", "Description", "File"});
     EXPECT_EQ(model.rowCount(), 0) << "new columns empty the rows";
-    model.fill({&first, &second});
+    model.fill({&first, &second}, alive);
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "File");
     EXPECT_EQ(model.index(0, 0).data().toString(), "First") << "the icon column carries the label";
     EXPECT_EQ(model.index(0, 1).data().toString(), "about first");

@@ -265,7 +265,7 @@ TEST_F(MainWindow, BookshelvesSwitchByToolBarAndFallBackWhenAFileIsMissing)
     BookshelfRecord* manuals = frame->application().library().getActiveBookshelf();
     toolBarButtons()[1]->trigger();
     EXPECT_EQ(frame->application().library().getSystem(), "Tools");
-    EXPECT_TRUE(manuals->allRecords.isEmpty()); // only the shown bookshelf is held
+    EXPECT_TRUE(manuals->allRecords().empty()); // only the shown bookshelf is held
     EXPECT_EQ(texts(frame->treeModel()), std::vector<std::string>{"Tool book"});
     EXPECT_TRUE(toolBarButtons()[1]->isChecked());
     EXPECT_FALSE(toolBarButtons()[0]->isChecked());

@@ -94,7 +94,7 @@ protected:
         entry->description = description;
         entry->category = category;
         entry->parentGroup = parent;
-        shelf.addRecord(entry);
+        shelf.addRecord(std::unique_ptr<DBRecord>(entry));
         return entry;
     }
 
@@ -109,7 +109,7 @@ protected:
         entry->category = category;
         entry->securityLevel = level;
         entry->parentGroup = parent;
-        shelf.addRecord(entry);
+        shelf.addRecord(std::unique_ptr<DBRecord>(entry));
         return entry;
     }
 
@@ -129,7 +129,7 @@ protected:
         frame = std::make_unique<MainFrame>(&ui);
         Application& app = frame->application();
         EXPECT_EQ(runStartup(app, *frame, dir / "install/bin/libraxis", {}), StartupOutcome::Interactive);
-        app.viewers().add(new Viewer("zzt", recorder.program("reader", gated)));
+        app.viewers().add(std::make_unique<Viewer>("zzt", recorder.program("reader", gated)));
         frame->setInitialBookshelf();
         return *frame;
     }

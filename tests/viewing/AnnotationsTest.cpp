@@ -72,7 +72,7 @@ TEST(PageMarks, ReadWriteAndFind)
     EXPECT_EQ(marks.FindPageMark(4, "CHAPTER")->flag, true);
     EXPECT_EQ(marks.FindPageMark(5, "Chapter")->page, 5u);
     EXPECT_EQ(marks.FindPageMark(6, "Chapter"), nullptr);
-    EXPECT_LT(marks.getAt(0)->serial, marks.getAt(1)->serial);
+    EXPECT_LT(marks.marks()[0].serial, marks.marks()[1].serial);
     EXPECT_EQ(marks.Read(""), PageMarkReadError);
     EXPECT_EQ(marks.Write(""), PageMarkWriteError);
 }
@@ -217,7 +217,7 @@ TEST_F(AnnotationCommandsTest, NotesAreShownInTheirViewer)
     EXPECT_EQ(ui.messages[0].text, "No viewer is available to show " + dir.path() + "/local/notes/Tools.txt.");
     EXPECT_EQ(ui.messages[0].style.icon, MessageIcon::Error);
 
-    viewers.add(new Viewer("txt", recorder.program("editor")));
+    viewers.add(std::make_unique<Viewer>("txt", recorder.program("editor")));
     EXPECT_EQ(commands.viewNotes(&book), 1); // a missing notes file is still handed over
     const auto records = recorder.waitFor(1);
     ASSERT_EQ(records.size(), 1u);

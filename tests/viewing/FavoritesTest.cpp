@@ -21,8 +21,8 @@ struct Favorite {
 std::vector<Favorite> favoritesOf(const FavoritesFileManager& manager)
 {
     std::vector<Favorite> result;
-    for (const FavoriteBookRecord* f : manager)
-        result.push_back({f->bookshelfNumber, f->entryNumber, f->page, f->name, f->bookshelfName, f->bookTitle});
+    for (const FavoriteBookRecord& f : manager.all())
+        result.push_back({f.bookshelfNumber, f.entryNumber, f.page, f.name, f.bookshelfName, f.bookTitle});
     return result;
 }
 
@@ -62,7 +62,7 @@ TEST(FavoritesFile, ReadsTheFavoritesOfAFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FavoritesFileManager manager;
-        manager.add(new FavoriteBookRecord{9, 9, 9, "old", "", ""});
+        manager.add(std::make_unique<FavoriteBookRecord>(FavoriteBookRecord{9, 9, 9, "old", "", ""}));
         EXPECT_EQ(manager.readText(c.text), c.result);
         EXPECT_EQ(favoritesOf(manager), c.favorites);
     }
@@ -72,8 +72,8 @@ TEST(FavoritesFile, WritesWhatItReadsBack)
 {
     test::TempDir dir;
     FavoritesFileManager manager;
-    manager.add(new FavoriteBookRecord{3, 17, 0, "Install guide", "Manuals", "Installation Guide"});
-    manager.add(new FavoriteBookRecord{4294967295u, 1, 4, "a|b", "x\ny", "t"});
+    manager.add(std::make_unique<FavoriteBookRecord>(FavoriteBookRecord{3, 17, 0, "Install guide", "Manuals", "Installation Guide"}));
+    manager.add(std::make_unique<FavoriteBookRecord>(FavoriteBookRecord{4294967295u, 1, 4, "a|b", "x\ny", "t"}));
     ASSERT_EQ(manager.Write(dir / "lxs.fav"), NoError);
     EXPECT_EQ(readFile(dir / "lxs.fav"), "favoritesfile\t1\n[Favorites]\n3|17|0|Install guide|Manuals|Installation Guide|\n"
                                          "4294967295|1|4|a b|x y|t|\n\n");
@@ -120,7 +120,7 @@ protected:
         shelf->bookshelfNumber = 3;
         shelf->systemName = "Manuals";
         shelf->dataFileName = dir / "app/data/shelf.lbs";
-        library.addBookshelf(shelf);
+        library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
         context.favoritesFileName = dir / "app/data/lxs.fav";
     }
 
@@ -131,7 +131,7 @@ protected:
         book->entryNumber = 17;
         book->fileName = "guide.pdf";
         book->title = "Guide";
-        shelf->addRecord(book);
+        shelf->addRecord(std::unique_ptr<DBRecord>(book));
     }
 
     test::TempDir dir;
@@ -180,10 +180,8 @@ TEST_F(FavoritesCommandsTest, RenamingAndDeletingKeepThePageMarkInStep)
     loadShelfWithBook();
     writeFile(dir / "local/notes/guide.pmk", "4|Chapter|Y|\n4|other|N|\n");
     favorites.SetFileName(context.favoritesFileName);
-    auto* paged = new FavoriteBookRecord{3, 17, 4, "CHAPTER", "Manuals", "Guide"};
-    auto* plain = new FavoriteBookRecord{3, 17, 0, "other", "Manuals", "Guide"};
-    favorites.add(paged);
-    favorites.add(plain);
+    auto* paged = favorites.add(std::make_unique<FavoriteBookRecord>(FavoriteBookRecord{3, 17, 4, "CHAPTER", "Manuals", "Guide"}));
+    auto* plain = favorites.add(std::make_unique<FavoriteBookRecord>(FavoriteBookRecord{3, 17, 0, "other", "Manuals", "Guide"}));
 
     commands.ModifyFavorite(paged, "Renamed|x");
     EXPECT_EQ(paged->name, "Renamed x");
@@ -206,10 +204,8 @@ TEST_F(FavoritesCommandsTest, AFavoriteWhoseBookIsGoneIsStillDeleted)
 {
     loadShelfWithBook();
     favorites.SetFileName(context.favoritesFileName);
-    auto* gone = new FavoriteBookRecord{3, 99, 2, "gone", "Manuals", "Old"};
-    auto* noShelf = new FavoriteBookRecord{8, 1, 2, "elsewhere", "Old", "Old"};
-    favorites.add(gone);
-    favorites.add(noShelf);
+    auto* gone = favorites.add(std::make_unique<FavoriteBookRecord>(FavoriteBookRecord{3, 99, 2, "gone", "Manuals", "Old"}));
+    auto* noShelf = favorites.add(std::make_unique<FavoriteBookRecord>(FavoriteBookRecord{8, 1, 2, "elsewhere", "Old", "Old"}));
     commands.DeleteFavorite(gone);
     commands.DeleteFavorite(noShelf);
     EXPECT_EQ(favorites.count(), 0u);
@@ -221,8 +217,7 @@ TEST_F(FavoritesCommandsTest, ABookshelfThatCannotBeLoadedChangesNothing)
 {
     shelf->dataFileName = dir / "app/data/missing.lbs";
     favorites.SetFileName(context.favoritesFileName);
-    auto* paged = new FavoriteBookRecord{3, 17, 4, "Chapter", "Manuals", "Guide"};
-    favorites.add(paged);
+    auto* paged = favorites.add(std::make_unique<FavoriteBookRecord>(FavoriteBookRecord{3, 17, 4, "Chapter", "Manuals", "Guide"}));
     commands.ModifyFavorite(paged, "New");
     commands.DeleteFavorite(paged);
     EXPECT_EQ(paged->name, "Chapter");

@@ -33,13 +33,13 @@ protected:
         shelf->bookshelfNumber = 3;
         shelf->systemName = "Manuals";
         shelf->loaded = 1;
-        library.addBookshelf(shelf);
+        library.addBookshelf(std::unique_ptr<BookshelfRecord>(shelf));
         InfHlpViewer::setBaseHelpPath("");
-        viewers.add(new Viewer("pdf", recorder.program("reader")));
-        viewers.add(new Viewer("txt", recorder.program("editor")));
-        viewers.add(new Launcher("exe"));
-        viewers.add(new InfHlpViewer("inf", recorder.program("iview")));
-        viewers.add(new Viewer("hlp", recorder.program("winhelp")));
+        viewers.add(std::make_unique<Viewer>("pdf", recorder.program("reader")));
+        viewers.add(std::make_unique<Viewer>("txt", recorder.program("editor")));
+        viewers.add(std::make_unique<Launcher>("exe"));
+        viewers.add(std::make_unique<InfHlpViewer>("inf", recorder.program("iview")));
+        viewers.add(std::make_unique<Viewer>("hlp", recorder.program("winhelp")));
         context.vidFileName = dir / "app/data/lxs.vid";
         context.registryKey = "Software\\Tests\\Libraxis";
         test::makeDirectories(home());
@@ -53,7 +53,7 @@ protected:
 
     int directory(int index, const std::string& path)
     {
-        shelf->containers.add(new DirectoryRecord(index, path));
+        shelf->addContainer(std::unique_ptr<FileContainerRecord>(new DirectoryRecord(index, path)));
         return index;
     }
     int archive(int index, const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
@@ -65,7 +65,7 @@ protected:
             EXPECT_EQ(lcp.AddFile((dir / ("packing/" + name)).c_str(), 0), NoError);
         }
         lcp.Close();
-        shelf->containers.add(new ArchiveRecord(index, path));
+        shelf->addContainer(std::unique_ptr<FileContainerRecord>(new ArchiveRecord(index, path)));
         return index;
     }
     template <typename Record>
@@ -77,7 +77,7 @@ protected:
         record->title = "Title " + fileName;
         record->containerIndex = container;
         record->compressed = compressed;
-        shelf->addRecord(record);
+        shelf->addRecord(std::unique_ptr<DBRecord>(record));
         return record;
     }
     std::vector<TextId> messageIds() const { return ui.script.messageIds(); }
@@ -122,7 +122,7 @@ TEST_F(Opening, NothingOpensWithoutAFileAViewerOrAContainer)
     auto* noViewer = entry<BookRecord>(2, "notes.zzz", books);
     auto* noContainer = entry<BookRecord>(3, "x.pdf", 77);
     auto* group = new GroupRecord(shelf);
-    shelf->addRecord(group);
+    shelf->addRecord(std::unique_ptr<DBRecord>(group));
 
     EXPECT_EQ(opener.openItem(missing), 0);
     EXPECT_EQ(ui.script.messages.back().text, "The file " + dir.path() + "/books/missing.pdf was not found.");

@@ -26,10 +26,10 @@ TEST(ViewerManager, ChoosesTheViewerByTheFilesExtension)
     desktop.associate(".ps", "/opt/ps-viewer");
     FakeLauncher launcher;
     ViewerManager viewers;
-    viewers.add(new Viewer("log", "/opt/log-viewer"));
-    viewers.add(new Viewer("htm", "/opt/browser"));
-    viewers.add(new Viewer("pdf", "/opt/reader"));
-    viewers.add(new Viewer("pdf-local", "/opt/cd-reader"));
+    viewers.add(std::make_unique<Viewer>("log", "/opt/log-viewer"));
+    viewers.add(std::make_unique<Viewer>("htm", "/opt/browser"));
+    viewers.add(std::make_unique<Viewer>("pdf", "/opt/reader"));
+    viewers.add(std::make_unique<Viewer>("pdf-local", "/opt/cd-reader"));
 
     struct Case {
         const char* file;
@@ -93,7 +93,7 @@ TEST(ViewerManager, ADesktopCommandKeepsItsOwnArguments)
     IsolatedDesktop desktop;
     FakeLauncher launcher;
     ViewerManager viewers;
-    viewers.add(new Viewer("pdf", "reader --new-window"));
+    viewers.add(std::make_unique<Viewer>("pdf", "reader --new-window"));
     viewers.ViewFile("", "/docs/a b.pdf", 0, 0, nullptr);
     EXPECT_EQ(lastRequest(launcher).program, "reader");
     EXPECT_EQ(lastRequest(launcher).arguments, (std::vector<std::string>{"--new-window", "/docs/a b.pdf"}));
@@ -105,7 +105,7 @@ TEST(ViewerManager, AViewerThatCannotStartIsNotAFailureToFindOne)
     FakeLauncher launcher;
     launcher.result = -1;
     ViewerManager viewers;
-    viewers.add(new Viewer("pdf", "/opt/reader"));
+    viewers.add(std::make_unique<Viewer>("pdf", "/opt/reader"));
     EXPECT_EQ(viewers.ViewFile("", "/docs/a.pdf", 0, 0, nullptr), 0);
 }
 
@@ -114,7 +114,7 @@ TEST(Launcher, PassesTheFirstFiveWordsOfTheParameters)
     IsolatedDesktop desktop;
     FakeLauncher launcher;
     ViewerManager viewers;
-    viewers.add(new Launcher("exe"));
+    viewers.add(std::make_unique<Launcher>("exe"));
     struct Case {
         const char* params;
         std::vector<std::string> words;
@@ -141,8 +141,8 @@ TEST(InfHlpViewer, PutsTheSearchPathIntoTheViewersEnvironmentOnly)
     FakeLauncher launcher;
     InfHlpViewer::setBaseHelpPath("/lib/help;/lib/data;");
     ViewerManager viewers;
-    viewers.add(new InfHlpViewer("inf", "/opt/iview"));
-    viewers.add(new Viewer("pdf", "/opt/reader"));
+    viewers.add(std::make_unique<InfHlpViewer>("inf", "/opt/iview"));
+    viewers.add(std::make_unique<Viewer>("pdf", "/opt/reader"));
 
     viewers.ViewFile("/lib/books/a.inf;/lib/more/", "/lib/books/a.inf", 0, 0, nullptr);
     const std::vector<std::pair<std::string, std::string>> expected{
@@ -234,7 +234,7 @@ TEST(ViewerProcesses, AViewerGetsTheRealPathAndTheSearchPath)
     test::writeFile(dir / "Books/My Guide.INF", "book");
     InfHlpViewer::setBaseHelpPath("/lib/help;/lib/data;");
     ViewerManager viewers;
-    viewers.add(new InfHlpViewer("inf", recorder.program("iview")));
+    viewers.add(std::make_unique<InfHlpViewer>("inf", recorder.program("iview")));
     // The stored form: "\" separators and another case.
     EXPECT_EQ(viewers.ViewFile("/books", dir.path() + "\\books\\my guide.inf", 0, 0, nullptr), 1);
     const auto records = recorder.waitFor(1);
@@ -251,7 +251,7 @@ TEST(ThreadedViewer, CountsViewersUntilTheyEnd)
     test::TempDir dir;
     test::RecordingViewers recorder(dir / "viewers");
     ViewerManager viewers;
-    viewers.add(new Viewer("pdf", recorder.program("reader", true)));
+    viewers.add(std::make_unique<Viewer>("pdf", recorder.program("reader", true)));
     ASSERT_EQ(ThreadedViewer::GetViewerCount(), 0);
 
     ThreadedViewer::start(&viewers, "", dir / "a.pdf", "", 0, nullptr);
@@ -284,7 +284,7 @@ TEST(ThreadedViewer, ViewerThreadsShareTheRegistryAndKeepTheirOwnEnvironment)
     desktop.associate(".txt", recorder.program("editor"));
     InfHlpViewer::setBaseHelpPath("");
     ViewerManager viewers;
-    viewers.add(new InfHlpViewer("inf", recorder.program("iview")));
+    viewers.add(std::make_unique<InfHlpViewer>("inf", recorder.program("iview")));
     constexpr int count = 6;
     for (int i = 0; i < count; ++i) {
         ThreadedViewer::start(&viewers, "env" + std::to_string(i), dir / ("book" + std::to_string(i) + ".inf"), "", 0,

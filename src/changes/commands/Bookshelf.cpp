@@ -38,7 +38,8 @@ CommandResult CommandProcessor::apply(const AddBookshelfCmd& cmd)
     std::string message;
     if (containedPath(context_.paths.replaceMacros(cmd.dataFileName), message).empty())
         return failed(message);
-    auto* shelf = new BookshelfRecord;
+    auto newShelf = std::make_unique<BookshelfRecord>();
+    BookshelfRecord* shelf = newShelf.get();
     shelf->setSystemName(std::string_view(cmd.bookshelf).substr(0, cmd.bookshelf.find(':')));
     shelf->setDataFileName(cmd.dataFileName);
     shelf->setBitmapName(cmd.bitmapFileName);
@@ -48,9 +49,9 @@ CommandResult CommandProcessor::apply(const AddBookshelfCmd& cmd)
     shelf->setCmdId();
     const int before = cmd.getAddBeforeEntryNumber();
     if (before >= 0)
-        context_.library.addBookshelf(shelf, static_cast<unsigned>(before));
+        context_.library.addBookshelf(std::move(newShelf), static_cast<unsigned>(before));
     else
-        context_.library.addBookshelf(shelf);
+        context_.library.addBookshelf(std::move(newShelf));
     context_.notifier.bookshelvesChanged();
     settingsChanged();
     if (IsError(shelf->create(cmd.dataFileName)))
@@ -73,10 +74,8 @@ CommandResult CommandProcessor::deleteBookshelf(const LIFCommands& cmd, bool for
     if (!forever) {
         settingsChanged();
     } else {
-        if (context_.library.activeBookshelf == shelf)
-            context_.library.activeBookshelf = nullptr;
         forgetShelf(shelf);
-        context_.library.shelves.deleteItem(shelf);
+        context_.library.deleteBookshelf(shelf); // stops being the active one too
         if (deferSaves_)
             settingsPending_ = true; // a run's checkpoint must hold what its identity file records
     }
@@ -222,7 +221,7 @@ CommandResult CommandProcessor::apply(const EditIniIndexCmd& cmd)
     else
         static_cast<DirectoryRecord*>(record)->path = cmd.newPath;
     // Saved with the settings file, whenever that is saved next.
-    shelf->containers.setChanged(true);
+    shelf->setContainersChanged(true);
     return succeeded(cmd.display());
 }
 

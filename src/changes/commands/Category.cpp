@@ -68,7 +68,7 @@ CommandResult CommandProcessor::apply(const AddCategoryCmd& cmd)
 {
     if (context_.library.findCategory(static_cast<unsigned>(cmd.categoryID)))
         return failed(quotedMessage("Category ", cmd.categoryName, " already exists"));
-    auto* category = new CategoryRecord;
+    auto category = std::make_unique<CategoryRecord>();
     category->id = static_cast<std::uint32_t>(cmd.categoryID);
     category->name = cmd.categoryName;
     category->securityLevel = cmd.securityLevel;
@@ -77,8 +77,8 @@ CommandResult CommandProcessor::apply(const AddCategoryCmd& cmd)
     category->green = static_cast<std::uint32_t>(cmd.green);
     category->blue = static_cast<std::uint32_t>(cmd.blue);
     const int before = cmd.getAddBeforeEntryNumber();
-    context_.library.categories.addBefore(
-        category, before >= 0 ? context_.library.findCategory(static_cast<unsigned>(before)) : nullptr);
+    context_.library.addCategory(
+        std::move(category), before >= 0 ? context_.library.findCategory(static_cast<unsigned>(before)) : nullptr);
     return categoriesChanged(*this, cmd);
 }
 
@@ -117,7 +117,6 @@ CommandResult CommandProcessor::apply(const ReplaceCategoryCmd& cmd)
     category->red = static_cast<std::uint32_t>(cmd.red);
     category->green = static_cast<std::uint32_t>(cmd.green);
     category->blue = static_cast<std::uint32_t>(cmd.blue);
-    context_.library.categories.setChanged(true);
     return categoriesChanged(*this, cmd);
 }
 
@@ -144,7 +143,7 @@ CommandResult CommandProcessor::apply(const DeleteCategoryCmd& cmd)
     CategoryRecord* category = context_.library.findCategory(static_cast<unsigned>(cmd.categoryID));
     if (!category)
         return failed("Category not found");
-    context_.library.categories.deleteItem(category);
+    context_.library.deleteCategory(category);
     return categoriesChanged(*this, cmd);
 }
 

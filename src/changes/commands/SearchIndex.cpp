@@ -11,11 +11,11 @@
 namespace libraxis {
 namespace {
 
-SearchIndexFileRecord* findIndex(PtrList<SearchIndexFileRecord>& indexes, const std::string& path)
+SearchIndexFileRecord* findIndex(const OwnedList<SearchIndexFileRecord>& indexes, const std::string& path)
 {
-    for (SearchIndexFileRecord* index : indexes)
+    for (const auto& index : indexes)
         if (iequals(index->path, path))
-            return index;
+            return index.get();
     return nullptr;
 }
 
@@ -40,15 +40,15 @@ LIBRAXIS_LIF_EFFECT(AddSearchIndexCmd)
 template <>
 CommandResult CommandProcessor::apply(const AddSearchIndexCmd& cmd)
 {
-    PtrList<SearchIndexFileRecord>& indexes = context_.searchIndexes;
+    OwnedList<SearchIndexFileRecord>& indexes = context_.searchIndexes;
     if (findIndex(indexes, cmd.indexPath))
         return failed(quotedMessage("SearchIndex ", cmd.indexPath, " already exists"));
-    auto* index = new SearchIndexFileRecord;
+    auto index = std::make_unique<SearchIndexFileRecord>();
     index->path = cmd.indexPath;
     index->name = cmd.indexName;
     index->enabled = cmd.enabled;
     index->second = 1;
-    indexes.add(index);
+    indexes.push_back(std::move(index));
     settingsChanged();
     return succeeded(cmd.display());
 }
@@ -70,11 +70,11 @@ LIBRAXIS_LIF_EFFECT(DeleteSearchIndexCmd)
 template <>
 CommandResult CommandProcessor::apply(const DeleteSearchIndexCmd& cmd)
 {
-    PtrList<SearchIndexFileRecord>& indexes = context_.searchIndexes;
+    OwnedList<SearchIndexFileRecord>& indexes = context_.searchIndexes;
     SearchIndexFileRecord* index = findIndex(indexes, cmd.indexPath);
     if (!index)
         return failed(quotedMessage("SearchIndex ", cmd.indexPath, " not found"));
-    indexes.deleteItem(index);
+    takeOut(indexes, index);
     if (deferSaves_)
         settingsPending_ = true; // a run's checkpoint must hold what its identity file records
     return succeeded(cmd.display());
