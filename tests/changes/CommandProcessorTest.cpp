@@ -783,9 +783,9 @@ TEST(LibraryCommands, CategoriesAndSearchIndexes)
     EXPECT_EQ(message, "SearchIndex \"$+HOME.\\index\\all.pdx\" already exists");
     auto drop = make<DeleteSearchIndexCmd>();
     drop->indexPath = "$+home.\\INDEX\\all.pdx";
-    EXPECT_EQ(lib.processor.processACmd(drop.get(), message), 1);
+    EXPECT_EQ(lib.processor.processCommand(drop.get(), message), 1);
     EXPECT_TRUE(lib.app.settings().searchIndexes.empty());
-    EXPECT_EQ(lib.processor.processACmd(drop.get(), message), 0);
+    EXPECT_EQ(lib.processor.processCommand(drop.get(), message), 0);
     EXPECT_EQ(message, "SearchIndex \"$+home.\\INDEX\\all.pdx\" not found");
 }
 
